@@ -1,0 +1,23 @@
+# The header-only libraries of the substitute host (CLI11, nlohmann/json) come from Debian's
+# packages. The Windows cross build cannot search /usr/include as a whole (it holds the Linux C
+# library's headers), so it gets copies of just these two trees.
+function(mivo_header_only_library target package subdir)
+  if(TARGET ${target})
+    return()
+  endif()
+  if(NOT WIN32)
+    find_package(${package} CONFIG QUIET)
+  endif()
+  if(NOT TARGET ${target})
+    find_path(_include_dir ${subdir} PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH NO_DEFAULT_PATH)
+    if(NOT _include_dir)
+      message(FATAL_ERROR "${package} headers not found: run scripts/install-deps.sh")
+    endif()
+    get_filename_component(_top ${subdir} DIRECTORY)
+    set(_copy ${CMAKE_BINARY_DIR}/header-only)
+    file(COPY ${_include_dir}/${_top} DESTINATION ${_copy})
+    add_library(${target} INTERFACE IMPORTED GLOBAL)
+    target_include_directories(${target} SYSTEM INTERFACE ${_copy})
+    unset(_include_dir CACHE)
+  endif()
+endfunction()

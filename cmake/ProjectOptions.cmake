@@ -1,0 +1,9 @@
+# Warnings every target of the project is built with.
+function(mivo_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror=return-type)
+endfunction()
+
+if(NOT WIN32 AND NOT CMAKE_SIZEOF_VOID_P EQUAL 4)
+  message(FATAL_ERROR "The host's records hold 32-bit pointers: configure with a 32-bit "
+                      "preset (cmake --preset native).")
+endif()

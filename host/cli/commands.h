@@ -1,0 +1,26 @@
+// The sub-commands of the substitute host's command line.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <cstdint>
+#include <string>
+
+namespace finalehost::cli {
+
+// The host version the host announces unless told otherwise.
+inline constexpr uint32_t kDefaultHostVersion = 0x11000000;
+
+// "list PLUGIN": the plug-in's menu as the host receives it.
+void AddListCommand(CLI::App& app);
+
+// Exit code of the sub-command that ran.
+int ExitCode();
+void SetExitCode(int code);
+
+// Reads a host version written in decimal or as 0x-prefixed hexadecimal.
+bool ParseVersion(const std::string& text, uint32_t& version);
+// A CLI11 option check for ParseVersion.
+CLI::Validator VersionValidator();
+
+}  // namespace finalehost::cli

@@ -1,0 +1,52 @@
+// "list PLUGIN": loads a plug-in, runs the host's start-up calls and prints its menu.
+#include <cinttypes>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+
+#include "host/cli/commands.h"
+#include "host/pluginlibrary.h"
+
+namespace finalehost::cli {
+
+namespace {
+
+struct ListOptions {
+  std::string plugin;
+  std::string hostVersion = "0x11000000";
+};
+
+void RunList(const ListOptions& options) {
+  uint32_t hostVersion = 0;
+  ParseVersion(options.hostVersion, hostVersion);
+  std::string error;
+  auto library = PluginLibrary::Open(options.plugin, error);
+  if (!library) {
+    std::cerr << "error: " << error << "\n";
+    SetExitCode(2);
+    return;
+  }
+  const auto commands = library->StartUp(hostVersion);
+  std::printf("%s: %zu command%s for host version 0x%08" PRIX32 "\n", options.plugin.c_str(),
+              commands.size(), commands.size() == 1 ? "" : "s", hostVersion);
+  for (const PluginCommand& command : commands) {
+    std::printf("%d  %s\n", command.menuIndex, command.menuText.c_str());
+    std::printf("   short title: %s\n", command.shortTitle.c_str());
+    std::printf("   description: %s\n", command.description.c_str());
+  }
+  library->Terminate();
+}
+
+}  // namespace
+
+void AddListCommand(CLI::App& app) {
+  auto options = std::make_shared<ListOptions>();
+  CLI::App* list = app.add_subcommand("list", "List the menu commands of a plug-in library");
+  list->add_option("plugin", options->plugin, "Plug-in library")->required();
+  list->add_option("--host-version", options->hostVersion,
+                   "Host version to announce (default 0x11000000)")
+      ->check(VersionValidator());
+  list->callback([options] { RunList(*options); });
+}
+
+}  // namespace finalehost::cli

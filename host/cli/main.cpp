@@ -1,0 +1,20 @@
+// finalehost: the substitute host's command line.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "host/cli/commands.h"
+
+int main(int argc, char** argv) {
+  CLI::App app{"Substitute Finale host: loads a plug-in library and runs its commands."};
+  app.require_subcommand(1);
+  finalehost::cli::AddListCommand(app);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    return app.exit(error);
+  }
+  return finalehost::cli::ExitCode();
+}

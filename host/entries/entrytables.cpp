@@ -1,0 +1,13 @@
+#include "host/entries/entrytables.h"
+
+namespace finalehost {
+
+std::vector<std::span<const EntryBinding>> AllEntryTables() {
+  return {
+#if !defined(_WIN32)
+      PlatformServiceEntries(),
+#endif
+  };
+}
+
+}  // namespace finalehost

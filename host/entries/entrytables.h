@@ -1,0 +1,15 @@
+// The entry tables of the substitute host, one per area of its work.
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "host/entries/entry.h"
+
+namespace finalehost {
+
+std::span<const EntryBinding> PlatformServiceEntries();
+
+std::vector<std::span<const EntryBinding>> AllEntryTables();
+
+}  // namespace finalehost

@@ -1,0 +1,8 @@
+// The host call layer: the forwarding function of every host entry point, the host records
+// passed to them, and the version globals. The rest of the system reaches the host only
+// through what this header declares.
+#pragma once
+
+#include "hostcall/callconv.h"
+#include "hostcall/hostentries.h"
+#include "hostcall/versions.h"

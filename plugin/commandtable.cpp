@@ -1,0 +1,36 @@
+#include "plugin/commandtable.h"
+
+#include <cstring>
+
+uint32_t FinaleVersion = 0;
+
+const CommandRow* CommandForMenuIndex(int16_t menuIndex) {
+  if (menuIndex <= 0) return &kCommandTable[0];
+  if (menuIndex == 1) return &kCommandTable[1];
+  if (menuIndex > 2) return nullptr;
+  if (FinaleVersion < kChangeDefaultsFirstHostVersion) return nullptr;
+  return &kCommandTable[2];
+}
+
+namespace {
+
+// strncpy's contract: the text, then zero bytes to the end of the field; cut at the field.
+template <size_t Width>
+void CopyZeroPadded(char (&field)[Width], const char* text) {
+  const size_t length = strnlen(text, Width);
+  std::memcpy(field, text, length);
+  std::memset(field + length, 0, Width - length);
+}
+
+}  // namespace
+
+void FillMenuItem(const CommandRow& row, MenuItemRecord& item) {
+  CopyZeroPadded(item.menuText, row.menuText);
+  // Every description is longer than the field: it holds their first 64 characters exactly.
+  static_assert(sizeof "Set the Default Tuplet Definition to all the tuplets in the selected "
+                       "region." > sizeof MenuItemRecord::description);
+  std::memcpy(item.description, row.description, sizeof item.description);
+  CopyZeroPadded(item.shortTitle, row.shortTitle);
+  item.option1 = 1;
+  item.option2 = 0;
+}

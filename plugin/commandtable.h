@@ -1,0 +1,36 @@
+// The plug-in's menu commands, one row per menu index.
+#pragma once
+
+#include <cstdint>
+
+#include "plugin/extension.h"
+
+// Version of the running host, as announced by FinaleExtensionVersion; 0 until then.
+extern uint32_t FinaleVersion;
+
+// The first host version that is offered the change command.
+inline constexpr uint32_t kChangeDefaultsFirstHostVersion = 0x11000000;
+
+struct CommandRow {
+  const char* menuText;
+  const char* description;
+  const char* shortTitle;
+};
+
+inline constexpr CommandRow kCommandTable[] = {
+    {"Mivo Tuplets - Reset to Defaults",
+     "Set the Default Tuplet Definition to all the tuplets in the selected region.",
+     "Reset Tuplets"},
+    {"Mivo Tuplets - Compare with Defaults...",
+     "Reports differences between region's tuplets and the Default Tuplet Definition.",
+     "Compare Tuplet Defaults"},
+    {"Mivo Tuplets - Change Defaults",
+     "Change the Default Tuplet Definition to the tuplet in the selected region.",
+     "Change Tuplet Defaults"},
+};
+
+// The row offered for a menu index (low 16 bits, signed), or null past the last command.
+const CommandRow* CommandForMenuIndex(int16_t menuIndex);
+
+// Writes a row into the host's record as the host expects it.
+void FillMenuItem(const CommandRow& row, MenuItemRecord& item);

@@ -1,0 +1,31 @@
+// The six functions the host calls.
+#include "hostcall/finalepdk.h"
+#include "plugin/commandtable.h"
+#include "plugin/extension.h"
+
+FX_EXPORT uint32_t FX_CALL FinaleExtensionVersion(uint32_t hostVersion) {
+  SetFinaleFrameworkVersion(hostVersion);
+  FinaleVersion = hostVersion;
+  return hostVersion;
+}
+
+FX_EXPORT uint32_t FX_CALL FinaleExtensionInit(uint32_t, uint32_t* flags) {
+  if (flags != nullptr) *flags |= 1;
+  return 1;
+}
+
+FX_EXPORT uint32_t FX_CALL FinaleExtensionEnumerate(uint32_t, uint32_t menuIndex,
+                                                    MenuItemRecord* item) {
+  const CommandRow* row = CommandForMenuIndex(static_cast<int16_t>(menuIndex));
+  if (row == nullptr || item == nullptr) return 0;
+  FillMenuItem(*row, *item);
+  return 1;
+}
+
+FX_EXPORT uint32_t FX_CALL FinaleExtensionGetMenuStatus(uint32_t) { return 1; }
+
+FX_EXPORT void FX_CALL FinaleExtensionTerminate(uint32_t) {}
+
+FX_EXPORT uint32_t FX_CALL FinaleExtensionInvoke(uint32_t, uint32_t, EREGION*, uint32_t) {
+  return 1;
+}
