@@ -5,4 +5,5 @@
 
 #include "hostcall/callconv.h"
 #include "hostcall/hostentries.h"
+#include "hostcall/records.h"
 #include "hostcall/versions.h"

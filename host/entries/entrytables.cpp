@@ -4,6 +4,10 @@ namespace finalehost {
 
 std::vector<std::span<const EntryBinding>> AllEntryTables() {
   return {
+      DataRecordEntries(),
+      FrameEntries(),
+      RegionEntries(),
+      UiEntries(),
 #if !defined(_WIN32)
       PlatformServiceEntries(),
 #endif

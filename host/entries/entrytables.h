@@ -9,6 +9,10 @@
 namespace finalehost {
 
 std::span<const EntryBinding> PlatformServiceEntries();
+std::span<const EntryBinding> DataRecordEntries();
+std::span<const EntryBinding> FrameEntries();
+std::span<const EntryBinding> RegionEntries();
+std::span<const EntryBinding> UiEntries();
 
 std::vector<std::span<const EntryBinding>> AllEntryTables();
 

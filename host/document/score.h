@@ -1,0 +1,67 @@
+// The music of a document as the host keeps it: staves in instrument lists, measures, and per
+// staff, measure and layer the entry records.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "hostcall/records.h"
+
+namespace finalehost {
+
+inline constexpr int kHostLayers = 4;
+inline constexpr uint16_t kGlobalInstrumentList = 0;
+
+// The entries of one cell, layer by layer.
+struct CellMusic {
+  std::array<std::vector<EXENTRY>, kHostLayers> layers;
+  bool operator==(const CellMusic& other) const;
+};
+
+class Score {
+ public:
+  // Staff numbers in slot order (slot 1 first) of an instrument list; list 0 is global.
+  std::vector<int16_t>& InstrumentList(uint16_t list) { return instrumentLists_[list]; }
+  const std::map<uint16_t, std::vector<int16_t>>& InstrumentLists() const {
+    return instrumentLists_;
+  }
+  const std::vector<int16_t>& GlobalStaves() const;
+  bool HasStaff(int16_t staff) const;
+  // 0 when the slot holds no staff / the staff is not in the list.
+  int16_t StaffAtSlot(int16_t slot, uint16_t list) const;
+  int16_t SlotOfStaff(int16_t staff, uint16_t list) const;
+
+  // Measures 1 to MeasureCount(), each with its length in duration units.
+  int16_t MeasureCount() const { return static_cast<int16_t>(measureDurations_.size()); }
+  void AddMeasure(int32_t duration) { measureDurations_.push_back(duration); }
+  int32_t MeasureDuration(int16_t measure) const;
+  const std::vector<int32_t>& MeasureDurations() const { return measureDurations_; }
+
+  // The entries of a cell's layer; created empty on first use.
+  std::vector<EXENTRY>& Layer(int16_t staff, int16_t measure, int layerIndex);
+  const std::vector<EXENTRY>* FindLayer(int16_t staff, int16_t measure, int layerIndex) const;
+  const std::map<std::pair<int16_t, int16_t>, CellMusic>& Cells() const { return cells_; }
+
+  // Layers shown in the document window, bit i for layer index i.
+  uint8_t ShownLayers() const { return shownLayers_; }
+  void SetShownLayers(uint8_t mask) { shownLayers_ = mask; }
+
+  // The entry number the host gives the next entry it numbers.
+  uint32_t TakeEntryNumber() { return nextEntryNumber_++; }
+  uint32_t NextEntryNumber() const { return nextEntryNumber_; }
+  void SetNextEntryNumber(uint32_t number) { nextEntryNumber_ = number; }
+
+  bool operator==(const Score&) const = default;
+
+ private:
+  std::map<uint16_t, std::vector<int16_t>> instrumentLists_;
+  std::vector<int32_t> measureDurations_;
+  std::map<std::pair<int16_t, int16_t>, CellMusic> cells_;  // by staff, measure
+  uint8_t shownLayers_ = 0x0F;
+  uint32_t nextEntryNumber_ = 1;
+};
+
+}  // namespace finalehost

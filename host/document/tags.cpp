@@ -1,0 +1,33 @@
+#include "host/document/tags.h"
+
+namespace finalehost {
+
+namespace {
+
+struct TagForm {
+  uint32_t tag;
+  KeyForm form;
+};
+
+// Add a row for every record type the host keeps under a key form other than item number and
+// incidence.
+constexpr TagForm kTagForms[] = {
+    {kTagTuplet, KeyForm::EntryIncidence},
+    {kTagArticulation, KeyForm::EntryIncidence},
+    {0x67626366, KeyForm::Numbered},           // clef definitions
+    {0x64744D45, KeyForm::ItemPairIncidence},  // MIDI expressions of a cell
+};
+
+constexpr bool IsPreferenceTag(uint32_t tag) { return (tag >> 16) == 0x7066; }  // 'pf..'
+
+}  // namespace
+
+KeyForm TagKeyForm(uint32_t tag) {
+  if (IsPreferenceTag(tag)) return KeyForm::Numbered;
+  for (const TagForm& row : kTagForms) {
+    if (row.tag == tag) return row.form;
+  }
+  return KeyForm::ItemIncidence;
+}
+
+}  // namespace finalehost

@@ -1,0 +1,110 @@
+// The data-record entries: records of the current document by tag and 8-byte key.
+#include <algorithm>
+#include <cstring>
+
+#include "host/entries/entrytables.h"
+#include "host/host.h"
+
+namespace finalehost::entries {
+
+namespace {
+
+RecordKey ReadKey(const void* key) {
+  RecordKey copy{};
+  if (key != nullptr) std::memcpy(copy.data(), key, copy.size());
+  return copy;
+}
+
+void WriteKey(void* key, const RecordKey& value) { std::memcpy(key, value.data(), value.size()); }
+
+RecordBytes BlockBytes(const void* block, int32_t size) {
+  const auto* bytes = static_cast<const uint8_t*>(block);
+  return RecordBytes(bytes, bytes + size);
+}
+
+void Count(const char* entry, uint32_t tag, const void* key, const void* block, int32_t size,
+           uint32_t version) {
+  Host& host = Host::Current();
+  host.CountCall(entry);
+  if (host.RecordingDataCalls()) {
+    host.DataRecordCalls().push_back({entry, tag, ReadKey(key), block != nullptr, size, version});
+  }
+}
+
+RecordStore& Records() { return Host::Current().CurrentDocument().records; }
+
+}  // namespace
+
+HOST_ENTRY int32_t FX_CALL FX_LoadEData(uint32_t tag, void* key, void* block, int32_t* size,
+                                        uint32_t version) {
+  Count("FX_LoadEData", tag, key, block, size != nullptr ? *size : 0, version);
+  if (key == nullptr || size == nullptr) return 0;
+  const RecordBytes* record = Records().Find(tag, ReadKey(key));
+  if (record == nullptr) return 0;
+  const auto recordSize = static_cast<int32_t>(record->size());
+  if (block == nullptr) {
+    *size = recordSize;
+    return 1;
+  }
+  const int32_t delivered = std::clamp(*size, 0, recordSize);
+  if (delivered > 0) std::memcpy(block, record->data(), static_cast<size_t>(delivered));
+  *size = delivered;
+  return 1;
+}
+
+HOST_ENTRY int32_t FX_CALL FX_SaveEData(uint32_t tag, void* key, const void* block, int32_t size,
+                                        uint32_t version) {
+  Count("FX_SaveEData", tag, key, block, size, version);
+  if (key == nullptr || block == nullptr || size <= 0) return 0;
+  return Records().Replace(tag, ReadKey(key), BlockBytes(block, size)) ? 1 : 0;
+}
+
+HOST_ENTRY int32_t FX_CALL FX_CreateEData(uint32_t tag, void* key, const void* block,
+                                          int32_t size, uint32_t version) {
+  Count("FX_CreateEData", tag, key, block, size, version);
+  if (key == nullptr || block == nullptr || size <= 0) return 0;
+  RecordKey newKey = ReadKey(key);
+  if (!Records().Create(tag, newKey, BlockBytes(block, size))) return 0;
+  WriteKey(key, newKey);
+  return 1;
+}
+
+HOST_ENTRY int32_t FX_CALL FX_DeleteEData(uint32_t tag, void* key, uint32_t version) {
+  Count("FX_DeleteEData", tag, key, nullptr, 0, version);
+  if (key == nullptr) return 0;
+  return Records().Delete(tag, ReadKey(key)) ? 1 : 0;
+}
+
+HOST_ENTRY int32_t FX_CALL FX_NextEData(uint32_t tag, void* key, void* block, int32_t size,
+                                        uint32_t version) {
+  Count("FX_NextEData", tag, key, block, size, version);
+  if (key == nullptr) return 0;
+  RecordKey next = ReadKey(key);
+  if (!Records().Next(tag, next)) return 0;
+  WriteKey(key, next);
+  return 1;
+}
+
+HOST_ENTRY int32_t FX_CALL FX_PreviousEData(uint32_t tag, void* key, void* block, int32_t size,
+                                            uint32_t version) {
+  Count("FX_PreviousEData", tag, key, block, size, version);
+  if (key == nullptr) return 0;
+  RecordKey previous = ReadKey(key);
+  if (!Records().Previous(tag, previous)) return 0;
+  WriteKey(key, previous);
+  return 1;
+}
+
+}  // namespace finalehost::entries
+
+namespace finalehost {
+
+std::span<const EntryBinding> DataRecordEntries() {
+  static const EntryBinding table[] = {
+      HOST_BINDING(FX_LoadEData),   HOST_BINDING(FX_SaveEData),   HOST_BINDING(FX_CreateEData),
+      HOST_BINDING(FX_DeleteEData), HOST_BINDING(FX_NextEData),   HOST_BINDING(FX_PreviousEData),
+  };
+  return table;
+}
+
+}  // namespace finalehost

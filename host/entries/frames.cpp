@@ -1,0 +1,186 @@
+// The frame entries: the entries of one layer of one cell, handed out as a host-owned frame.
+// Inserting or deleting entries always moves the entry array, as the real host may.
+#include <algorithm>
+#include <cstring>
+
+#include "host/document/tags.h"
+#include "host/entries/entrytables.h"
+#include "host/host.h"
+
+namespace finalehost::entries {
+
+namespace {
+
+void PointAtArrays(HostFrame& frame) {
+  frame.record.entries = frame.entries.empty() ? nullptr : frame.entries.data();
+  frame.record.entryCount = static_cast<int16_t>(frame.entries.size());
+  frame.record.tuplets = frame.tuplets.empty() ? nullptr : frame.tuplets.data();
+  frame.record.tupletCount = static_cast<int16_t>(frame.tuplets.size());
+}
+
+// The tuplets that start on the frame's entries, from the tuplet records of each entry.
+std::vector<EXTGFTUPLET> FrameTuplets(const RecordStore& records,
+                                      const std::vector<EXENTRY>& entries) {
+  std::vector<EXTGFTUPLET> tuplets;
+  for (size_t index = 0; index < entries.size(); ++index) {
+    if (entries[index].entryNumber == 0) continue;
+    for (int16_t incidence = 0;; ++incidence) {
+      const RecordBytes* record =
+          records.Find(kTagTuplet, EntryKey(entries[index].entryNumber, incidence));
+      if (record == nullptr) break;
+      EXTGFTUPLET tuplet{};
+      tuplet.entryIndex = static_cast<int16_t>(index);
+      tuplet.tupletNumber = incidence;
+      std::memcpy(&tuplet.definition, record->data(),
+                  std::min(record->size(), sizeof tuplet.definition));
+      tuplets.push_back(tuplet);
+    }
+  }
+  return tuplets;
+}
+
+// The frame's entries as the caller left them, never more than the host gave it room for.
+size_t EntriesInUse(const HostFrame& frame) {
+  return static_cast<size_t>(std::clamp<int>(frame.record.entryCount, 0,
+                                             static_cast<int>(frame.entries.size())));
+}
+
+}  // namespace
+
+HOST_ENTRY int32_t FX_CALL FX_GetMaxLayers(uint32_t) {
+  Host::Current().CountCall("FX_GetMaxLayers");
+  return kHostLayers;
+}
+
+HOST_ENTRY int32_t FX_CALL FX_GetShowLayer(int32_t layerIndex, uint32_t) {
+  Host& host = Host::Current();
+  host.CountCall("FX_GetShowLayer");
+  if (layerIndex < 0 || layerIndex >= kHostLayers) return 0;
+  return (host.CurrentDocument().score.ShownLayers() >> layerIndex) & 1;
+}
+
+HOST_ENTRY EXTGF2005a* FX_CALL FX_LoadTGF(uint32_t instList, int32_t slot, int32_t measure,
+                                          int32_t layerIndex, int32_t, uint32_t) {
+  Host& host = Host::Current();
+  host.CountCall("FX_LoadTGF");
+  Document& document = host.CurrentDocument();
+  const int16_t staff = document.score.StaffAtSlot(static_cast<int16_t>(slot),
+                                                   static_cast<uint16_t>(instList));
+  if (staff <= 0 || measure < 1 || measure > document.score.MeasureCount() || layerIndex < 0 ||
+      layerIndex >= kHostLayers) {
+    return nullptr;
+  }
+  auto frame = std::make_unique<HostFrame>();
+  frame->documentNumber = document.number;
+  frame->staff = staff;
+  frame->record.instrumentList = static_cast<uint16_t>(instList);
+  frame->record.slot = static_cast<int16_t>(slot);
+  frame->record.measure = static_cast<int16_t>(measure);
+  frame->record.layer = static_cast<int16_t>(layerIndex);
+  if (const auto* layer = document.score.FindLayer(staff, static_cast<int16_t>(measure),
+                                                   layerIndex)) {
+    frame->entries = *layer;
+  }
+  frame->tuplets = FrameTuplets(document.records, frame->entries);
+  PointAtArrays(*frame);
+  return &host.AddFrame(std::move(frame)).record;
+}
+
+HOST_ENTRY int32_t FX_CALL FX_FreeTGF(EXTGF2005a* record, uint32_t) {
+  Host& host = Host::Current();
+  host.CountCall("FX_FreeTGF");
+  host.FreeFrame(record);
+  return 1;
+}
+
+// Writes the frame's entries into its cell. Entries without a number get one in the document;
+// the frame itself is left as it is, so a caller sees the numbers after a fresh load.
+HOST_ENTRY int32_t FX_CALL FX_SaveTGF(EXTGF2005a* record, uint32_t) {
+  Host& host = Host::Current();
+  host.CountCall("FX_SaveTGF");
+  HostFrame* frame = host.FindFrame(record);
+  if (frame == nullptr) return 0;
+  Document* document = host.FindDocument(frame->documentNumber);
+  if (document == nullptr) return 0;
+  std::vector<EXENTRY> saved(frame->entries.begin(),
+                             frame->entries.begin() + static_cast<ptrdiff_t>(EntriesInUse(*frame)));
+  for (EXENTRY& entry : saved) {
+    if (entry.entryNumber == 0) entry.entryNumber = document->score.TakeEntryNumber();
+  }
+  document->score.Layer(frame->staff, frame->record.measure, frame->record.layer) =
+      std::move(saved);
+  return 1;
+}
+
+HOST_ENTRY int32_t FX_CALL FX_InsertEXENTRY(EXTGF2005a* record, int32_t index, int32_t count,
+                                            uint32_t) {
+  Host& host = Host::Current();
+  host.CountCall("FX_InsertEXENTRY");
+  HostFrame* frame = host.FindFrame(record);
+  const auto inUse = frame != nullptr ? static_cast<int32_t>(EntriesInUse(*frame)) : 0;
+  if (frame == nullptr || index < 0 || index > inUse || count <= 0 || inUse + count > 0x7FFF) {
+    return 0;
+  }
+  std::vector<EXENTRY> moved;
+  moved.reserve(static_cast<size_t>(inUse + count));
+  moved.insert(moved.end(), frame->entries.begin(), frame->entries.begin() + index);
+  moved.insert(moved.end(), static_cast<size_t>(count), EXENTRY{});
+  moved.insert(moved.end(), frame->entries.begin() + index, frame->entries.begin() + inUse);
+  frame->entries = std::move(moved);
+  for (EXTGFTUPLET& tuplet : frame->tuplets) {
+    if (tuplet.entryIndex >= index) tuplet.entryIndex = static_cast<int16_t>(tuplet.entryIndex + count);
+  }
+  PointAtArrays(*frame);
+  return 1;
+}
+
+HOST_ENTRY int32_t FX_CALL FX_DeleteEXENTRY(EXTGF2005a* record, int32_t index, int32_t count,
+                                            uint32_t) {
+  Host& host = Host::Current();
+  host.CountCall("FX_DeleteEXENTRY");
+  HostFrame* frame = host.FindFrame(record);
+  const auto inUse = frame != nullptr ? static_cast<int32_t>(EntriesInUse(*frame)) : 0;
+  if (frame == nullptr || index < 0 || count <= 0 || index + count > inUse) return 0;
+  std::vector<EXENTRY> moved;
+  moved.reserve(static_cast<size_t>(inUse - count));
+  moved.insert(moved.end(), frame->entries.begin(), frame->entries.begin() + index);
+  moved.insert(moved.end(), frame->entries.begin() + index + count,
+               frame->entries.begin() + inUse);
+  frame->entries = std::move(moved);
+  std::erase_if(frame->tuplets, [&](const EXTGFTUPLET& tuplet) {
+    return tuplet.entryIndex >= index && tuplet.entryIndex < index + count;
+  });
+  for (EXTGFTUPLET& tuplet : frame->tuplets) {
+    if (tuplet.entryIndex >= index + count) tuplet.entryIndex = static_cast<int16_t>(tuplet.entryIndex - count);
+  }
+  PointAtArrays(*frame);
+  return 1;
+}
+
+HOST_ENTRY int32_t FX_CALL FX_GetTGFDuration(EXTGF2005a* record, uint32_t) {
+  Host& host = Host::Current();
+  host.CountCall("FX_GetTGFDuration");
+  HostFrame* frame = host.FindFrame(record);
+  if (frame == nullptr) return 0;
+  int32_t total = 0;
+  for (size_t index = 0; index < EntriesInUse(*frame); ++index) {
+    total += frame->entries[index].duration;
+  }
+  return total;
+}
+
+}  // namespace finalehost::entries
+
+namespace finalehost {
+
+std::span<const EntryBinding> FrameEntries() {
+  static const EntryBinding table[] = {
+      HOST_BINDING(FX_GetMaxLayers),  HOST_BINDING(FX_GetShowLayer),
+      HOST_BINDING(FX_LoadTGF),       HOST_BINDING(FX_FreeTGF),
+      HOST_BINDING(FX_SaveTGF),       HOST_BINDING(FX_InsertEXENTRY),
+      HOST_BINDING(FX_DeleteEXENTRY), HOST_BINDING(FX_GetTGFDuration),
+  };
+  return table;
+}
+
+}  // namespace finalehost

@@ -1,0 +1,130 @@
+// The document window, edits and fonts.
+#include <algorithm>
+#include <cstring>
+
+#include "host/entries/entrytables.h"
+#include "host/host.h"
+
+namespace finalehost::entries {
+
+namespace {
+
+// The fields of the window information record the host fills.
+constexpr size_t kWindowInfoDocumentWindow = 260;
+constexpr size_t kWindowInfoPageView = 268;
+constexpr size_t kWindowInfoZoomLevel = 270;
+constexpr size_t kWindowInfoCurrentPage = 272;
+constexpr size_t kWindowInfoSize = 274;
+
+template <typename T>
+void Store(uint8_t* record, size_t offset, T value) {
+  std::memcpy(record + offset, &value, sizeof value);
+}
+
+}  // namespace
+
+HOST_ENTRY int32_t FX_CALL FX_GetCurrentWindowInfo(void* info, uint32_t) {
+  Host& host = Host::Current();
+  host.CountCall("FX_GetCurrentWindowInfo");
+  if (info == nullptr) return 0;
+  const Document& document = host.CurrentDocument();
+  auto* record = static_cast<uint8_t*>(info);
+  std::memset(record, 0, kWindowInfoSize);
+  Store<uint32_t>(record, kWindowInfoDocumentWindow, 0x1000u + static_cast<uint32_t>(document.number));
+  Store<uint16_t>(record, kWindowInfoPageView, document.window.pageView ? 1 : 0);
+  Store<int16_t>(record, kWindowInfoZoomLevel, document.window.zoomLevel);
+  Store<int16_t>(record, kWindowInfoCurrentPage, document.window.currentPage);
+  return 1;
+}
+
+HOST_ENTRY int32_t FX_CALL FX_RedrawMusic(EREGION* region, uint32_t) {
+  Host& host = Host::Current();
+  host.CountCall("FX_RedrawMusic");
+  if (region == nullptr) return 0;
+  host.Window().redraws.push_back(*region);
+  return 1;
+}
+
+HOST_ENTRY int32_t FX_CALL FX_ScrollTo(int32_t measure, int32_t staff, uint32_t) {
+  Host& host = Host::Current();
+  host.CountCall("FX_ScrollTo");
+  host.Window().scrolls.emplace_back(static_cast<int16_t>(measure), static_cast<int16_t>(staff));
+  return 1;
+}
+
+HOST_ENTRY int32_t FX_CALL FX_ExecuteMenuItem(uint32_t menuItem, uint32_t) {
+  Host& host = Host::Current();
+  host.CountCall("FX_ExecuteMenuItem");
+  host.Window().menuItems.push_back(menuItem);
+  return 1;
+}
+
+// An edit remembers the document as it was, so that cancelling it can restore it; ending it
+// makes one undo step of everything changed since.
+HOST_ENTRY int32_t FX_CALL FX_StartFinaleEdit(const char* undoText, uint32_t) {
+  Host& host = Host::Current();
+  host.CountCall("FX_StartFinaleEdit");
+  host.OpenEdits().push_back({undoText != nullptr ? undoText : "", host.CurrentDocument()});
+  return 1;
+}
+
+HOST_ENTRY int32_t FX_CALL FX_EndFinaleEdit(uint32_t) {
+  Host& host = Host::Current();
+  host.CountCall("FX_EndFinaleEdit");
+  auto& edits = host.OpenEdits();
+  if (edits.empty()) return 0;
+  host.CurrentDocument().undoSteps.push_back(edits.back().undoText);
+  edits.pop_back();
+  return 1;
+}
+
+HOST_ENTRY int32_t FX_CALL FX_CancelFinaleEdit(uint32_t) {
+  Host& host = Host::Current();
+  host.CountCall("FX_CancelFinaleEdit");
+  auto& edits = host.OpenEdits();
+  if (edits.empty()) return 0;
+  Document& document = host.CurrentDocument();
+  document.records = std::move(edits.back().before.records);
+  document.score = std::move(edits.back().before.score);
+  edits.pop_back();
+  return 1;
+}
+
+HOST_ENTRY int32_t FX_CALL FX_FontNumToName(int32_t font, char* name, uint32_t) {
+  Host& host = Host::Current();
+  host.CountCall("FX_FontNumToName");
+  auto found = host.Fonts().find(static_cast<int16_t>(font));
+  if (name == nullptr || found == host.Fonts().end()) return 0;
+  constexpr size_t kNameBuffer = 256;
+  const size_t length = std::min(found->second.size(), kNameBuffer - 1);
+  std::memcpy(name, found->second.data(), length);
+  name[length] = '\0';
+  return 1;
+}
+
+HOST_ENTRY int32_t FX_CALL FX_FontNameToNum(const char* name, uint32_t) {
+  Host& host = Host::Current();
+  host.CountCall("FX_FontNameToNum");
+  if (name == nullptr) return 0;
+  for (const auto& [number, known] : host.Fonts()) {
+    if (known == name) return number;
+  }
+  return 0;
+}
+
+}  // namespace finalehost::entries
+
+namespace finalehost {
+
+std::span<const EntryBinding> UiEntries() {
+  static const EntryBinding table[] = {
+      HOST_BINDING(FX_GetCurrentWindowInfo), HOST_BINDING(FX_RedrawMusic),
+      HOST_BINDING(FX_ScrollTo),             HOST_BINDING(FX_ExecuteMenuItem),
+      HOST_BINDING(FX_StartFinaleEdit),      HOST_BINDING(FX_EndFinaleEdit),
+      HOST_BINDING(FX_CancelFinaleEdit),     HOST_BINDING(FX_FontNumToName),
+      HOST_BINDING(FX_FontNameToNum),
+  };
+  return table;
+}
+
+}  // namespace finalehost

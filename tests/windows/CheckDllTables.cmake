@@ -1,0 +1,38 @@
+# Checks TestExtension.dll's export table (the library's name and exactly the six entry points,
+# in order) and that it imports nothing but Windows system DLLs.
+execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "objdump failed on ${DLL}")
+endif()
+
+string(REGEX MATCH "Name[ \t]+[0-9a-f]+ ([^\n]+)" _ "${dump}")
+if(NOT CMAKE_MATCH_1 STREQUAL "TestExtension.dll")
+  message(FATAL_ERROR "export directory names the library '${CMAKE_MATCH_1}'")
+endif()
+
+string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table\n(([ \t]+\\[ *[0-9]+\\] [^\n]+\n)+)" _ "${dump}")
+string(REGEX MATCHALL "\\] [A-Za-z0-9_@]+" names "${CMAKE_MATCH_1}")
+list(TRANSFORM names REPLACE "\\] " "")
+set(expected FinaleExtensionEnumerate FinaleExtensionGetMenuStatus FinaleExtensionInit
+             FinaleExtensionInvoke FinaleExtensionTerminate FinaleExtensionVersion)
+if(NOT names STREQUAL expected)
+  message(FATAL_ERROR "exports are '${names}', expected '${expected}'")
+endif()
+
+string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
+list(TRANSFORM imports REPLACE "DLL Name: " "")
+set(system_dlls KERNEL32.dll USER32.dll msvcrt.dll ADVAPI32.dll)
+foreach(import IN LISTS imports)
+  string(TOUPPER "${import}" upper)
+  set(known FALSE)
+  foreach(system IN LISTS system_dlls)
+    string(TOUPPER "${system}" system_upper)
+    if(upper STREQUAL system_upper)
+      set(known TRUE)
+    endif()
+  endforeach()
+  if(NOT known)
+    message(FATAL_ERROR "TestExtension.dll imports ${import}, which is not a Windows system DLL")
+  endif()
+endforeach()
+message(STATUS "exports: ${names}; imports: ${imports}")
