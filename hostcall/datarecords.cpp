@@ -1,19 +1,50 @@
-// Forwarding of the data-record entries. Record-version translation and the preference
-// records that the host keeps elsewhere are handled here, in front of the host call.
+// Forwarding of the data-record entries. In front of the host call the record-layout version is
+// brought into line with the block size, a few record types get special load rules, and the
+// preference records that the host keeps elsewhere are served from their source records.
+#include "hostcall/datarecordsteps.h"
 #include "hostcall/forwarding.h"
 #include "hostcall/hostentries.h"
+#include "hostcall/versiontranslation.h"
+
+namespace {
+
+// A preference record saved with a version up to this one goes to the host as it is; only later
+// callers have their saves mapped. Loads are mapped whatever the version.
+constexpr uint32_t kLastUnmappedSaveVersion = 0x07FFFFFF;
+
+uint32_t TranslatedVersion(uint32_t tag, int32_t size, uint32_t version) {
+  HandleEnigmaVersion(tag, size, version);
+  return version;
+}
+
+}  // namespace
 
 int16_t FX_LoadEData(uint32_t tag, void* key, void* block, int32_t* size, uint32_t version) {
-  FX_FORWARD(0, hostcall::S16, tag, key, block, size, version);
+  const uint32_t hostVersion = TranslatedVersion(tag, size != nullptr ? *size : 0, version);
+  FX_ENTRY();
+  const auto askHost = [&]() -> int16_t {
+    if (entry == nullptr) return 0;
+    return hostcall::S16(hostcall::CallHost(entry, tag, key, block, size, hostVersion));
+  };
+  if (hostcall::BeginSpecialLoad(tag, block) && askHost() == 0) {
+    return hostcall::AnswerFailedSpecialLoad(tag, key, block, size);
+  }
+  if (auto mapped = hostcall::LoadMappedPreferences(tag, key, block, size)) return *mapped;
+  return askHost();
 }
 
 int16_t FX_SaveEData(uint32_t tag, void* key, const void* block, int32_t size, uint32_t version) {
-  FX_FORWARD(0, hostcall::S16, tag, key, block, size, version);
+  const uint32_t hostVersion = TranslatedVersion(tag, size, version);
+  if (version > kLastUnmappedSaveVersion) {
+    if (auto mapped = hostcall::SaveMappedPreferences(tag, key, block, size)) return *mapped;
+  }
+  FX_FORWARD(0, hostcall::S16, tag, key, block, size, hostVersion);
 }
 
 int16_t FX_CreateEData(uint32_t tag, void* key, const void* block, int32_t size,
                        uint32_t version) {
-  FX_FORWARD(0, hostcall::S16, tag, key, block, size, version);
+  const uint32_t hostVersion = TranslatedVersion(tag, size, version);
+  FX_FORWARD(0, hostcall::S16, tag, key, block, size, hostVersion);
 }
 
 int16_t FX_DeleteEData(uint32_t tag, void* key, uint32_t version) {
@@ -21,9 +52,11 @@ int16_t FX_DeleteEData(uint32_t tag, void* key, uint32_t version) {
 }
 
 int16_t FX_PreviousEData(uint32_t tag, void* key, void* block, int32_t size, uint32_t version) {
-  FX_FORWARD(0, hostcall::S16, tag, key, block, size, version);
+  const uint32_t hostVersion = TranslatedVersion(tag, size, version);
+  FX_FORWARD(0, hostcall::S16, tag, key, block, size, hostVersion);
 }
 
 int16_t FX_NextEData(uint32_t tag, void* key, void* block, int32_t size, uint32_t version) {
-  FX_FORWARD(0, hostcall::S16, tag, key, block, size, version);
+  const uint32_t hostVersion = TranslatedVersion(tag, size, version);
+  FX_FORWARD(0, hostcall::S16, tag, key, block, size, hostVersion);
 }

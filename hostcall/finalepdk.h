@@ -4,6 +4,9 @@
 #pragma once
 
 #include "hostcall/callconv.h"
+#include "hostcall/framecleaning.h"
 #include "hostcall/hostentries.h"
+#include "hostcall/prefmap.h"
 #include "hostcall/records.h"
 #include "hostcall/versions.h"
+#include "hostcall/versiontranslation.h"

@@ -1,15 +1,9 @@
-// Forwarding of the frame entries. Every frame that goes back to the host passes through
-// BeforeFrameReturns first; the counters change before the entry is even looked at.
+// Forwarding of the frame entries. Every frame that goes back to the host is cleaned first; the
+// counters change and the cleaning happens before the entry is even looked at.
 #include "hostcall/forwarding.h"
+#include "hostcall/framecleaning.h"
 #include "hostcall/hostentries.h"
 #include "hostcall/versions.h"
-
-namespace {
-
-// The one place where a frame is made consistent before the host takes it back.
-void BeforeFrameReturns(EXTGF2005a*) {}
-
-}  // namespace
 
 int16_t FX_GetMaxLayers(uint32_t version) {
   FX_FORWARD(4, hostcall::S16, version);
@@ -29,22 +23,22 @@ void FX_FreeTGF(EXTGF2005a* frame, uint32_t version) {
 }
 
 int16_t FX_SaveTGF(EXTGF2005a* frame, uint32_t version) {
-  BeforeFrameReturns(frame);
+  CleanTGF(frame);
   FX_FORWARD(0, hostcall::S16, frame, version);
 }
 
 int16_t FX_InsertEXENTRY(EXTGF2005a* frame, int16_t index, int16_t count, uint32_t version) {
-  BeforeFrameReturns(frame);
+  CleanTGF(frame);
   FX_FORWARD(0, hostcall::S16, frame, index, count, version);
 }
 
 int16_t FX_DeleteEXENTRY(EXTGF2005a* frame, int16_t index, int16_t count, uint32_t version) {
-  BeforeFrameReturns(frame);
+  CleanTGF(frame);
   FX_FORWARD(0, hostcall::S16, frame, index, count, version);
 }
 
 int32_t FX_ReduceEntries(EXTGF2005a* frame, uint32_t version) {
-  BeforeFrameReturns(frame);
+  CleanTGF(frame);
   FX_FORWARD(0, hostcall::Word, frame, version);
 }
 

@@ -1,0 +1,28 @@
+// The steps that the data-record forwarding functions take in front of the host call, beyond
+// the version translation: the record types with special load rules and the preference records
+// that the host keeps as fields of other records. Internal to the host call layer.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace hostcall {
+
+// Special load rules. A load of such a record asks the host first (after
+// BeginSpecialLoad has prepared the block); a non-zero answer goes on as any other load, a zero
+// answer is replaced by AnswerFailedSpecialLoad.
+//
+// True when tag and block call for a special rule; zeroes the part of the block the host is
+// expected to fill, so that what it leaves there can be judged afterwards.
+bool BeginSpecialLoad(uint32_t tag, void* block);
+// The answer to a special load that the host refused.
+int16_t AnswerFailedSpecialLoad(uint32_t tag, const void* key, void* block, int32_t* size);
+
+// Preference records served from the host's general records. Both answer nothing when the
+// request is not one the maps cover; the request then goes to the host unchanged.
+std::optional<int16_t> LoadMappedPreferences(uint32_t tag, const void* key, void* block,
+                                             int32_t* size);
+std::optional<int16_t> SaveMappedPreferences(uint32_t tag, const void* key, const void* block,
+                                             int32_t size);
+
+}  // namespace hostcall

@@ -1,0 +1,72 @@
+#include "hostcall/versiontranslation.h"
+
+#include "hostcall/hostentries.h"
+#include "hostcall/versions.h"
+
+namespace {
+
+struct VersionRange {
+  uint32_t lowest;
+  uint32_t highest;
+};
+
+constexpr VersionRange UpTo(uint32_t highest) { return {0, highest}; }
+constexpr VersionRange Above(uint32_t lowest) { return {lowest + 1, 0xFFFFFFFF}; }
+constexpr VersionRange kAnyVersion{0, 0xFFFFFFFF};
+
+// One layout of one record type: the block size that names it, the versions that do not fit it,
+// the version they are replaced by and, for a mistake worth reporting, the warning.
+struct Layout {
+  uint32_t tags[2];  // the record types sharing the layout (0: none)
+  int32_t size;
+  VersionRange wrong;
+  uint32_t replacement;
+  const char* warning;
+};
+
+constexpr uint32_t kMeasureSpec = 0x534F4D53;       // 'SOMS'
+constexpr uint32_t kStaffSystemSpec = 0x534F5353;   // 'SOSS'
+constexpr uint32_t kStaffSystemSpecAlt = 0x4F025353;
+constexpr uint32_t kStaffSpec = 0x534F4953;         // 'SOIS'
+constexpr uint32_t kGraphicsHold = 0x53444746;      // 'SDGF'
+constexpr uint32_t kTextBlock = 0x534F5458;         // 'SOTX'
+constexpr uint32_t kShapeExpression = 0x6F74444F;   // 'otDO'
+
+constexpr Layout kLayouts[] = {
+    {{kMeasureSpec}, 26, UpTo(0x09FFFFFF), 0x0A000000, nullptr},
+    {{kMeasureSpec}, 24, kAnyVersion, 0x09000000, nullptr},
+    {{kStaffSystemSpec, kStaffSystemSpecAlt}, 28, UpTo(0x09FFFFFF), 0x0A000000, nullptr},
+    {{kStaffSystemSpec, kStaffSystemSpecAlt}, 24, UpTo(0x05FFFFFF), 0x06000000, nullptr},
+    {{kStaffSystemSpec, kStaffSystemSpecAlt}, 22, kAnyVersion, 0x05000000, nullptr},
+    {{kStaffSpec}, 66, kAnyVersion, 0x05000000, nullptr},
+    {{kStaffSpec}, 102, kAnyVersion, 0x08000000, nullptr},
+    {{kGraphicsHold}, 12, Above(0x08000000), 0x08000000, nullptr},
+    {{kGraphicsHold}, 10, UpTo(0x08FFFFFF), 0x09000000,
+     "Warning to plug-in developer: EDTGfhold2004 used with wrong version parameter"},
+    {{kTextBlock}, 48, Above(0x08000000), 0x08000000, nullptr},
+    {{kTextBlock}, 26, UpTo(0x08FFFFFF), 0x09000000,
+     "Warning to plug-in developer: EDTTextBlock2004 used with wrong version parameter"},
+    {{kShapeExpression}, 12, Above(0x08000000), 0x08000000, nullptr},
+    {{kShapeExpression}, 34, UpTo(0x08FFFFFF), 0x09000000,
+     "Warning to plug-in developer: EDTShapeExpression2004 used with wrong version parameter"},
+};
+
+bool Names(const Layout& layout, uint32_t tag, int32_t size) {
+  if (layout.size != size || tag == 0) return false;
+  return layout.tags[0] == tag || layout.tags[1] == tag;
+}
+
+}  // namespace
+
+void HandleEnigmaVersion(uint32_t tag, int32_t size, uint32_t& version) {
+  if (size == 0) return;
+  for (const Layout& layout : kLayouts) {
+    if (!Names(layout, tag, size)) continue;
+    if (version < layout.wrong.lowest || version > layout.wrong.highest) return;
+    if (layout.warning != nullptr) {
+      FX_AlertMessage(0, 0, 0, layout.warning, FINALE_FRAMEWORK_VERSION);
+    }
+    version = layout.replacement;
+    return;
+  }
+}
