@@ -1,0 +1,82 @@
+#include "framework/data/basedata.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "hostcall/finalepdk.h"
+
+bool __FCBaseData::LoadDataBlock() {
+  // A dynamic-size record gets a fresh block at every load, sized by what the host reports.
+  if (dataBlock_ != nullptr && IsDynamicSize()) ClearData();
+  if (dataBlock_ == nullptr) dataBlock_ = static_cast<uint8_t*>(Allocate());
+  const int32_t capacity = DataSizeLoad();
+  int32_t size = capacity;
+  const uint32_t version = EnigmaVersion();
+  const uint32_t tag = Tag();
+  if (FX_LoadEData(tag, dataKey_, dataBlock_, &size, version) == 0) {
+    dataSize_ = 0;
+    return false;
+  }
+  // Never more than the block holds, whatever the host claims: a later save writes dataSize_
+  // bytes out of this block.
+  dataSize_ = std::clamp(size, 0, std::max(capacity, 0));
+  return true;
+}
+
+bool __FCBaseData::Save() {
+  if (dataSize_ <= 0) return false;
+  const uint32_t version = EnigmaVersion();
+  const int32_t size = DataSizeSave();
+  const uint32_t tag = Tag();
+  return FX_SaveEData(tag, dataKey_, dataBlock_, size, version) != 0;
+}
+
+bool __FCBaseData::LoadNext() {
+  if (FX_NextEData(Tag(), dataKey_, nullptr, 0, EnigmaVersion()) == 0) return false;
+  return LoadDataBlock();
+}
+
+bool __FCBaseData::DeleteData() {
+  return FX_DeleteEData(Tag(), dataKey_, EnigmaVersion()) != 0;
+}
+
+void __FCBaseData::ClearData() {
+  Deallocate();
+  dataBlock_ = nullptr;
+  dataSize_ = 0;
+}
+
+void __FCBaseData::CloneFrom(__FCBaseData* source) {
+  std::memcpy(dataKey_, source->dataKey_, sizeof dataKey_);
+  customTag_ = source->customTag_;
+  CloneMemoryFrom(source);
+}
+
+void __FCBaseData::CloneMemoryFrom(__FCBaseData* source) {
+  if (source->dataSize_ <= 0) return;
+  dataSize_ = source->dataSize_;
+  dataBlock_ = new uint8_t[static_cast<size_t>(dataSize_)];
+  std::memcpy(dataBlock_, source->dataBlock_, static_cast<size_t>(dataSize_));
+}
+
+__FCBaseData* __FCBaseData::CreateClone() {
+  __FCBaseData* clone = CreateObject();
+  clone->CloneFrom(this);
+  return clone;
+}
+
+bool __FCBaseData::CreateDataRecord() {
+  const uint32_t version = EnigmaVersion();
+  const int32_t size = DataSizeSave();
+  const uint32_t tag = Tag();
+  return FX_CreateEData(tag, dataKey_, dataBlock_, size, version) != 0;
+}
+
+void __FCBaseData::SetKeyWord(int index, uint16_t value) {
+  dataKey_[2 * index] = static_cast<uint8_t>(value);
+  dataKey_[2 * index + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+uint16_t __FCBaseData::GetKeyWord(int index) const {
+  return static_cast<uint16_t>(dataKey_[2 * index] | (dataKey_[2 * index + 1] << 8));
+}
