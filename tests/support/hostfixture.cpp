@@ -1,0 +1,56 @@
+#include "tests/support/hostfixture.h"
+
+namespace testsupport {
+
+void HostFixture::SetUp() { Host().Reset(); }
+
+void HostFixture::MakeScore(int staves, int measures, int32_t measureDuration,
+                            int16_t firstStaff) {
+  auto& list = Document().score.InstrumentList(finalehost::kGlobalInstrumentList);
+  list.clear();
+  for (int i = 0; i < staves; ++i) list.push_back(static_cast<int16_t>(firstStaff + i));
+  for (int i = 0; i < measures; ++i) Document().score.AddMeasure(measureDuration);
+}
+
+EXENTRY& HostFixture::AddEntry(int16_t staff, int16_t measure, int layerIndex, int16_t duration,
+                               std::initializer_list<NoteSpec> notes) {
+  auto& layer = Document().score.Layer(staff, measure, layerIndex);
+  int32_t position = 0;
+  for (const EXENTRY& entry : layer) position += entry.duration;
+  EXENTRY entry{};
+  entry.entryNumber = Document().score.TakeEntryNumber();
+  entry.duration = duration;
+  entry.position = position;
+  entry.flags = notes.size() > 0 ? kEntryNote : 0;
+  int index = 0;
+  for (const NoteSpec& spec : notes) {
+    if (index == kEntryNoteSlots) break;
+    EXNOTE& note = entry.notes[index++];
+    note.displacement = spec.displacement;
+    note.raiseLower = spec.raiseLower;
+    note.noteID = spec.noteID != 0 ? spec.noteID : static_cast<int16_t>(index);
+    note.noteFlags = kNoteCreated | (static_cast<uint32_t>(note.noteID & 0x1F) << 16);
+  }
+  entry.noteCount = static_cast<int16_t>(index);
+  layer.push_back(entry);
+  return layer.back();
+}
+
+void HostFixture::PutRecord(uint32_t tag, const finalehost::RecordKey& key,
+                            std::vector<uint8_t> bytes) {
+  Records().Put(tag, key, std::move(bytes));
+}
+
+void HostFixture::Select(int16_t startSlot, int16_t startMeasure, int16_t endSlot,
+                         int16_t endMeasure, int32_t startPos, int32_t endPos) {
+  EREGION& region = Document().selection;
+  region = {};
+  region.startSlot = startSlot;
+  region.startMeasure = startMeasure;
+  region.startPos = startPos;
+  region.endSlot = endSlot;
+  region.endMeasure = endMeasure;
+  region.endPos = endPos;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,57 @@
+// The fixture of every test that runs framework code against the substitute host: a fresh
+// host with one empty document, and small builders for the music the test needs.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+#include "host/host.h"
+#include "hostcall/records.h"
+
+namespace testsupport {
+
+// A note of an entry to build: displacement, raise/lower, note ID.
+struct NoteSpec {
+  int16_t displacement = 0;
+  int16_t raiseLower = 0;
+  int16_t noteID = 0;
+};
+
+class HostFixture : public ::testing::Test {
+ protected:
+  void SetUp() override;
+
+  finalehost::Host& Host() { return finalehost::Host::Current(); }
+  finalehost::Document& Document() { return Host().CurrentDocument(); }
+  finalehost::RecordStore& Records() { return Document().records; }
+
+  // Staves firstStaff, firstStaff+1, ... in slots 1, 2, ... of the global instrument list,
+  // and `measures` measures of `measureDuration` units each.
+  void MakeScore(int staves, int measures, int32_t measureDuration = 4096,
+                 int16_t firstStaff = 1);
+
+  // Appends an entry to a cell's layer (index from 0), numbered by the host, at the position
+  // after the entries already there. No notes makes a rest.
+  EXENTRY& AddEntry(int16_t staff, int16_t measure, int layerIndex, int16_t duration,
+                    std::initializer_list<NoteSpec> notes = {});
+
+  // Puts a record into the document.
+  void PutRecord(uint32_t tag, const finalehost::RecordKey& key, std::vector<uint8_t> bytes);
+  template <typename Record>
+  void PutRecord(uint32_t tag, const finalehost::RecordKey& key, const Record& record) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&record);
+    PutRecord(tag, key, std::vector<uint8_t>(bytes, bytes + sizeof record));
+  }
+  const finalehost::RecordBytes* FindRecord(uint32_t tag, const finalehost::RecordKey& key) {
+    return Records().Find(tag, key);
+  }
+
+  // The selection the host reports, in slots of the global list.
+  void Select(int16_t startSlot, int16_t startMeasure, int16_t endSlot, int16_t endMeasure,
+              int32_t startPos = 0, int32_t endPos = kRegionEndOfMeasure);
+};
+
+}  // namespace testsupport
