@@ -1,0 +1,142 @@
+// Loads of the record types that are not taken at the host's answer alone.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "hostcall/finalepdk.h"
+#include "testhost.h"
+
+namespace hostcalltest {
+namespace {
+
+constexpr uint32_t kArticulationDef = 0x4F044958;
+constexpr uint32_t kTag4F096649 = 0x4F096649;
+constexpr uint32_t kSOSD = 0x534F5344;
+constexpr uint32_t kOtSD = 0x6F745344;
+constexpr uint8_t kStale = 0xAA;
+
+using SpecialRecords = HostTest;
+
+// A host that fails the load after writing one byte (or nothing) decides the answer by what the
+// first bytes hold: 48 of them for 0x4F044958, 108 for 0x4F096649, whatever the block held
+// before.
+TEST_F(SpecialRecords, AFailedLoadCountsByTheBytesTheHostLeft) {
+  struct Case {
+    uint32_t tag;
+    int written;  // index of the byte the host writes, -1: none
+    int16_t answer;
+  };
+  const Case cases[] = {
+      {kArticulationDef, -1, 0}, {kArticulationDef, 0, 1},   {kArticulationDef, 47, 1},
+      {kArticulationDef, 48, 0}, {kTag4F096649, -1, 0},      {kTag4F096649, 107, 1},
+      {kTag4F096649, 108, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.tag << std::dec << " byte " << c.written);
+    ResetHost();
+    FillFailedLoads([&](uint32_t, uint8_t* block, int32_t) {
+      if (c.written >= 0) block[c.written] = 1;
+    });
+    uint8_t key[8] = {3, 0};
+    uint8_t block[120];
+    std::memset(block, kStale, sizeof block);
+    int32_t size = sizeof block;
+    EXPECT_EQ(FX_LoadEData(c.tag, key, block, &size, kVersion), c.answer);
+    EXPECT_EQ(CallsOf("FX_LoadEData").size(), 1u);
+  }
+}
+
+TEST_F(SpecialRecords, ASuccessfulLoadAsksTheHostAgainAndTakesItsSecondAnswer) {
+  RecordBytes definition(48, 0);
+  definition[5] = 9;
+  Records().Put(kArticulationDef, ItemKey(3), definition);
+  uint8_t key[8] = {3, 0};
+  uint8_t block[48];
+  int32_t size = sizeof block;
+  EXPECT_EQ(FX_LoadEData(kArticulationDef, key, block, &size, kVersion), 1);
+  EXPECT_EQ(block[5], 9);
+  const auto calls = CallsOf("FX_LoadEData");
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[1].size, 48);  // the capacity again, not what the first call delivered
+  EXPECT_TRUE(calls[1].withBlock);
+}
+
+TEST_F(SpecialRecords, ASizeQueryIsAnOrdinaryLoad) {
+  FillFailedLoads([](uint32_t, uint8_t*, int32_t) { FAIL() << "no block to fill"; });
+  uint8_t key[8] = {3, 0};
+  int32_t size = 0;
+  EXPECT_EQ(FX_LoadEData(kArticulationDef, key, nullptr, &size, kVersion), 0);
+  Records().Put(kArticulationDef, ItemKey(3), RecordBytes(48, 0));
+  EXPECT_EQ(FX_LoadEData(kArticulationDef, key, nullptr, &size, kVersion), 1);
+  EXPECT_EQ(size, 48);
+  EXPECT_EQ(CallsOf("FX_LoadEData").size(), 2u);
+}
+
+// An 'SOSD' record that the host lacks counts as present, all zero, when 'otSD' has a record at
+// incidence 0 of the same item.
+class MissingSOSD : public HostTest {
+ protected:
+  // Item 5, incidence 3, and bytes 4 to 7 that the fallback key keeps.
+  uint8_t key_[8] = {5, 0, 3, 0, 0x11, 0x22, 0x33, 0x44};
+};
+
+TEST_F(MissingSOSD, IsAnsweredFromTheOtSDRecordAtIncidenceZero) {
+  Records().Put(kOtSD, ItemKey(5, 0), Words({1, 2, 3, 4, 5, 6}));
+  struct Case {
+    int32_t capacity;  // -1: a size query
+    int32_t zeroed;
+  };
+  const Case cases[] = {{-1, 0}, {100, 66}, {66, 66}, {40, 40}, {0, 0}, {-5, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.capacity);
+    uint8_t block[120];
+    std::memset(block, kStale, sizeof block);
+    const bool query = c.capacity == -1;
+    int32_t size = query ? 0 : c.capacity;
+    EXPECT_EQ(FX_LoadEData(kSOSD, key_, query ? nullptr : block, &size, kVersion), 1);
+    EXPECT_EQ(size, query ? 66 : c.capacity);
+    const auto zeroed = std::count(block, block + sizeof block, 0);
+    EXPECT_EQ(zeroed, c.zeroed);
+    EXPECT_EQ(std::count(block, block + c.zeroed, 0), c.zeroed);
+  }
+}
+
+TEST_F(MissingSOSD, LooksForTheOtSDRecordThroughTheForwardingFunction) {
+  Records().Put(kOtSD, ItemKey(5, 0), Words({0, 0, 0, 0, 0, 0}));
+  int32_t size = 0;
+  FX_LoadEData(kSOSD, key_, nullptr, &size, 0x0A000000);
+  const auto calls = CallsOf("FX_LoadEData", kOtSD);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].key, (RecordKey{5, 0, 0, 0, 0x11, 0x22, 0x33, 0x44}));
+  EXPECT_EQ(calls[0].size, 12);
+  EXPECT_TRUE(calls[0].withBlock);
+  EXPECT_EQ(calls[0].version, kVersion);
+  EXPECT_EQ(CallsOf("FX_LoadEData", kSOSD).size(), 1u);
+}
+
+TEST_F(MissingSOSD, IsMissingWithoutAnOtSDRecordAtIncidenceZero) {
+  Records().Put(kOtSD, ItemKey(5, 1), Words({0, 0, 0, 0, 0, 0}));
+  Records().Put(kOtSD, ItemKey(6, 0), Words({0, 0, 0, 0, 0, 0}));
+  uint8_t block[66];
+  std::memset(block, kStale, sizeof block);
+  int32_t size = sizeof block;
+  EXPECT_EQ(FX_LoadEData(kSOSD, key_, block, &size, kVersion), 0);
+  EXPECT_EQ(std::count(block, block + sizeof block, kStale), 66);
+}
+
+TEST_F(MissingSOSD, APresentRecordIsLoadedFromTheHost) {
+  RecordBytes record(66, 0);
+  record[65] = 7;
+  Records().Put(kSOSD, ItemKey(5, 3), record);
+  uint8_t block[66] = {};
+  int32_t size = sizeof block;
+  EXPECT_EQ(FX_LoadEData(kSOSD, key_, block, &size, kVersion), 1);
+  EXPECT_EQ(block[65], 7);
+  EXPECT_EQ(CallsOf("FX_LoadEData", kSOSD).size(), 2u);
+  EXPECT_TRUE(CallsOf("FX_LoadEData", kOtSD).empty());
+}
+
+}  // namespace
+}  // namespace hostcalltest
