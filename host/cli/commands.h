@@ -13,6 +13,10 @@ inline constexpr uint32_t kDefaultHostVersion = 0x11000000;
 
 // "list PLUGIN": the plug-in's menu as the host receives it.
 void AddListCommand(CLI::App& app);
+// "run PLUGIN DOCUMENT --command C": one command on a document, its alerts and its changes.
+void AddRunCommand(CLI::App& app);
+// "show DOCUMENT": tuplets and the Default Tuplet Definition.
+void AddShowCommand(CLI::App& app);
 
 // Exit code of the sub-command that ran.
 int ExitCode();

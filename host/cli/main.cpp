@@ -11,6 +11,8 @@ int main(int argc, char** argv) {
   CLI::App app{"Substitute Finale host: loads a plug-in library and runs its commands."};
   app.require_subcommand(1);
   finalehost::cli::AddListCommand(app);
+  finalehost::cli::AddRunCommand(app);
+  finalehost::cli::AddShowCommand(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {

@@ -1,0 +1,249 @@
+// "run PLUGIN DOCUMENT": runs one command of a plug-in on a score document, the way the host
+// runs it from its plug-in menu, shows the plug-in's alerts and writes the changed document.
+#include <cinttypes>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#if defined(_WIN32)
+#include <io.h>
+#define isatty _isatty
+#define fileno _fileno
+#else
+#include <unistd.h>
+#endif
+
+#include "host/cli/commands.h"
+#include "host/document/changes.h"
+#include "host/document/tags.h"
+#include "host/file/scorefile.h"
+#include "host/host.h"
+#include "host/pluginlibrary.h"
+#include "platform/platform.h"
+
+namespace finalehost::cli {
+
+namespace {
+
+struct RunOptions {
+  std::string plugin;
+  std::string document;
+  std::string command;
+  std::string measures;
+  std::string staves;
+  std::optional<int32_t> startPos;
+  std::string endPos;
+  std::string hostVersion = "0x11000000";
+  std::string answer;
+  std::string output;
+};
+
+// "3" or "2-5", each number within 1 to 32767.
+bool ParseRange(const std::string& text, int16_t& first, int16_t& last) {
+  const auto dash = text.find('-');
+  try {
+    size_t used = 0;
+    const int a = std::stoi(text.substr(0, dash), &used);
+    if (used != text.substr(0, dash).size()) return false;
+    int b = a;
+    if (dash != std::string::npos) {
+      const std::string tail = text.substr(dash + 1);
+      b = std::stoi(tail, &used);
+      if (used != tail.size()) return false;
+    }
+    if (a < 1 || b < a || b > INT16_MAX) return false;
+    first = static_cast<int16_t>(a);
+    last = static_cast<int16_t>(b);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+const char* ButtonsOf(uint32_t style) {
+  switch (style & platform::kMessageBoxButtonMask) {
+    case platform::kMessageBoxOk: return "OK";
+    case platform::kMessageBoxOkCancel: return "OK, Cancel";
+    case platform::kMessageBoxYesNoCancel: return "Yes, No, Cancel";
+    case platform::kMessageBoxYesNo: return "Yes, No";
+    default: return "?";
+  }
+}
+
+const char* AnswerName(int32_t answer) {
+  switch (answer) {
+    case platform::kAnswerOk: return "OK";
+    case platform::kAnswerCancel: return "Cancel";
+    case platform::kAnswerYes: return "Yes";
+    case platform::kAnswerNo: return "No";
+    default: return "closed";
+  }
+}
+
+// Shows an alert and answers it: a yes/no question from --answer, else at the prompt when the
+// input is a terminal, else as a closed box.
+int32_t AnswerAlert(const Alert& alert, const std::string& answer) {
+  std::printf("\n[%s] (%s)\n%s\n", alert.caption.c_str(), ButtonsOf(alert.style),
+              alert.text.c_str());
+  int32_t result = platform::ClosedMessageBoxAnswer(alert.style);
+  if ((alert.style & platform::kMessageBoxButtonMask) == platform::kMessageBoxYesNo) {
+    if (answer == "yes") {
+      result = platform::kAnswerYes;
+    } else if (answer == "no") {
+      result = platform::kAnswerNo;
+    } else if (isatty(fileno(stdin))) {
+      for (;;) {
+        std::printf("Yes or No? ");
+        std::fflush(stdout);
+        std::string line;
+        if (!std::getline(std::cin, line)) break;
+        if (line == "y" || line == "yes" || line == "Y" || line == "Yes") {
+          result = platform::kAnswerYes;
+          break;
+        }
+        if (line == "n" || line == "no" || line == "N" || line == "No") {
+          result = platform::kAnswerNo;
+          break;
+        }
+      }
+    }
+  } else {
+    result = platform::kAnswerOk;
+  }
+  std::printf("-> %s\n", AnswerName(result));
+  return result;
+}
+
+const PluginCommand* FindCommand(const std::vector<PluginCommand>& commands,
+                                 const std::string& wanted) {
+  for (const PluginCommand& command : commands) {
+    if (command.menuText == wanted || std::to_string(command.menuIndex) == wanted) return &command;
+  }
+  return nullptr;
+}
+
+int Fail(const std::string& message, int code = 2) {
+  std::cerr << "error: " << message << "\n";
+  SetExitCode(code);
+  return code;
+}
+
+int RunCommand(const RunOptions& options) {
+  Host& host = Host::Current();
+  host.Reset();
+  Document document;
+  std::string error;
+  if (!ReadScoreFile(options.document, document, error)) return Fail(error);
+
+  // The selection: from the options, else the one stored in the document, else everything.
+  EREGION selection = document.selection;
+  const bool selectionGiven = !options.measures.empty() || !options.staves.empty() ||
+                              options.startPos || !options.endPos.empty();
+  if (selectionGiven || selection.startMeasure == 0) {
+    const EREGION whole = document.WholeDocument();
+    selection = whole;
+    if (!options.measures.empty() &&
+        !ParseRange(options.measures, selection.startMeasure, selection.endMeasure)) {
+      return Fail("--measures: '" + options.measures + "' is not a measure or range like 2-5");
+    }
+    if (!options.staves.empty() &&
+        !ParseRange(options.staves, selection.startSlot, selection.endSlot)) {
+      return Fail("--staves: '" + options.staves + "' is not a slot or range like 1-3");
+    }
+    if (selection.endMeasure > whole.endMeasure || selection.endSlot > whole.endSlot) {
+      return Fail("the selection reaches past the document's " +
+                  std::to_string(whole.endMeasure) + " measures and " +
+                  std::to_string(whole.endSlot) + " staves");
+    }
+    if (options.startPos) selection.startPos = *options.startPos;
+    if (!options.endPos.empty() && options.endPos != "end") {
+      try {
+        selection.endPos = std::stoi(options.endPos);
+      } catch (const std::exception&) {
+        return Fail("--end-pos: '" + options.endPos + "' is not a position or 'end'");
+      }
+    }
+  }
+  document.selection = selection;
+  const int16_t number = host.CurrentDocument().number;
+  host.CurrentDocument() = document;
+  host.CurrentDocument().number = number;
+
+  uint32_t hostVersion = 0;
+  ParseVersion(options.hostVersion, hostVersion);
+  auto library = PluginLibrary::Open(options.plugin, error);
+  if (!library) return Fail(error);
+  const auto commands = library->StartUp(hostVersion);
+  const PluginCommand* command = FindCommand(commands, options.command);
+  if (command == nullptr) {
+    std::string offered;
+    for (const PluginCommand& c : commands) {
+      offered += "\n  " + std::to_string(c.menuIndex) + "  " + c.menuText;
+    }
+    return Fail("the plug-in offers no command '" + options.command + "'; it offers:" + offered);
+  }
+
+  std::printf("%s: %s on measures %d-%d, staves %d-%d\n", options.document.c_str(),
+              command->menuText.c_str(), selection.startMeasure, selection.endMeasure,
+              selection.startSlot, selection.endSlot);
+  host.SetAlertAnswerer([&](const Alert& alert) { return AnswerAlert(alert, options.answer); });
+  const Document before = host.CurrentDocument();
+  EREGION passed = selection;
+  library->Invoke(static_cast<uint32_t>(command->menuIndex), &passed);
+  library->Terminate();
+
+  const Document& after = host.CurrentDocument();
+  const DocumentChanges changes = ChangesBetween(before, after);
+  const size_t tuplets = changes.CountOfTag(kTagTuplet);
+  const size_t definition = changes.CountOfTag(kTagTupletPrefs);
+  std::printf("\nTuplets changed: %zu\nDefault Tuplet Definition: %s\n", tuplets,
+              definition > 0 ? "changed" : "unchanged");
+  const size_t others = changes.records.size() - tuplets - definition;
+  if (others > 0 || !changes.cells.empty()) {
+    std::printf("Other changes: %zu records, %zu cells\n", others, changes.cells.size());
+  }
+  int code = 0;
+  if (host.FramesOutstanding() > 0) {
+    std::fprintf(stderr, "warning: the plug-in left %zu frames unfreed\n", host.FramesOutstanding());
+    code = 3;
+  }
+  if (!host.OpenEdits().empty()) {
+    std::fprintf(stderr, "warning: the plug-in left %zu edits open\n", host.OpenEdits().size());
+    code = 3;
+  }
+
+  const std::string target = options.output.empty() ? options.document : options.output;
+  if (!changes.Empty() || target != options.document) {
+    Document saved = after;
+    saved.selection = before.selection;
+    if (!WriteScoreFile(target, saved, error)) return Fail(error);
+    std::printf("Written: %s\n", target.c_str());
+  }
+  SetExitCode(code);
+  return code;
+}
+
+}  // namespace
+
+void AddRunCommand(CLI::App& app) {
+  auto options = std::make_shared<RunOptions>();
+  CLI::App* run = app.add_subcommand("run", "Run one command of a plug-in on a score document");
+  run->add_option("plugin", options->plugin, "Plug-in library")->required();
+  run->add_option("document", options->document, "Score document")->required();
+  run->add_option("-c,--command", options->command, "Menu text or menu index of the command")
+      ->required();
+  run->add_option("--measures", options->measures, "Selected measures, e.g. 3 or 2-5");
+  run->add_option("--staves", options->staves, "Selected staves by slot, e.g. 1 or 1-3");
+  run->add_option("--start-pos", options->startPos, "Position in the first measure");
+  run->add_option("--end-pos", options->endPos, "Last position in the last measure, or 'end'");
+  run->add_option("--host-version", options->hostVersion, "Host version to announce")
+      ->check(VersionValidator());
+  run->add_option("--answer", options->answer, "Answer to a yes/no question")
+      ->check(CLI::IsMember({"yes", "no"}));
+  run->add_option("-o,--output", options->output, "Where to write the result (default: in place)");
+  run->callback([options] { RunCommand(*options); });
+}
+
+}  // namespace finalehost::cli

@@ -1,0 +1,27 @@
+// Score documents as files: a versioned JSON format that names the fields of the music and of
+// the tuplets, keeps every byte the host stores, and reads back to the same document. A file
+// the host wrote and read again without change is written back byte for byte the same.
+#pragma once
+
+#include <string>
+
+#include "host/document/document.h"
+
+namespace finalehost {
+
+inline constexpr const char* kScoreFormatName = "mivo-score";
+inline constexpr int kScoreFormatVersion = 1;
+
+// The document as the text of a score file.
+std::string FormatScore(const Document& document);
+// Reads a score file's text. On failure answers false with one message that names `source`
+// and the place (line and column, or the field) in `error`; `document` is then unchanged.
+bool ParseScore(const std::string& text, const std::string& source, Document& document,
+                std::string& error);
+
+bool ReadScoreFile(const std::string& path, Document& document, std::string& error);
+// Writes atomically: a temporary file beside `path`, then renamed over it, so that a failure
+// leaves the original untouched.
+bool WriteScoreFile(const std::string& path, const Document& document, std::string& error);
+
+}  // namespace finalehost
