@@ -11,6 +11,13 @@
 namespace hostcalltest {
 namespace {
 
+// Fields of the packed host records are compared as copies: a reference to one may be
+// misaligned.
+template <typename T>
+T Copy(T field) {
+  return field;
+}
+
 constexpr uint32_t kOtherNoteFlags = 0xC0000001;  // created, tie and a low bit: all kept
 constexpr uint32_t kEntryFlags = kEntryNote | kEntryStemUp;
 
@@ -43,7 +50,7 @@ struct Frame {
 
 std::vector<int16_t> IdsOf(const EXENTRY& entry) {
   std::vector<int16_t> ids;
-  for (int i = 0; i < entry.noteCount; ++i) ids.push_back(entry.notes[i].noteID);
+  for (int i = 0; i < entry.noteCount; ++i) ids.push_back(Copy(entry.notes[i].noteID));
   return ids;
 }
 
@@ -79,10 +86,10 @@ TEST(CleanTGF, GivesEveryNoteAUniqueNonZeroIdAndCopiesItIntoItsFlags) {
       const uint32_t flags = entry.notes[i].noteFlags;
       EXPECT_EQ(flags & kNoteIdCopyMask, (static_cast<uint32_t>(c.cleaned[i]) & 0x1F) << 16);
       EXPECT_EQ(flags & ~kNoteIdCopyMask, kOtherNoteFlags);
-      EXPECT_EQ(entry.notes[i].displacement, i + 1);
+      EXPECT_EQ(Copy(entry.notes[i].displacement), i + 1);
     }
     for (int i = entry.noteCount; i < kEntryNoteSlots; ++i) EXPECT_TRUE(IsZero(entry.notes[i]));
-    EXPECT_EQ(entry.flags, kEntryFlags);
+    EXPECT_EQ(Copy(entry.flags), kEntryFlags);
 
     const EXENTRY once = entry;
     CleanTGF(&frame.record);
@@ -93,7 +100,7 @@ TEST(CleanTGF, GivesEveryNoteAUniqueNonZeroIdAndCopiesItIntoItsFlags) {
 TEST(CleanTGF, LeavesEveryNoteOfAFullChord) {
   Frame frame({Entry({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12})});
   CleanTGF(&frame.record);
-  for (int i = 0; i < kEntryNoteSlots; ++i) EXPECT_EQ(frame.entries[0].notes[i].displacement, i + 1);
+  for (int i = 0; i < kEntryNoteSlots; ++i) EXPECT_EQ(Copy(frame.entries[0].notes[i].displacement), i + 1);
 }
 
 TEST(CleanTGF, GivesARestOneNoteRecordThatASecondCleaningNumbers) {
@@ -101,18 +108,18 @@ TEST(CleanTGF, GivesARestOneNoteRecordThatASecondCleaningNumbers) {
   frame.entries[0].flags = kEntryStemUp;
   CleanTGF(&frame.record);
   const EXENTRY& rest = frame.entries[0];
-  EXPECT_EQ(rest.noteCount, 1);
-  EXPECT_EQ(rest.flags, kEntryStemUp | kEntryRestRecord);
-  EXPECT_EQ(rest.notes[0].noteFlags, kNoteCreated);
-  EXPECT_EQ(rest.notes[0].noteID, 0);
-  EXPECT_EQ(rest.notes[0].displacement, 0);
+  EXPECT_EQ(Copy(rest.noteCount), 1);
+  EXPECT_EQ(Copy(rest.flags), kEntryStemUp | kEntryRestRecord);
+  EXPECT_EQ(Copy(rest.notes[0].noteFlags), kNoteCreated);
+  EXPECT_EQ(Copy(rest.notes[0].noteID), 0);
+  EXPECT_EQ(Copy(rest.notes[0].displacement), 0);
   for (int i = 1; i < kEntryNoteSlots; ++i) EXPECT_TRUE(IsZero(rest.notes[i]));
 
   CleanTGF(&frame.record);
-  EXPECT_EQ(rest.noteCount, 1);
-  EXPECT_EQ(rest.notes[0].noteID, 1);
-  EXPECT_EQ(rest.notes[0].noteFlags, kNoteCreated | 0x00010000);
-  EXPECT_EQ(rest.flags, kEntryStemUp | kEntryRestRecord);
+  EXPECT_EQ(Copy(rest.noteCount), 1);
+  EXPECT_EQ(Copy(rest.notes[0].noteID), 1);
+  EXPECT_EQ(Copy(rest.notes[0].noteFlags), kNoteCreated | 0x00010000);
+  EXPECT_EQ(Copy(rest.flags), kEntryStemUp | kEntryRestRecord);
 }
 
 TEST(CleanTGF, LeavesRestsWithoutNotesWhileTheSwitchIsOff) {
@@ -120,8 +127,8 @@ TEST(CleanTGF, LeavesRestsWithoutNotesWhileTheSwitchIsOff) {
   CanAddNoteRecordToRests = false;
   CleanTGF(&frame.record);
   CanAddNoteRecordToRests = true;
-  EXPECT_EQ(frame.entries[0].noteCount, 0);
-  EXPECT_EQ(frame.entries[0].flags, kEntryFlags);
+  EXPECT_EQ(Copy(frame.entries[0].noteCount), 0);
+  EXPECT_EQ(Copy(frame.entries[0].flags), kEntryFlags);
   for (const EXNOTE& note : frame.entries[0].notes) EXPECT_TRUE(IsZero(note));
 }
 
@@ -136,8 +143,8 @@ TEST(CleanTGF, CleansEveryEntryAndNothingOfAFrameWithoutEntries) {
   CleanTGF(&frame.record);
   EXPECT_EQ(IdsOf(frame.entries[0]), (std::vector<int16_t>{1, 2}));
   EXPECT_EQ(IdsOf(frame.entries[1]), (std::vector<int16_t>{5, 4}));
-  EXPECT_EQ(frame.entries[2].noteCount, 1);
-  EXPECT_EQ(frame.record.entryCount, 3);
+  EXPECT_EQ(Copy(frame.entries[2].noteCount), 1);
+  EXPECT_EQ(Copy(frame.record.entryCount), 3);
   CleanTGF(nullptr);
 }
 
@@ -157,11 +164,11 @@ TEST(CleanTGF, StaysInsideTheNoteSlotsWhateverTheNoteCount) {
     const EXENTRY next = frame.entries[1];
     CleanTGF(&frame.record);
     const EXENTRY& entry = frame.entries[0];
-    EXPECT_EQ(entry.noteCount, c.noteCount);
-    EXPECT_EQ(entry.position, 256);
-    EXPECT_EQ(entry.clefIndex, 3);
-    EXPECT_EQ(entry.flags, kEntryFlags);
-    EXPECT_EQ(entry.notes[0].noteID, c.slotsCleared ? 0 : 12);
+    EXPECT_EQ(Copy(entry.noteCount), c.noteCount);
+    EXPECT_EQ(Copy(entry.position), 256);
+    EXPECT_EQ(Copy(entry.clefIndex), 3);
+    EXPECT_EQ(Copy(entry.flags), kEntryFlags);
+    EXPECT_EQ(Copy(entry.notes[0].noteID), c.slotsCleared ? 0 : 12);
     EXPECT_EQ(IsZero(entry.notes[11]), c.slotsCleared);
     EXPECT_TRUE(SameBytes(frame.entries[1], next));
   }
@@ -204,7 +211,7 @@ TEST_F(FramesBackToTheHost, ASavedFrameReachesTheHostCleanedAndStaysCleaned) {
 
 TEST_F(FramesBackToTheHost, EntriesAreCleanedBeforeTheHostMovesThem) {
   EXPECT_EQ(FX_InsertEXENTRY(frame_, 0, 1, kVersion), 1);
-  ASSERT_EQ(frame_->entryCount, 3);
+  ASSERT_EQ(Copy(frame_->entryCount), 3);
   EXPECT_EQ(IdsOf(frame_->entries[1]), (std::vector<int16_t>{3, 2}));
   EXPECT_EQ(IdsOf(frame_->entries[2]), (std::vector<int16_t>{1}));
 }
@@ -217,7 +224,7 @@ TEST_F(FramesBackToTheHost, AReducedFrameIsCleanedAndTheHostAnswerHandedBack) {
 
 TEST_F(FramesBackToTheHost, AFrameIsCleanedAlsoWhenTheHostLacksTheEntry) {
   EXPECT_EQ(FX_DeleteEXENTRY(frame_, 0, 1, kVersion), 0);  // missing in this program's host
-  EXPECT_EQ(frame_->entryCount, 2);
+  EXPECT_EQ(Copy(frame_->entryCount), 2);
   EXPECT_EQ(IdsOf(frame_->entries[0]), (std::vector<int16_t>{3, 2}));
   EXPECT_EQ(IdsOf(frame_->entries[1]), (std::vector<int16_t>{1}));
 }
