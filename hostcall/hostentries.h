@@ -25,6 +25,8 @@ EXTGF2005a* FX_LoadTGF(uint16_t instList, int16_t slot, int16_t measure, int16_t
                        int16_t loadOption, uint32_t version);
 // Gives a frame back to the host. Lowers LoadedTGFCounter first, also when missing.
 void FX_FreeTGF(EXTGF2005a* frame, uint32_t version);
+// FX_SaveTGF, FX_InsertEXENTRY, FX_DeleteEXENTRY and FX_ReduceEntries take a frame back to the
+// host and clean it first (CleanTGF), also when the host lacks the entry.
 // Writes a frame into the document; non-zero when written. Missing: 0.
 int16_t FX_SaveTGF(EXTGF2005a* frame, uint32_t version);
 // Inserts / deletes `count` entry records at `index`; the host may move the entry array.
@@ -41,6 +43,10 @@ int16_t FX_GetShowLayer(int16_t layerIndex, uint32_t version);
 // `key` is the 8-byte data-record key; `size` travels by address on load (in: capacity,
 // out: bytes delivered, or the record's size when `block` is null) and by value otherwise.
 // Non-zero on success. Missing: 0.
+// Before the host sees a call, all but FX_DeleteEData correct the version for the block size
+// (HandleEnigmaVersion). Loads of 0x4F044958, 0x4F096649 and 'SOSD' follow special rules, and
+// the preference records of the maps in prefmap.h are loaded, and saved with versions above
+// 0x07FFFFFF, from their source records without the host seeing the preference tag.
 int16_t FX_LoadEData(uint32_t tag, void* key, void* block, int32_t* size, uint32_t version);
 int16_t FX_SaveEData(uint32_t tag, void* key, const void* block, int32_t size, uint32_t version);
 // A key with 0xFFFF in an item-number or incidence position asks for a new one; the host writes
