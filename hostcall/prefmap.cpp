@@ -423,6 +423,8 @@ void ForRowsOfSource(PREFERENCE_LOCATION_MAPRECORD* rows, int16_t count, int16_t
   }
 }
 
+// The marks live in the shared tables; that holds because mapped calls never overlap: they all
+// come from the thread on which the host called the plug-in.
 void ClearProcessed(PREFERENCE_LOCATION_MAPRECORD* rows, int16_t count) {
   for (int16_t i = 0; i < count; ++i) rows[i].processed = 0;
 }

@@ -14,7 +14,8 @@ constexpr uint32_t kTagSOSD = 0x534F5344;  // 'SOSD'
 constexpr uint32_t kTagOtSD = 0x6F745344;  // 'otSD'
 constexpr int32_t kSOSDSize = 66;
 
-// The host may fill these records and still answer 0: then the bytes count, not the answer.
+// The host may fill these records and still answer 0: then the bytes count, not the answer. The
+// caller's block holds at least this many bytes, whatever capacity it names.
 int32_t GuardedBytes(uint32_t tag) {
   switch (tag) {
     case kArticulationDef:
