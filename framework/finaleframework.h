@@ -5,6 +5,9 @@
 #include "framework/data/base.h"
 #include "framework/data/basedata.h"
 #include "framework/data/families.h"
+#include "framework/data/iteratorhandler.h"
+#include "framework/data/iteratorbase.h"
+#include "framework/data/collection.h"
 
 // Score records: measures, staves, cells, entry and cell details.
 

@@ -53,7 +53,7 @@ void __FCBaseData::CloneFrom(__FCBaseData* source) {
 }
 
 void __FCBaseData::CloneMemoryFrom(__FCBaseData* source) {
-  if (source->dataSize_ <= 0) return;
+  if (source->dataSize_ <= 0 || source->dataBlock_ == nullptr) return;
   dataSize_ = source->dataSize_;
   dataBlock_ = new uint8_t[static_cast<size_t>(dataSize_)];
   std::memcpy(dataBlock_, source->dataBlock_, static_cast<size_t>(dataSize_));
@@ -61,8 +61,18 @@ void __FCBaseData::CloneMemoryFrom(__FCBaseData* source) {
 
 __FCBaseData* __FCBaseData::CreateClone() {
   __FCBaseData* clone = CreateObject();
-  clone->CloneFrom(this);
+  if (clone != nullptr) clone->CloneFrom(this);
   return clone;
+}
+
+void __FCBaseData::CloneMemoryInto(__FCBaseData* source, uint8_t* ownBlock, int32_t size) {
+  if (source->dataBlock_ != nullptr) {
+    std::memcpy(ownBlock, source->dataBlock_, static_cast<size_t>(size));
+  } else {
+    std::memset(ownBlock, 0, static_cast<size_t>(size));
+  }
+  dataBlock_ = ownBlock;
+  dataSize_ = size;
 }
 
 bool __FCBaseData::CreateDataRecord() {

@@ -11,6 +11,9 @@
 class __FCBaseData : public __FCBase {
  public:
   __FCBaseData() = default;
+  // A copy would share the block: a fixed-size record's would point into the other object.
+  __FCBaseData(const __FCBaseData&) = delete;
+  __FCBaseData& operator=(const __FCBaseData&) = delete;
 
   const char* ClassName() override { return "__FCBaseData"; }
 
@@ -41,7 +44,8 @@ class __FCBaseData : public __FCBase {
   bool LoadDataBlock();
   // Makes this object a copy of `source`: key, custom tag and data.
   void CloneFrom(__FCBaseData* source);
-  // A new object of the same class that is a copy of this one; the caller owns it.
+  // A new object of the same class that is a copy of this one; the caller owns it. Null for a
+  // class whose CreateObject() answers null (it offers no cloning).
   __FCBaseData* CreateClone();
   // Releases the block and forgets it.
   void ClearData();
@@ -61,6 +65,9 @@ class __FCBaseData : public __FCBase {
   // The key's 16-bit words (little-endian, as the host reads them).
   void SetKeyWord(int index, uint16_t value);
   uint16_t GetKeyWord(int index) const;
+  // CloneMemoryFrom of a fixed-size record: copies `size` bytes of the source's block (a record
+  // of the same class) into the object's own array and makes that the block.
+  void CloneMemoryInto(__FCBaseData* source, uint8_t* ownBlock, int32_t size);
 
   uint32_t customTag_ = 0;
   uint8_t* dataBlock_ = nullptr;

@@ -1,6 +1,7 @@
 #include "host/document/recordstore.h"
 
 #include <cstring>
+#include <set>
 
 #include "host/document/tags.h"
 
@@ -140,21 +141,34 @@ std::vector<RecordStore::Slot> RecordStore::IncidenceGroup(uint32_t tag,
   return group;
 }
 
+uint16_t RecordStore::NewItemNumber(uint32_t tag, const RecordKey& key, int itemWord) const {
+  // Record numbers are signed: the negative ones are not counted, and a new one stays positive.
+  // Item numbers are unsigned, and 0xFFFF is never one, as it asks for a new number.
+  const bool numbered = KeyFormOf(tag) == KeyForm::Numbered;
+  const uint32_t limit = numbered ? 0x7FFF : 0xFFFE;
+  std::set<uint16_t> taken;
+  for (auto it = records_.lower_bound({tag, 0}); it != records_.end() && it->first.first == tag;
+       ++it) {
+    const RecordKey existing = KeyOf(it->first);
+    if (itemWord == 1 && KeyWord(existing, 0) != KeyWord(key, 0)) continue;
+    const uint16_t item = KeyWord(existing, itemWord);
+    if (item <= limit) taken.insert(item);
+  }
+  const uint32_t next = taken.empty() ? 1 : *taken.rbegin() + 1u;
+  if (next <= limit) return static_cast<uint16_t>(next);
+  // The highest number is in use: the lowest free one from 1 up.
+  uint16_t free = 1;
+  while (taken.contains(free)) ++free;
+  return free;
+}
+
 bool RecordStore::Create(uint32_t tag, RecordKey& key, RecordBytes bytes) {
   const KeyForm form = KeyFormOf(tag);
   const int incidenceWord = IncidenceWord(form);
   // A new item number: one past the highest of the tag (for a pair, of the first item).
   const int itemWord = form == KeyForm::ItemPairIncidence ? 1 : 0;
   if (form != KeyForm::EntryIncidence && KeyWord(key, itemWord) == kAskForNew) {
-    uint16_t highest = 0;
-    for (auto it = records_.lower_bound({tag, 0}); it != records_.end() && it->first.first == tag;
-         ++it) {
-      const RecordKey existing = KeyOf(it->first);
-      if (itemWord == 1 && KeyWord(existing, 0) != KeyWord(key, 0)) continue;
-      const uint16_t item = KeyWord(existing, itemWord);
-      if (item != kAskForNew && item > highest) highest = item;
-    }
-    SetKeyWord(key, itemWord, static_cast<uint16_t>(highest + 1));
+    SetKeyWord(key, itemWord, NewItemNumber(tag, key, itemWord));
     if (incidenceWord >= 0 && KeyWord(key, incidenceWord) == kAskForNew) {
       SetKeyWord(key, incidenceWord, 0);
     }

@@ -68,6 +68,8 @@ class RecordStore {
   static RecordKey KeyOf(const Slot& slot);
   // The records that share everything with `key` but the incidence, in incidence order.
   std::vector<Slot> IncidenceGroup(uint32_t tag, const RecordKey& key) const;
+  // The number a create that asks for one gets in key word `itemWord`.
+  uint16_t NewItemNumber(uint32_t tag, const RecordKey& key, int itemWord) const;
 
   std::map<Slot, RecordBytes> records_;
 };

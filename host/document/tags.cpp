@@ -16,6 +16,9 @@ constexpr TagForm kTagForms[] = {
     {kTagArticulation, KeyForm::EntryIncidence},
     {0x67626366, KeyForm::Numbered},           // clef definitions
     {0x64744D45, KeyForm::ItemPairIncidence},  // MIDI expressions of a cell
+    {0x7478626C, KeyForm::Numbered},           // raw texts
+    {0x74787870, KeyForm::Numbered},           // raw texts of text expression definitions
+    {0x534F5458, KeyForm::ItemIncidence},      // text blocks, one per item number
 };
 
 constexpr bool IsPreferenceTag(uint32_t tag) { return (tag >> 16) == 0x7066; }  // 'pf..'

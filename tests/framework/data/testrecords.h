@@ -1,0 +1,79 @@
+// Small concrete records for the tests of the data-record protocol and its families: each
+// family with an 8-byte block, held in the object or on the heap.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "framework/data/families.h"
+#include "host/host.h"
+
+namespace datatests {
+
+inline constexpr uint32_t kTestTag = 0x74657374;  // 'test', item and incidence
+inline constexpr int32_t kTestSize = 8;
+
+// A fixed-size record of any family: its block is an array inside the object. The families
+// without a walk of their own get a LoadFirst that answers false.
+template <typename Family, bool kFamilyWalk = true>
+class FixedRecord : public Family {
+ public:
+  explicit FixedRecord(uint32_t tag = kTestTag) : tag_(tag) {}
+  uint32_t Tag() override { return tag_; }
+  int32_t DataSizeLoad() override { return kTestSize; }
+  // A negative saveSize means the protocol's default (the loaded count).
+  int32_t DataSizeSave() override { return saveSize < 0 ? Family::DataSizeSave() : saveSize; }
+  void* Allocate() override { return block_; }
+  __FCBaseData* CreateObject() override { return new FixedRecord(tag_); }
+  bool LoadFirst() override {
+    if constexpr (kFamilyWalk) {
+      return Family::LoadFirst();
+    } else {
+      return false;
+    }
+  }
+  void CloneMemoryFrom(__FCBaseData* source) override {
+    this->CloneMemoryInto(source, block_, kTestSize);
+  }
+  // Fills the block as a class does when it builds a record without a load.
+  void Fill(uint8_t first) {
+    for (int i = 0; i < kTestSize; ++i) block_[i] = static_cast<uint8_t>(first + i);
+    this->dataBlock_ = block_;
+    this->dataSize_ = kTestSize;
+  }
+  std::vector<uint8_t> Bytes() const { return {block_, block_ + this->dataSize_}; }
+
+  int32_t saveSize = -1;
+
+ private:
+  uint32_t tag_;
+  uint8_t block_[kTestSize] = {};
+};
+
+template <typename Family>
+using WalklessRecord = FixedRecord<Family, false>;
+
+// A record whose block lives on the heap and is cloned by the protocol's default heap copy.
+class HeapRecord : public __FCNoInciOther {
+ public:
+  ~HeapRecord() override { delete[] dataBlock_; }
+  uint32_t Tag() override { return kTestTag; }
+  int32_t DataSizeLoad() override { return kTestSize; }
+  void* Allocate() override { return new uint8_t[kTestSize]; }
+  __FCBaseData* CreateObject() override { return new HeapRecord; }
+};
+
+inline std::vector<uint8_t> Pattern(uint8_t first, int size = kTestSize) {
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  for (int i = 0; i < size; ++i) bytes[static_cast<size_t>(i)] = static_cast<uint8_t>(first + i);
+  return bytes;
+}
+
+inline finalehost::RecordKey KeyOf(const __FCBaseData& record) {
+  finalehost::RecordKey key{};
+  std::memcpy(key.data(), record.GetDataKey(), key.size());
+  return key;
+}
+
+}  // namespace datatests
