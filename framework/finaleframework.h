@@ -10,7 +10,16 @@
 #include "framework/data/collection.h"
 
 // Score records: measures, staves, cells, entry and cell details.
+#include "framework/data/cell.h"
+#include "framework/data/details.h"
+#include "framework/data/measure.h"
+#include "framework/data/staff.h"
 
 // Note entries, notes, frames, layers, browsing.
+#include "framework/entries/note.h"
+#include "framework/entries/noteentry.h"
+#include "framework/entries/noteentries.h"
+#include "framework/entries/noteentrycell.h"
 
 // Regions, user interface, parts and documents.
+#include "framework/regions/musicregion.h"

@@ -1,0 +1,76 @@
+// FCMeasure: the record of one measure, loaded by its measure number. It decodes the measure's
+// display settings, barlines and note positioning from the record's flag words; nothing
+// reaches the document before Save().
+#pragma once
+
+#include <cstdint>
+
+#include "framework/data/families.h"
+
+class FCMeasure : public __FCNoInciOther {
+ public:
+  // Plain numbers: the host gives these values no names of its own.
+  enum DISPLAY_STATES : int {};
+  enum BARLINE_STYLES : int {};
+  enum POSITIONING_MODES : int {};
+
+  FCMeasure();
+  FCMeasure(const FCMeasure&) = delete;
+  FCMeasure& operator=(const FCMeasure&) = delete;
+
+  const char* ClassName() override { return "FCMeasure"; }
+  uint32_t Tag() override { return 0x534F4D53; }
+  int32_t DataSizeLoad() override { return kRecordSize; }
+  void* Allocate() override { return record_; }
+  __FCBaseData* CreateObject() override { return new FCMeasure; }
+  void CloneMemoryFrom(__FCBaseData* source) override;
+
+  // 0: hidden, 1 and 2: the two shown states; any other value changes nothing.
+  void SetKeySignatureDisplay(DISPLAY_STATES state);
+  DISPLAY_STATES GetKeySignatureDisplay() const;
+  void SetTimeSignatureDisplay(DISPLAY_STATES state);
+  DISPLAY_STATES GetTimeSignatureDisplay() const;
+
+  // Styles 0 to 6; any other value changes nothing, and a stored code above 6 reads as 0.
+  void SetBarline(BARLINE_STYLES style);
+  BARLINE_STYLES GetBarline() const;
+  void SetLeftBarline(BARLINE_STYLES style);
+  BARLINE_STYLES GetLeftBarline() const;
+  // The bit-field value of a style; false (and 0) for a style that does not exist.
+  bool _GetBarlineMask(BARLINE_STYLES style, uint16_t* mask) const;
+
+  void SetPositioningNotesMode(POSITIONING_MODES mode);
+  POSITIONING_MODES GetPositioningNotesMode() const;
+
+  // Only hosts above version 0x0FFFFFFF keep this setting.
+  void SetShowFullNames(bool show);
+  bool GetShowFullNames() const;
+
+  // No beat chart is made.
+  __FCBase* CreateBeatChart(bool) { return nullptr; }
+
+  // The key value of the record's key field.
+  int16_t GetKeyValue() const { return ReadWord(kKeyOffset); }
+
+  void _SetAuxFlag(uint16_t mask, bool state) { SetFlag(kAuxFlagsOffset, mask, state); }
+  void _SetMeFlag(uint16_t mask, bool state) { SetFlag(kMeFlagsOffset, mask, state); }
+  void _SetNewFlag(uint16_t mask, bool state) { SetFlag(kNewFlagsOffset, mask, state); }
+
+ private:
+  static constexpr int32_t kRecordSize = 26;
+  static constexpr int kKeyOffset = 2;
+  static constexpr int kAuxFlagsOffset = 8;
+  static constexpr int kMeFlagsOffset = 10;
+  static constexpr int kNewFlagsOffset = 16;
+
+  int16_t ReadWord(int offset) const;
+  uint16_t ReadFlags(int offset) const { return static_cast<uint16_t>(ReadWord(offset)); }
+  void WriteFlags(int offset, uint16_t value);
+  void SetFlag(int offset, uint16_t mask, bool state);
+  void SetDisplay(uint16_t auxMask, uint16_t meMask, DISPLAY_STATES state);
+  DISPLAY_STATES GetDisplay(uint16_t auxMask, uint16_t meMask) const;
+  void SetBarlineField(int offset, BARLINE_STYLES style);
+  BARLINE_STYLES GetBarlineField(int offset) const;
+
+  alignas(4) uint8_t record_[kRecordSize] = {};
+};

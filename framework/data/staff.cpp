@@ -1,0 +1,53 @@
+#include "framework/data/staff.h"
+
+#include <cstring>
+
+#include "framework/entries/noteentry.h"
+
+namespace {
+
+// Bit 13 of the transposition chooses between its two encodings.
+constexpr uint16_t kKeyTransposition = 0x2000;
+
+// The `bits` wide field at `shift` of `word`, read as a two's-complement number.
+int SignedField(uint16_t word, int shift, int bits) {
+  const int value = (word >> shift) & ((1 << bits) - 1);
+  return value >= (1 << (bits - 1)) ? value - (1 << bits) : value;
+}
+
+}  // namespace
+
+FCStaff::FCStaff() { dataBlock_ = record_; }
+
+void FCStaff::CloneMemoryFrom(__FCBaseData* source) {
+  CloneMemoryInto(source, record_, kRecordSize);
+}
+
+uint16_t FCStaff::ReadWord(int offset) const {
+  uint16_t value;
+  std::memcpy(&value, record_ + offset, sizeof value);
+  return value;
+}
+
+int FCStaff::GetTransposeInterval() const {
+  const uint16_t transposition = ReadWord(kTranspositionOffset);
+  if (transposition == 0) return 0;
+  if ((transposition & kKeyTransposition) != 0) return SignedField(transposition, 0, 8);
+  return SignedField(transposition, 6, 6);
+}
+
+int FCStaff::GetTransposeAlteration() const {
+  const uint16_t transposition = ReadWord(kTranspositionOffset);
+  if (transposition == 0) return 0;
+  if ((transposition & kKeyTransposition) != 0) return SignedField(transposition, 8, 4);
+  return SignedField(transposition, 0, 6);
+}
+
+bool FCCurrentStaffSpec::Load(FCNoteEntry* entry) {
+  if (entry == nullptr) return false;
+  const int32_t position = entry->GetPosition();
+  SetKeyWord(0, static_cast<uint16_t>(entry->GetStaff()));
+  SetKeyWord(1, static_cast<uint16_t>(entry->GetMeasure()));
+  std::memcpy(dataKey_ + 4, &position, sizeof position);
+  return LoadDataBlock();
+}

@@ -1,0 +1,56 @@
+// FCStaff: the record of one staff, loaded by its staff number; it decodes the staff's
+// transposition and gives its full name. FCCurrentStaffSpec: the staff record in effect at one
+// position of one measure, loaded from a note entry.
+#pragma once
+
+#include <cstdint>
+
+#include "framework/data/families.h"
+
+class FCNoteEntry;
+
+class FCStaff : public __FCNoInciOther {
+ public:
+  FCStaff();
+  FCStaff(const FCStaff&) = delete;
+  FCStaff& operator=(const FCStaff&) = delete;
+
+  const char* ClassName() override { return "FCStaff"; }
+  uint32_t Tag() override { return 0x534F4953; }
+  uint32_t EnigmaVersion() override { return 0x0F000000; }
+  int32_t DataSizeLoad() override { return kRecordSize; }
+  void* Allocate() override { return record_; }
+  __FCBaseData* CreateObject() override { return new FCStaff; }
+  void CloneMemoryFrom(__FCBaseData* source) override;
+
+  // The interval in diatonic steps and the chromatic alteration of the transposition, in
+  // either of its two encodings.
+  int GetTransposeInterval() const;
+  int GetTransposeAlteration() const;
+  uint16_t GetFullNameTextBlock() const { return ReadWord(kFullNameOffset); }
+
+ protected:
+  static constexpr int32_t kRecordSize = 114;
+  static constexpr int kTranspositionOffset = 20;
+  static constexpr int kFullNameOffset = 30;
+
+  uint16_t ReadWord(int offset) const;
+
+  alignas(4) uint8_t record_[kRecordSize] = {};
+};
+
+class FCCurrentStaffSpec : public FCStaff {
+ public:
+  const char* ClassName() override { return "FCCurrentStaffSpec"; }
+  uint32_t Tag() override { return 0x534F5343; }
+
+  // Loaded only from a note entry: the item-number operations answer false or 0 without a
+  // host call (and so does LoadFirst).
+  bool Load(uint16_t) override { return false; }
+  bool SaveAs(uint16_t) override { return false; }
+  bool SaveNew() override { return false; }
+  uint16_t GetItemNo() override { return 0; }
+
+  // The staff record in effect at the entry: its staff, measure and position.
+  bool Load(FCNoteEntry* entry);
+};

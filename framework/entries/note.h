@@ -1,0 +1,80 @@
+// FCNote: one note of a note entry, a view on one 10-byte note record inside the entry's
+// record. FCNotePitch is a detached copy of a note record that lives without an entry, and
+// FCNotePitches the collection that holds such copies.
+#pragma once
+
+#include <cstdint>
+
+#include "framework/data/base.h"
+#include "framework/data/collection.h"
+#include "hostcall/records.h"
+
+class FCNoteEntry;
+
+class FCNote : public __FCBase {
+ public:
+  // A note on `record`, the note record `index` of `entry` (null for a detached pitch).
+  FCNote(int32_t index, EXNOTE* record, FCNoteEntry* entry)
+      : index_(index), noteRecord_(record), entry_(entry) {}
+  // A copy would be a second view on the same record under the same entry.
+  FCNote(const FCNote&) = delete;
+  FCNote& operator=(const FCNote&) = delete;
+
+  const char* ClassName() override { return "FCNote"; }
+
+  // Entry number of the note's entry; 0 when the entry has no record.
+  uint32_t _GetEntryNumber() const;
+  // Mark the note's entry as carrying detail records of a kind (bits of the entry's flags).
+  void _SetNoteDetailEntryFlag(bool on) { SetEntryFlag(kEntryNoteDetail, on); }
+  void _SetSpecialAltsEntryFlag(bool on) { SetEntryFlag(kEntrySpecialAlterations, on); }
+  void _SetArticulationEntryFlag(bool on) { SetEntryFlag(kEntryArticulation, on); }
+
+  // Same displacement and raise/lower, whatever the IDs and flags.
+  bool IsIdenticalPitch(FCNote* other) const;
+  // Lower displacement, or the same displacement and a lower raise/lower.
+  bool IsLowerPitchThan(FCNote* other) const;
+
+  bool IsDeleted() const { return deleted_; }
+  void _SetDeleted(bool state) { deleted_ = state; }
+  int32_t GetIndex() const { return index_; }
+  EXNOTE* GetNoteRecord() const { return noteRecord_; }
+  FCNoteEntry* GetEntry() const { return entry_; }
+
+  int16_t GetDisplacement() const { return noteRecord_->displacement; }
+  void SetDisplacement(int16_t value) { noteRecord_->displacement = value; }
+  int16_t GetRaiseLower() const { return noteRecord_->raiseLower; }
+  void SetRaiseLower(int16_t value) { noteRecord_->raiseLower = value; }
+  int16_t GetNoteID() const { return noteRecord_->noteID; }
+  void SetNoteID(int16_t value) { noteRecord_->noteID = value; }
+  uint32_t GetNoteFlags() const { return noteRecord_->noteFlags; }
+  // Sets or clears mask bits of the note's flags.
+  void SetNoteFlag(uint32_t mask, bool on);
+
+ protected:
+  void SetEntryFlag(uint32_t mask, bool on);
+
+  bool deleted_ = false;
+  int32_t index_ = 0;
+  EXNOTE* noteRecord_ = nullptr;
+  FCNoteEntry* entry_ = nullptr;
+};
+
+// A note record of its own, copied from a note; it belongs to no entry.
+class FCNotePitch : public FCNote {
+ public:
+  explicit FCNotePitch(const EXNOTE& record) : FCNote(0, &record_, nullptr), record_(record) {}
+
+  const char* ClassName() override { return "FCNotePitch"; }
+
+ private:
+  EXNOTE record_;
+};
+
+// Detached note pitches, owned by the collection.
+class FCNotePitches : public __FCCollection {
+ public:
+  const char* ClassName() override { return "FCNotePitches"; }
+  FCNotePitch* GetItemAt(int index) const {
+    return static_cast<FCNotePitch*>(__FCCollection::GetItemAt(index));
+  }
+};

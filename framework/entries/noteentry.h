@@ -1,0 +1,126 @@
+// FCNoteEntry: one note entry (a note, a chord or a rest) as a view on its EXENTRY record
+// inside a frame that a note-entry collection holds, with the entry's notes as FCNote
+// elements. Every change goes straight into the frame's memory and reaches the document when
+// the owner of the frame saves it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "framework/data/collection.h"
+#include "framework/entries/note.h"
+#include "hostcall/records.h"
+
+class FCNotePitches;
+
+// The flags word of an entry record, as Set32BitFlag takes it (the record is packed, so the
+// word may sit unaligned).
+inline uint32_t* EntryFlagsWord(EXENTRY* record) {
+  return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(record) +
+                                     offsetof(EXENTRY, flags));
+}
+
+class FCNoteEntry : public __FCCollection {
+ public:
+  // Bound to `record` inside `frame`; the builder links the entry into its chain and then
+  // builds the notes with _UpdateNoteCollection().
+  FCNoteEntry(EXENTRY* record, EXTGF2005a* frame, int16_t measure, int16_t staff,
+              FCNoteEntry* previous = nullptr, FCNoteEntry* next = nullptr);
+  // Bound to `record` inside `frame`, with the frame's measure and the staff at the frame's
+  // slot, unlinked and with its notes built.
+  static FCNoteEntry* CreateForFrame(EXENTRY* record, EXTGF2005a* frame);
+
+  const char* ClassName() override { return "FCNoteEntry"; }
+  // Destroys the articulation cache, then the notes.
+  ~FCNoteEntry() override;
+
+  // ---- The notes, in step with the record's note table -------------------------------------
+  FCNote* GetItemAt(int index) const { return static_cast<FCNote*>(__FCCollection::GetItemAt(index)); }
+  // Rebuilds the notes from the record: every FCNote pointer obtained before is invalid.
+  void _UpdateNoteCollection();
+  // Drops the notes marked deleted from the record.
+  void _PackEXENTRYNotes();
+  // A new empty note with an unused ID; null for a rest or a full entry (12 notes).
+  FCNote* AddNewNote();
+  // The smallest note ID from 1 upward that no note of the entry uses.
+  int16_t _FindUniqueNoteID();
+  // Deletes one of the entry's notes; deleting the last one makes the entry a rest. The notes
+  // are rebuilt either way.
+  bool DeleteNote(FCNote* note);
+
+  // ---- Whole-entry edits -------------------------------------------------------------------
+  void MakeRest();
+  // Gives a rest one note record with a fixed place.
+  void MakeMovableRest();
+  // Copies all note records of `source`, IDs and flags included.
+  void CopyNotes(FCNoteEntry* source);
+  // Makes the entry hold exactly a copy of `note`.
+  void CopyNote(FCNote* note);
+  // A new note with the pitch of `note`.
+  bool AddPitch(FCNote* note);
+  // New notes with the pitches of `source`'s notes; answers how many were added.
+  int AddPitches(FCNoteEntry* source);
+  void TieAll(bool on);
+  void SetAccidentals(bool on);
+
+  // ---- Questions ---------------------------------------------------------------------------
+  bool IsTied();
+  FCNote* FindPitch(FCNote* note);
+  // The highest note, or with a limit the highest note below it.
+  FCNote* FindHighestNote(FCNote* limit = nullptr);
+  FCNote* FindLowestNote();
+  int16_t CalcHighestDisplacement();
+  int16_t CalcDisplacementRange();
+  // Whether the entry's stem direction is its own rather than its stem group's.
+  bool CalcFlippable();
+  bool CalcStemUp();
+  // Index of the record in its frame; -1 if the frame no longer holds it.
+  int _CalcTGFIndex();
+  // Copies tuplet `number` of the entry out of the frame's tuplet records.
+  bool _GetTupletDef(int16_t number, EDTTuplet2005* definition);
+
+  // ---- Copies ------------------------------------------------------------------------------
+  // A new entry on the same record and frame, unlinked; valid while the frame is held.
+  FCNoteEntry* CreateShallowClone();
+  // Detached copies of the notes; empty for a rest.
+  FCNotePitches* CreateNotePitches();
+
+  // ---- The record --------------------------------------------------------------------------
+  EXENTRY* GetEntryRecord() const { return entryRecord_; }
+  EXTGF2005a* GetFrame() const { return frame_; }
+  // The record's entry number; 0 without a record.
+  uint32_t GetEntryNumber() const { return entryRecord_ != nullptr ? entryRecord_->entryNumber : 0; }
+  int16_t GetMeasure() const { return measure_; }
+  int16_t GetStaff() const { return staff_; }
+  int32_t GetPosition() const { return entryRecord_ != nullptr ? entryRecord_->position : 0; }
+  int16_t GetDuration() const { return entryRecord_ != nullptr ? entryRecord_->duration : 0; }
+  uint32_t GetFlags() const { return entryRecord_ != nullptr ? entryRecord_->flags : 0; }
+  // A note or chord (the note flag is set); otherwise a rest.
+  bool IsNote() const { return (GetFlags() & kEntryNote) != 0; }
+  bool IsRest() const { return !IsNote(); }
+
+  FCNoteEntry* GetPrevious() const { return previous_; }
+  FCNoteEntry* GetNext() const { return next_; }
+  void SetPrevious(FCNoteEntry* entry) { previous_ = entry; }
+  void SetNext(FCNoteEntry* entry) { next_ = entry; }
+
+  // The entry's articulations as last cached (an FCArticulations, owned), or null.
+  __FCBase* _GetArticulationCache() const { return articulationCache_; }
+  // Takes ownership of `cache`, destroying the one held before.
+  void _SetArticulationCache(__FCBase* cache);
+
+ private:
+  // Appends a note on note slot `index`, marked as created by the system.
+  FCNote* AppendCreatedNote(int index);
+  // Note records in use, within the record's 12 slots.
+  int NoteSlotsInUse() const;
+
+  EXENTRY* entryRecord_;
+  EXTGF2005a* frame_;
+  int16_t measure_;
+  int16_t staff_;
+  FCNoteEntry* previous_;
+  FCNoteEntry* next_;
+  // Held by its base so that this header needs no articulation classes.
+  __FCBase* articulationCache_ = nullptr;
+};
