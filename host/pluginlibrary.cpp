@@ -1,5 +1,7 @@
 #include "host/pluginlibrary.h"
 
+#include "host/importpatch.h"
+
 #include <cstring>
 
 #if defined(_WIN32)
@@ -70,6 +72,7 @@ std::unique_ptr<PluginLibrary> PluginLibrary::Open(const std::string& path, std:
     error = path + ": not a Finale plug-in: it lacks the export(s) " + missing;
     return nullptr;
   }
+  RedirectAlertImports(module);
   return library;
 }
 

@@ -45,21 +45,23 @@ bool TupletMatches(const EDTTuplet2005& tuplet, const EDTTuplet2005& definition,
 
 std::string DescribeTuplet(const EDTTuplet2005& tuplet) {
   const TupletStyles styles = DecodeTupletStyles(tuplet);
-  std::string text = "placement " + std::to_string(styles.placement) + ", number style " +
-                     std::to_string(styles.numberStyle) + ", shape style " +
-                     std::to_string(styles.shapeStyle) + ", appearance " +
-                     std::to_string(styles.appearance);
+  char text[320];
+  int used = std::snprintf(text, sizeof text, "placement %d, number style %d, shape style %d, "
+                           "appearance %d", styles.placement, styles.numberStyle,
+                           styles.shapeStyle, styles.appearance);
   const char* const optionNames[] = {"always flat", "bracket full duration",
                                      "center using duration", "avoid staff"};
   for (int bit = 0; bit < 4; ++bit) {
-    if (Bit(tuplet.optionFlags, bit)) text += std::string(", ") + optionNames[bit];
+    if (Bit(tuplet.optionFlags, bit)) {
+      used += std::snprintf(text + used, sizeof text - static_cast<size_t>(used), ", %s",
+                            optionNames[bit]);
+    }
   }
-  char rest[160];
-  std::snprintf(rest, sizeof rest, ", position (%d, %d), settings %d %d %d %d %d %d %d",
-                tuplet.position1, tuplet.position2, tuplet.setting1, tuplet.setting2,
-                tuplet.setting3, tuplet.setting4, tuplet.setting5, tuplet.setting6,
-                tuplet.setting7);
-  return text + rest;
+  std::snprintf(text + used, sizeof text - static_cast<size_t>(used),
+                ", position (%d, %d), settings %d %d %d %d %d %d %d", tuplet.position1,
+                tuplet.position2, tuplet.setting1, tuplet.setting2, tuplet.setting3,
+                tuplet.setting4, tuplet.setting5, tuplet.setting6, tuplet.setting7);
+  return text;
 }
 
 }  // namespace finalehost

@@ -19,7 +19,7 @@ struct Outcome {
   std::string output;  // standard output and standard error
 };
 
-Outcome Run(const std::string& arguments) {
+Outcome RunHost(const std::string& arguments) {
   const std::string command = std::string(HOST_PROGRAM) + " " + arguments + " 2>&1 </dev/null";
   Outcome outcome;
   FILE* pipe = popen(command.c_str(), "r");
@@ -35,7 +35,7 @@ Outcome Run(const std::string& arguments) {
 }
 
 TEST(CommandLine, ListsThePluginMenuForTheAnnouncedHostVersion) {
-  Outcome listed = Run(std::string("list ") + TEST_PLUGIN_PATH);
+  Outcome listed = RunHost(std::string("list ") + TEST_PLUGIN_PATH);
   EXPECT_EQ(listed.exitCode, 0);
   EXPECT_NE(listed.output.find("3 commands for host version 0x11000000"), std::string::npos);
   EXPECT_NE(listed.output.find("2  Mivo Tuplets - Change Defaults\n"
@@ -45,7 +45,7 @@ TEST(CommandLine, ListsThePluginMenuForTheAnnouncedHostVersion) {
             std::string::npos)
       << listed.output;
 
-  Outcome older = Run(std::string("list ") + TEST_PLUGIN_PATH + " --host-version 0x10FFFFFF");
+  Outcome older = RunHost(std::string("list ") + TEST_PLUGIN_PATH + " --host-version 0x10FFFFFF");
   EXPECT_EQ(older.exitCode, 0);
   EXPECT_NE(older.output.find("2 commands for host version 0x10FFFFFF"), std::string::npos);
   EXPECT_EQ(older.output.find("Change Defaults"), std::string::npos);
@@ -64,16 +64,16 @@ TEST(CommandLine, RefusesWhatIsNotAPluginWithOneClearError) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
-    Outcome refused = Run(c.arguments);
+    Outcome refused = RunHost(c.arguments);
     EXPECT_EQ(refused.exitCode, 2);
     EXPECT_NE(refused.output.find("error: "), std::string::npos);
     EXPECT_NE(refused.output.find(c.message), std::string::npos) << refused.output;
   }
-  EXPECT_NE(Run(std::string("list ") + TEST_PLUGIN_PATH + " --host-version 12x").exitCode, 0);
+  EXPECT_NE(RunHost(std::string("list ") + TEST_PLUGIN_PATH + " --host-version 12x").exitCode, 0);
 }
 
 TEST(CommandLine, ShowsTheTupletsOfADocument) {
-  Outcome shown = Run("show " + std::string(EXAMPLES_DIR) + "/triplet-etude.json");
+  Outcome shown = RunHost("show " + std::string(EXAMPLES_DIR) + "/triplet-etude.json");
   EXPECT_EQ(shown.exitCode, 0);
   EXPECT_NE(shown.output.find("2 staves, 4 measures"), std::string::npos);
   EXPECT_NE(shown.output.find("Tuplets: 6, different from the definition: 3"), std::string::npos)
@@ -84,12 +84,12 @@ TEST(CommandLine, ShowsTheTupletsOfADocument) {
 TEST(CommandLine, ADamagedDocumentIsNamedAndLeftUntouched) {
   const fs::path path = fs::temp_directory_path() / ("damaged-" + std::to_string(getpid()) + ".json");
   { std::ofstream(path) << "{\"format\": \"mivo-score\", \"version\": 1, \"staves\": [1,"; }
-  Outcome shown = Run("show " + path.string());
+  Outcome shown = RunHost("show " + path.string());
   EXPECT_EQ(shown.exitCode, 2);
   EXPECT_NE(shown.output.find(path.string() + ": line 1, column"), std::string::npos)
       << shown.output;
 
-  Outcome run = Run(std::string("run ") + TEST_PLUGIN_PATH + " " + path.string() + " -c 0");
+  Outcome run = RunHost(std::string("run ") + TEST_PLUGIN_PATH + " " + path.string() + " -c 0");
   EXPECT_EQ(run.exitCode, 2);
   std::ifstream file(path);
   std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
