@@ -49,6 +49,11 @@ class Score {
   uint8_t ShownLayers() const { return shownLayers_; }
   void SetShownLayers(uint8_t mask) { shownLayers_ = mask; }
 
+  // The layer count FX_GetMaxLayers answers: the layers the host keeps, unless a test has the
+  // host claim another count (frames exist only for the layers it keeps).
+  int16_t ReportedLayers() const { return reportedLayers_; }
+  void SetReportedLayers(int16_t layers) { reportedLayers_ = layers; }
+
   // The entry number the host gives the next entry it numbers.
   uint32_t TakeEntryNumber() { return nextEntryNumber_++; }
   uint32_t NextEntryNumber() const { return nextEntryNumber_; }
@@ -61,6 +66,7 @@ class Score {
   std::vector<int32_t> measureDurations_;
   std::map<std::pair<int16_t, int16_t>, CellMusic> cells_;  // by staff, measure
   uint8_t shownLayers_ = 0x0F;
+  int16_t reportedLayers_ = kHostLayers;
   uint32_t nextEntryNumber_ = 1;
 };
 

@@ -48,8 +48,9 @@ size_t EntriesInUse(const HostFrame& frame) {
 }  // namespace
 
 HOST_ENTRY int32_t FX_CALL FX_GetMaxLayers(uint32_t) {
-  Host::Current().CountCall("FX_GetMaxLayers");
-  return kHostLayers;
+  Host& host = Host::Current();
+  host.CountCall("FX_GetMaxLayers");
+  return host.CurrentDocument().score.ReportedLayers();
 }
 
 HOST_ENTRY int32_t FX_CALL FX_GetShowLayer(int32_t layerIndex, uint32_t) {

@@ -22,33 +22,35 @@ static_assert(sizeof(ClipRequest) == 28);
 // The music of a region's cells, as a document of its own.
 Document CopyOfRegion(const Document& source, const EREGION& region) {
   Document copy;
-  for (int16_t slot = region.startSlot; slot <= region.endSlot; ++slot) {
-    const int16_t staff = source.score.StaffAtSlot(slot, region.startInstList);
+  for (int32_t slot = region.startSlot; slot <= region.endSlot; ++slot) {
+    const int16_t staff = source.score.StaffAtSlot(static_cast<int16_t>(slot), region.startInstList);
     if (staff <= 0) continue;
     copy.score.InstrumentList(kGlobalInstrumentList).push_back(staff);
-    for (int16_t measure = region.startMeasure; measure <= region.endMeasure; ++measure) {
+    for (int32_t measure = region.startMeasure; measure <= region.endMeasure; ++measure) {
       for (int layer = 0; layer < kHostLayers; ++layer) {
-        if (const auto* entries = source.score.FindLayer(staff, measure, layer)) {
+        if (const auto* entries =
+                source.score.FindLayer(staff, static_cast<int16_t>(measure), layer)) {
           copy.score.Layer(staff, static_cast<int16_t>(measure - region.startMeasure + 1), layer) =
               *entries;
         }
       }
     }
   }
-  for (int16_t measure = region.startMeasure; measure <= region.endMeasure; ++measure) {
-    copy.score.AddMeasure(source.score.MeasureDuration(measure));
+  for (int32_t measure = region.startMeasure; measure <= region.endMeasure; ++measure) {
+    copy.score.AddMeasure(source.score.MeasureDuration(static_cast<int16_t>(measure)));
   }
   return copy;
 }
 
 void ClearRegion(Document& document, const EREGION& region) {
-  for (int16_t slot = region.startSlot; slot <= region.endSlot; ++slot) {
-    const int16_t staff = document.score.StaffAtSlot(slot, region.startInstList);
+  for (int32_t slot = region.startSlot; slot <= region.endSlot; ++slot) {
+    const int16_t staff = document.score.StaffAtSlot(static_cast<int16_t>(slot), region.startInstList);
     if (staff <= 0) continue;
-    for (int16_t measure = region.startMeasure; measure <= region.endMeasure; ++measure) {
+    for (int32_t measure = region.startMeasure; measure <= region.endMeasure; ++measure) {
+      const auto at = static_cast<int16_t>(measure);
       for (int layer = 0; layer < kHostLayers; ++layer) {
-        if (document.score.FindLayer(staff, measure, layer) != nullptr) {
-          document.score.Layer(staff, measure, layer).clear();
+        if (document.score.FindLayer(staff, at, layer) != nullptr) {
+          document.score.Layer(staff, at, layer).clear();
         }
       }
     }

@@ -1,0 +1,305 @@
+// The entry, note-ID and cell detail families against the substitute host: which keys they
+// load and create under, where a walk stops, and the entry flags they keep.
+#include <cstring>
+#include <vector>
+
+#include "framework/data/cell.h"
+#include "framework/data/details.h"
+#include "framework/entries/noteentry.h"
+#include "host/document/tags.h"
+#include "tests/support/hostfixture.h"
+
+namespace {
+
+using finalehost::EntryKey;
+using finalehost::ItemPairKey;
+using finalehost::RecordKey;
+
+constexpr int32_t kBlockSize = 6;
+// A record version other than the framework's, to tell which of the two a call passes.
+constexpr uint32_t kRecordVersion = 0x0E000000;
+constexpr uint32_t kCellTag = 0x64744D45;  // kept by staff, measure and incidence
+
+// A six-byte record whose first word is a note ID (for the note-ID family) or plain data.
+template <typename Family>
+class SixBytes : public Family {
+ public:
+  uint32_t EnigmaVersion() override { return kRecordVersion; }
+  int32_t DataSizeLoad() override { return kBlockSize; }
+  void* Allocate() override { return block_; }
+  void CloneMemoryFrom(__FCBaseData* source) override {
+    this->CloneMemoryInto(source, block_, kBlockSize);
+  }
+  void Fill(int16_t first) {
+    std::memcpy(block_, &first, 2);
+    this->dataBlock_ = block_;
+    this->dataSize_ = kBlockSize;
+  }
+  int16_t First() const {
+    int16_t value;
+    std::memcpy(&value, block_, 2);
+    return value;
+  }
+
+ protected:
+  uint8_t block_[kBlockSize] = {};
+};
+
+class EntryRecord : public SixBytes<__FCEntryDetail> {
+ public:
+  uint32_t Tag() override { return finalehost::kTagArticulation; }
+  __FCBaseData* CreateObject() override { return new EntryRecord; }
+};
+
+class NoteRecord : public SixBytes<__FCEntryDetailNoteID> {
+ public:
+  uint32_t Tag() override { return finalehost::kTagArticulation; }
+  __FCBaseData* CreateObject() override { return new NoteRecord; }
+  void _SetNoteID(int16_t noteID) override { Fill(noteID); }
+  bool _MatchesNoteID(void* block, int16_t noteID) override {
+    int16_t carried;
+    std::memcpy(&carried, block, 2);
+    return carried == noteID;
+  }
+  void _SetNoteFlag(FCNote* note, bool on) override { note->_SetNoteDetailEntryFlag(on); }
+};
+
+class CellRecord : public SixBytes<__FCCellDetail> {
+ public:
+  uint32_t Tag() override { return kCellTag; }
+  __FCBaseData* CreateObject() override { return new CellRecord; }
+};
+
+std::vector<uint8_t> Block(int16_t first) {
+  std::vector<uint8_t> bytes(kBlockSize, 0);
+  std::memcpy(bytes.data(), &first, 2);
+  return bytes;
+}
+
+// An entry record outside any host frame, with notes of the given IDs.
+struct LooseEntry {
+  EXENTRY record{};
+  EXTGF2005a frame{};
+  FCNoteEntry entry;
+
+  LooseEntry(uint32_t number, std::initializer_list<int16_t> noteIDs)
+      : entry(&record, &frame, 1, 1) {
+    record.entryNumber = number;
+    record.flags = kEntryNote;
+    for (int16_t id : noteIDs) record.notes[record.noteCount++].noteID = id;
+    entry._UpdateNoteCollection();
+  }
+};
+
+RecordKey KeyOf(__FCBaseData& record) {
+  RecordKey key;
+  std::memcpy(key.data(), record.GetDataKey(), key.size());
+  return key;
+}
+
+class DetailTest : public testsupport::HostFixture {
+ protected:
+  void SetUp() override {
+    HostFixture::SetUp();
+    for (int16_t incidence = 0; incidence < 3; ++incidence) {
+      PutRecord(finalehost::kTagArticulation, EntryKey(7, incidence), Block(incidence));
+    }
+    PutRecord(finalehost::kTagArticulation, EntryKey(8, 0), Block(80));
+  }
+
+  // The keys of the calls to one host entry, in order.
+  std::vector<RecordKey> KeysOf(const char* hostEntry) {
+    std::vector<RecordKey> keys;
+    for (const auto& call : Host().DataRecordCalls()) {
+      if (call.entry == hostEntry) keys.push_back(call.key);
+    }
+    return keys;
+  }
+  const finalehost::DataRecordCall& LastCall() { return Host().DataRecordCalls().back(); }
+  size_t Calls() { return Host().DataRecordCalls().size(); }
+};
+
+TEST_F(DetailTest, WalkVisitsTheIncidencesOfOneEntryAndStaysOnTheLast) {
+  LooseEntry owner(7, {});
+  EntryRecord record;
+  record.SetConnectedEntry(&owner.entry);
+  Host().RecordDataCalls(true);
+
+  std::vector<int16_t> seen;
+  for (bool loaded = record.LoadFirst(); loaded; loaded = record.LoadNext()) {
+    seen.push_back(record.First());
+  }
+  EXPECT_EQ(seen, (std::vector<int16_t>{0, 1, 2}));
+  EXPECT_EQ(KeysOf("FX_LoadEData"), (std::vector<RecordKey>{EntryKey(7, 0), EntryKey(7, 1),
+                                                            EntryKey(7, 2), EntryKey(7, 3)}));
+  EXPECT_EQ(KeyOf(record), EntryKey(7, 2));
+  EXPECT_EQ(record.GetDataSize(), 0);
+}
+
+TEST_F(DetailTest, LoadNextAfterAFailedLoadFirstTriesIncidenceOne) {
+  LooseEntry owner(9, {});
+  EntryRecord record;
+  record.SetConnectedEntry(&owner.entry);
+  Host().RecordDataCalls(true);
+  EXPECT_FALSE(record.LoadFirst());
+  EXPECT_FALSE(record.LoadNext());
+  EXPECT_EQ(KeysOf("FX_LoadEData"), (std::vector<RecordKey>{EntryKey(9, 0), EntryKey(9, 1)}));
+  EXPECT_EQ(KeyOf(record), EntryKey(9, 0));
+}
+
+TEST_F(DetailTest, EntryWithoutARecordLoadsUnderEntryNumberZero) {
+  FCNoteEntry recordless(nullptr, nullptr, 1, 1);
+  EntryRecord record;
+  record.SetConnectedEntry(&recordless);
+  Host().RecordDataCalls(true);
+  EXPECT_FALSE(record.LoadFirst());
+  EXPECT_EQ(KeysOf("FX_LoadEData"), std::vector<RecordKey>{EntryKey(0, 0)});
+  // Nor does flagging such an entry touch anything.
+  record._SetEntryFlag(&recordless, true);
+}
+
+TEST_F(DetailTest, WithoutAConnectedEntryNothingReachesTheHost) {
+  LooseEntry owner(7, {});
+  EntryRecord record;
+  record.SetConnectedEntry(&owner.entry);
+  ASSERT_TRUE(record.LoadFirst());
+  // A clone keeps the key and the data, not the entry.
+  std::unique_ptr<__FCBaseData> clone(record.CreateClone());
+  auto* copy = static_cast<EntryRecord*>(clone.get());
+  EXPECT_EQ(copy->GetConnectedEntry(), nullptr);
+  EXPECT_EQ(KeyOf(*copy), EntryKey(7, 0));
+
+  Host().RecordDataCalls(true);
+  EXPECT_FALSE(copy->LoadFirst());
+  EXPECT_FALSE(copy->SaveNew());
+  EXPECT_EQ(Calls(), 0u);
+  EXPECT_EQ(Records().CountOfTag(finalehost::kTagArticulation), 4u);
+}
+
+TEST_F(DetailTest, SaveNewAppendsUnderTheKeysEntryAndFlagsTheConnectedEntry) {
+  LooseEntry other(8, {});
+  other.record.flags = 0x00000001;
+  EntryRecord record;
+  record.SetConnectedEntry(&other.entry);
+  ASSERT_TRUE(record.Load(7, 1));
+  Host().RecordDataCalls(true);
+
+  ASSERT_TRUE(record.SaveNew());
+  EXPECT_EQ(LastCall().entry, "FX_CreateEData");
+  EXPECT_EQ(LastCall().version, FINALE_FRAMEWORK_VERSION);
+  EXPECT_EQ(KeyOf(record), EntryKey(7, 3));
+  ASSERT_NE(FindRecord(finalehost::kTagArticulation, EntryKey(7, 3)), nullptr);
+  EXPECT_EQ(*FindRecord(finalehost::kTagArticulation, EntryKey(7, 3)), Block(1));
+  // The flag goes to the connected entry, whose number the key does not carry.
+  EXPECT_EQ(other.record.flags, 0x00000001u | kEntryNoteDetail);
+  // Loading and saving as never touch it.
+  other.record.flags = 0;
+  ASSERT_TRUE(record.Load(7, 0));
+  ASSERT_TRUE(record.SaveAs(7, 0));
+  EXPECT_EQ(other.record.flags, 0u);
+}
+
+TEST_F(DetailTest, SaveNewWithoutDataStillAsksTheHost) {
+  LooseEntry owner(7, {});
+  EntryRecord record;
+  record.SetConnectedEntry(&owner.entry);
+  Host().RecordDataCalls(true);
+  record.SaveNew();
+  ASSERT_EQ(Calls(), 1u);
+  EXPECT_EQ(LastCall().entry, "FX_CreateEData");
+  EXPECT_EQ(LastCall().size, 0);
+}
+
+TEST_F(DetailTest, SetEntryFlagChangesOnlyTheNoteDetailBit) {
+  LooseEntry owner(7, {});
+  EntryRecord record;
+  owner.record.flags = 0xFFFFFFFF;
+  record._SetEntryFlag(&owner.entry, false);
+  EXPECT_EQ(owner.record.flags, 0xFFBFFFFFu);
+  owner.record.flags = 0;
+  record._SetEntryFlag(&owner.entry, true);
+  EXPECT_EQ(owner.record.flags, kEntryNoteDetail);
+}
+
+TEST_F(DetailTest, HasAnyModLooksAtIncidenceZeroWithoutTouchingTheObject) {
+  LooseEntry withRecords(7, {1});
+  LooseEntry without(9, {1});
+  EntryRecord record;
+  ASSERT_TRUE(record.Load(8, 0));
+  Host().RecordDataCalls(true);
+  EXPECT_TRUE(record._HasAnyMod(withRecords.entry.GetItemAt(0)));
+  EXPECT_FALSE(record._HasAnyMod(without.entry.GetItemAt(0)));
+  EXPECT_EQ(KeysOf("FX_LoadEData"), (std::vector<RecordKey>{EntryKey(7, 0), EntryKey(9, 0)}));
+  EXPECT_EQ(LastCall().version, FINALE_FRAMEWORK_VERSION);
+  EXPECT_EQ(KeyOf(record), EntryKey(8, 0));
+  EXPECT_EQ(record.First(), 80);
+  EXPECT_EQ(record.GetDataSize(), kBlockSize);
+}
+
+// Entry 7's records carry note IDs 0, 1 and 2 (their first word, see SetUp).
+TEST_F(DetailTest, ScanFindsTheLowestIncidenceWithTheNotesID) {
+  LooseEntry owner(7, {2, 5, 1});
+  NoteRecord record;
+  EXPECT_EQ(record._ScanForNoteID(owner.entry.GetItemAt(0)), 2);
+  EXPECT_EQ(record._ScanForNoteID(owner.entry.GetItemAt(1)), -1);
+  EXPECT_EQ(record._ScanForNoteID(owner.entry.GetItemAt(2)), 1);
+  EXPECT_EQ(KeyOf(record), RecordKey{});
+}
+
+TEST_F(DetailTest, SaveAtReplacesTheNotesRecordOrCreatesOne) {
+  LooseEntry owner(7, {1, 5});
+  NoteRecord record;
+  record.Fill(0);
+
+  ASSERT_TRUE(record.SaveAt(owner.entry.GetItemAt(0)));
+  EXPECT_EQ(KeyOf(record), EntryKey(7, 1));
+  EXPECT_EQ(Records().CountOfTag(finalehost::kTagArticulation), 4u);
+  EXPECT_EQ(owner.record.flags & kEntryNoteDetail, kEntryNoteDetail);
+
+  owner.record.flags = kEntryNote;
+  ASSERT_TRUE(record.SaveAt(owner.entry.GetItemAt(1)));
+  EXPECT_EQ(KeyOf(record), EntryKey(7, 3));
+  EXPECT_EQ(*FindRecord(finalehost::kTagArticulation, EntryKey(7, 3)), Block(5));
+  EXPECT_EQ(owner.record.flags & kEntryNoteDetail, kEntryNoteDetail);
+}
+
+TEST_F(DetailTest, EraseAtClearsTheFlagOnlyWithTheLastRecord) {
+  LooseEntry owner(8, {80, 3});
+  owner.record.flags |= kEntryNoteDetail;
+  NoteRecord record;
+  record.Fill(3);
+  ASSERT_TRUE(record.SaveAt(owner.entry.GetItemAt(1)));  // entry 8 now has two records
+
+  ASSERT_TRUE(record.EraseAt(owner.entry.GetItemAt(0)));
+  EXPECT_EQ(KeyOf(record), EntryKey(8, -1));
+  EXPECT_EQ(owner.record.flags & kEntryNoteDetail, kEntryNoteDetail);
+
+  ASSERT_TRUE(record.EraseAt(owner.entry.GetItemAt(1)));
+  EXPECT_EQ(owner.record.flags & kEntryNoteDetail, 0u);
+  EXPECT_EQ(owner.record.flags & kEntryNote, kEntryNote);
+  // A note without a record has nothing to erase.
+  EXPECT_FALSE(record.EraseAt(owner.entry.GetItemAt(1)));
+}
+
+TEST_F(DetailTest, CellDetailWalksOneCell) {
+  PutRecord(kCellTag, ItemPairKey(2, 3, 0), Block(10));
+  PutRecord(kCellTag, ItemPairKey(2, 3, 1), Block(11));
+  PutRecord(kCellTag, ItemPairKey(2, 4, 0), Block(12));
+  CellRecord record;
+  Host().RecordDataCalls(true);
+  EXPECT_FALSE(record.LoadFirst());
+  EXPECT_EQ(Calls(), 0u);
+
+  FCCell cell(3, 2);
+  record.SetConnectedCell(&cell);
+  std::vector<int16_t> seen;
+  for (bool loaded = record.LoadFirst(); loaded; loaded = record.LoadNext()) {
+    seen.push_back(record.First());
+  }
+  EXPECT_EQ(seen, (std::vector<int16_t>{10, 11}));
+  EXPECT_EQ(KeyOf(record), ItemPairKey(2, 3, 1));
+  EXPECT_STREQ(record.ClassName(), "__FCCellDetail");
+  EXPECT_STREQ(EntryRecord().ClassName(), "__FCBaseData");
+}
+
+}  // namespace
