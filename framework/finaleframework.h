@@ -8,6 +8,9 @@
 #include "framework/data/iteratorhandler.h"
 #include "framework/data/iteratorbase.h"
 #include "framework/data/collection.h"
+#include "framework/data/string.h"
+#include "framework/data/strings.h"
+#include "framework/data/fontinfo.h"
 
 // Score records: measures, staves, cells, entry and cell details.
 #include "framework/data/cell.h"

@@ -39,6 +39,8 @@ int32_t PlayMessageBeep(uint32_t sound);
 // capacity - 1 characters and a terminating zero) and answers the characters copied, 0 when
 // there is no such string.
 int32_t LoadStringResource(uint32_t id, char* buffer, int32_t capacity);
+// LoadStringA on a given module; a null module is the executable of the process.
+int32_t LoadModuleString(ModuleHandle module, uint32_t id, char* buffer, int32_t capacity);
 
 // GetDlgItem and ShowWindow, the fallback of the dialog entries of old hosts.
 WindowHandle DialogItem(WindowHandle dialog, int32_t item);

@@ -69,8 +69,12 @@ int32_t PlayMessageBeep(uint32_t sound) {
 }
 
 int32_t LoadStringResource(uint32_t id, char* buffer, int32_t capacity) {
+  return LoadModuleString(nullptr, id, buffer, capacity);
+}
+
+int32_t LoadModuleString(ModuleHandle module, uint32_t id, char* buffer, int32_t capacity) {
   auto* service = HostService<LoadStringService>("LoadStringA");
-  if (service != nullptr) return service(nullptr, id, buffer, capacity);
+  if (service != nullptr) return service(module, id, buffer, capacity);
   if (buffer != nullptr && capacity > 0) buffer[0] = '\0';
   return 0;
 }

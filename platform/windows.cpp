@@ -38,6 +38,10 @@ int32_t LoadStringResource(uint32_t id, char* buffer, int32_t capacity) {
   return LoadStringA(OwnModule(), id, buffer, capacity);
 }
 
+int32_t LoadModuleString(ModuleHandle module, uint32_t id, char* buffer, int32_t capacity) {
+  return LoadStringA(static_cast<HINSTANCE>(module), id, buffer, capacity);
+}
+
 WindowHandle DialogItem(WindowHandle dialog, int32_t item) {
   return GetDlgItem(static_cast<HWND>(dialog), item);
 }
