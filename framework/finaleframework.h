@@ -23,6 +23,13 @@
 #include "framework/entries/noteentry.h"
 #include "framework/entries/noteentries.h"
 #include "framework/entries/noteentrycell.h"
+#include "framework/entries/regionbrowsers.h"
+#include "framework/entries/tuplet.h"
 
 // Regions, user interface, parts and documents.
 #include "framework/regions/musicregion.h"
+#include "framework/regions/ui.h"
+
+// Data collections, small records, articulation definitions and articulations.
+
+// Measure numbers, expressions, record browsers, layers, parts and documents.

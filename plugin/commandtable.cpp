@@ -24,6 +24,14 @@ void CopyZeroPadded(char (&field)[Width], const char* text) {
 
 }  // namespace
 
+FCTupletChanger::TUPLETMODE ModeForMenuIndex(int16_t menuIndex) {
+  switch (menuIndex) {
+    case 0: return FCTupletChanger::TUPLETMODE_RESET;
+    case 2: return FCTupletChanger::TUPLETMODE_CHANGEDEFAULTS;
+    default: return FCTupletChanger::TUPLETMODE_COMPARE;
+  }
+}
+
 void FillMenuItem(const CommandRow& row, MenuItemRecord& item) {
   CopyZeroPadded(item.menuText, row.menuText);
   // Every description is longer than the field: it holds their first 64 characters exactly.

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "plugin/extension.h"
+#include "plugin/tupletchanger.h"
 
 // Version of the running host, as announced by FinaleExtensionVersion; 0 until then.
 extern uint32_t FinaleVersion;
@@ -31,6 +32,10 @@ inline constexpr CommandRow kCommandTable[] = {
 
 // The row offered for a menu index (low 16 bits, signed), or null past the last command.
 const CommandRow* CommandForMenuIndex(int16_t menuIndex);
+
+// The mode a menu index runs: 0 resets, 2 changes the definition, every other index compares.
+// The host version is not looked at again: index 2 runs whenever the host passes it.
+FCTupletChanger::TUPLETMODE ModeForMenuIndex(int16_t menuIndex);
 
 // Writes a row into the host's record as the host expects it.
 void FillMenuItem(const CommandRow& row, MenuItemRecord& item);

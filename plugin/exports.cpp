@@ -1,4 +1,6 @@
 // The six functions the host calls.
+#include "framework/regions/musicregion.h"
+#include "framework/regions/ui.h"
 #include "hostcall/finalepdk.h"
 #include "plugin/commandtable.h"
 #include "plugin/extension.h"
@@ -26,6 +28,10 @@ FX_EXPORT uint32_t FX_CALL FinaleExtensionGetMenuStatus(uint32_t) { return 1; }
 
 FX_EXPORT void FX_CALL FinaleExtensionTerminate(uint32_t) {}
 
-FX_EXPORT uint32_t FX_CALL FinaleExtensionInvoke(uint32_t, uint32_t, EREGION*, uint32_t) {
+FX_EXPORT uint32_t FX_CALL FinaleExtensionInvoke(uint32_t, uint32_t menuIndex,
+                                                 EREGION* selection, uint32_t) {
+  FCUI ui;
+  FCMusicRegion region(selection);
+  ApplyResetTuplets(&region, ModeForMenuIndex(static_cast<int16_t>(menuIndex)), &ui);
   return 1;
 }

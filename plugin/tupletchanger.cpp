@@ -1,0 +1,110 @@
+#include "plugin/tupletchanger.h"
+
+#include <cstdio>
+
+#include "framework/regions/ui.h"
+#include "framework/entries/regionbrowsers.h"
+#include "framework/entries/tuplet.h"
+#include "plugin/tupletprefs.h"
+
+namespace {
+
+constexpr const char* kOneTupletText =
+    "There must be exactly one tuplet in the selected region to be able to copy it to the "
+    "Default Tuplet Definition.";
+constexpr const char* kOneTupletCaption = "Too Few/Many Tuplets";
+constexpr const char* kCopyPositionText =
+    "Do you want to copy the tuplet's position to the Default Tuplet Definition as well?";
+constexpr const char* kCopyPositionCaption = "Copy Position?";
+constexpr const char* kCompareCaption = "Tuplet Compare Info";
+constexpr const char* kCompareFormat =
+    "Tuplets in region: %d\n\nTuplets different than the Default Tuplet Definition: %d\n\n"
+    "Tuplets different than the Defaults (excluding position): %d";
+constexpr const char* kNoDifferenceText =
+    "No tuplet in the region is different to the Default Tuplet Definition.";
+// The command must not touch any tuplet without a definition to compare or copy.
+constexpr const char* kNoDefinitionText =
+    "The Default Tuplet Definition of this document could not be read. No tuplet was changed.";
+constexpr const char* kNoDefinitionCaption = "Default Tuplet Definition";
+
+bool Bit(uint16_t word, int bit) { return (word >> bit) & 1; }
+
+}  // namespace
+
+bool FCOneTupletCounter::Iterate(__FCBase*) {
+  ++seenCount_;
+  return seenCount_ < 2;
+}
+
+bool FCTupletChanger::IsTupletMatched(FCTuplet* tuplet, bool comparePosition) {
+  const EDTTuplet2005& t = tuplet->Record();
+  const EDTTuplet2005& d = prefs_->Record();
+  if (prefs_->GetPlacementMode() != tuplet->GetPlacementMode()) return false;
+  if (Bit(d.styleFlags, 14) != Bit(t.styleFlags, 14)) return false;
+  if (Bit(d.optionFlags, 3) != Bit(t.optionFlags, 3)) return false;
+  if (Bit(d.styleFlags, 7) != Bit(t.styleFlags, 7)) return false;
+  if (Bit(d.styleFlags, 11) != Bit(t.styleFlags, 11)) return false;
+  if (prefs_->GetNumberStyle() != tuplet->GetNumberStyle()) return false;
+  if (prefs_->GetShapeStyle() != tuplet->GetShapeStyle()) return false;
+  if (Bit(d.styleFlags, 9) != Bit(t.styleFlags, 9)) return false;
+  if (prefs_->GetAppearanceMode() != tuplet->GetAppearanceMode()) return false;
+  if (Bit(d.optionFlags, 0) != Bit(t.optionFlags, 0)) return false;
+  if (Bit(d.optionFlags, 1) != Bit(t.optionFlags, 1)) return false;
+  if (comparePosition && (d.position1 != t.position1 || d.position2 != t.position2)) return false;
+  if (Bit(d.optionFlags, 2) != Bit(t.optionFlags, 2)) return false;
+  if (Bit(d.styleFlags, 8) != Bit(t.styleFlags, 8)) return false;
+  if (d.setting1 != t.setting1 || d.setting2 != t.setting2) return false;
+  if (Bit(d.styleFlags, 10) != Bit(t.styleFlags, 10)) return false;
+  return d.setting3 == t.setting3 && d.setting4 == t.setting4 && d.setting5 == t.setting5 &&
+         d.setting6 == t.setting6 && d.setting7 == t.setting7;
+}
+
+bool FCTupletChanger::Iterate(__FCBase* item) {
+  auto* tuplet = static_cast<FCTuplet*>(item);
+  switch (mode_) {
+    case TUPLETMODE_RESET:
+      prefs_->ChangeTuplet(tuplet, true);
+      tuplet->Save();  // a tuplet that cannot be stored is passed over
+      break;
+    case TUPLETMODE_CHANGEDEFAULTS:
+      prefs_->CopyFromTuplet(tuplet, copyPosition_);
+      prefs_->Save();
+      break;
+    case TUPLETMODE_COMPARE:
+      ++totalCount_;
+      if (!IsTupletMatched(tuplet, true)) ++differentCount_;
+      if (!IsTupletMatched(tuplet, false)) ++differentNoPositionCount_;
+      break;
+  }
+  return true;
+}
+
+void ApplyResetTuplets(FCMusicRegion* region, FCTupletChanger::TUPLETMODE mode, FCUI* ui) {
+  FCTupletPrefs prefs;
+  if (!prefs.Load()) {
+    ui->AlertError(kNoDefinitionText, kNoDefinitionCaption);
+    return;
+  }
+  FCBrowserTuplets browser;
+  bool copyPosition = false;
+  if (mode == FCTupletChanger::TUPLETMODE_CHANGEDEFAULTS) {
+    FCOneTupletCounter counter;
+    browser.ForEachInRegion(&counter, region);
+    if (counter.GetSeenCount() != 1) {
+      ui->AlertError(kOneTupletText, kOneTupletCaption);
+      return;
+    }
+    copyPosition = ui->AlertYesNo(kCopyPositionText, kCopyPositionCaption) == 0;
+  }
+  FCTupletChanger changer(&prefs, mode, copyPosition);
+  browser.ForEachInRegion(&changer, region);
+  if (mode != FCTupletChanger::TUPLETMODE_COMPARE) return;
+  if (changer.GetDifferentCount() != 0) {
+    char report[256];
+    std::snprintf(report, sizeof report, kCompareFormat, changer.GetTotalCount(),
+                  changer.GetDifferentCount(), changer.GetDifferentNoPositionCount());
+    ui->AlertNeutral(report, kCompareCaption);
+  } else {
+    ui->AlertNeutral(kNoDifferenceText, kCompareCaption);
+  }
+}
