@@ -7,10 +7,12 @@
 #include "framework/data/details.h"
 #include "framework/entries/noteentry.h"
 #include "host/document/tags.h"
+#include "tests/framework/entries/looseentry.h"
 #include "tests/support/hostfixture.h"
 
 namespace {
 
+using entrytests::LooseEntry;
 using finalehost::EntryKey;
 using finalehost::ItemPairKey;
 using finalehost::RecordKey;
@@ -76,21 +78,6 @@ std::vector<uint8_t> Block(int16_t first) {
   return bytes;
 }
 
-// An entry record outside any host frame, with notes of the given IDs.
-struct LooseEntry {
-  EXENTRY record{};
-  EXTGF2005a frame{};
-  FCNoteEntry entry;
-
-  LooseEntry(uint32_t number, std::initializer_list<int16_t> noteIDs)
-      : entry(&record, &frame, 1, 1) {
-    record.entryNumber = number;
-    record.flags = kEntryNote;
-    for (int16_t id : noteIDs) record.notes[record.noteCount++].noteID = id;
-    entry._UpdateNoteCollection();
-  }
-};
-
 RecordKey KeyOf(__FCBaseData& record) {
   RecordKey key;
   std::memcpy(key.data(), record.GetDataKey(), key.size());
@@ -120,7 +107,7 @@ class DetailTest : public testsupport::HostFixture {
 };
 
 TEST_F(DetailTest, WalkVisitsTheIncidencesOfOneEntryAndStaysOnTheLast) {
-  LooseEntry owner(7, {});
+  LooseEntry owner(7);
   EntryRecord record;
   record.SetConnectedEntry(&owner.entry);
   Host().RecordDataCalls(true);
@@ -137,7 +124,7 @@ TEST_F(DetailTest, WalkVisitsTheIncidencesOfOneEntryAndStaysOnTheLast) {
 }
 
 TEST_F(DetailTest, LoadNextAfterAFailedLoadFirstTriesIncidenceOne) {
-  LooseEntry owner(9, {});
+  LooseEntry owner(9);
   EntryRecord record;
   record.SetConnectedEntry(&owner.entry);
   Host().RecordDataCalls(true);
@@ -159,7 +146,7 @@ TEST_F(DetailTest, EntryWithoutARecordLoadsUnderEntryNumberZero) {
 }
 
 TEST_F(DetailTest, WithoutAConnectedEntryNothingReachesTheHost) {
-  LooseEntry owner(7, {});
+  LooseEntry owner(7);
   EntryRecord record;
   record.SetConnectedEntry(&owner.entry);
   ASSERT_TRUE(record.LoadFirst());
@@ -177,7 +164,7 @@ TEST_F(DetailTest, WithoutAConnectedEntryNothingReachesTheHost) {
 }
 
 TEST_F(DetailTest, SaveNewAppendsUnderTheKeysEntryAndFlagsTheConnectedEntry) {
-  LooseEntry other(8, {});
+  LooseEntry other(8);
   other.record.flags = 0x00000001;
   EntryRecord record;
   record.SetConnectedEntry(&other.entry);
@@ -200,7 +187,7 @@ TEST_F(DetailTest, SaveNewAppendsUnderTheKeysEntryAndFlagsTheConnectedEntry) {
 }
 
 TEST_F(DetailTest, SaveNewWithoutDataStillAsksTheHost) {
-  LooseEntry owner(7, {});
+  LooseEntry owner(7);
   EntryRecord record;
   record.SetConnectedEntry(&owner.entry);
   Host().RecordDataCalls(true);
@@ -211,7 +198,7 @@ TEST_F(DetailTest, SaveNewWithoutDataStillAsksTheHost) {
 }
 
 TEST_F(DetailTest, SetEntryFlagChangesOnlyTheNoteDetailBit) {
-  LooseEntry owner(7, {});
+  LooseEntry owner(7);
   EntryRecord record;
   owner.record.flags = 0xFFFFFFFF;
   record._SetEntryFlag(&owner.entry, false);
@@ -222,8 +209,8 @@ TEST_F(DetailTest, SetEntryFlagChangesOnlyTheNoteDetailBit) {
 }
 
 TEST_F(DetailTest, HasAnyModLooksAtIncidenceZeroWithoutTouchingTheObject) {
-  LooseEntry withRecords(7, {1});
-  LooseEntry without(9, {1});
+  LooseEntry withRecords(7, {{.noteID = 1}});
+  LooseEntry without(9, {{.noteID = 1}});
   EntryRecord record;
   ASSERT_TRUE(record.Load(8, 0));
   Host().RecordDataCalls(true);
@@ -238,7 +225,7 @@ TEST_F(DetailTest, HasAnyModLooksAtIncidenceZeroWithoutTouchingTheObject) {
 
 // Entry 7's records carry note IDs 0, 1 and 2 (their first word, see SetUp).
 TEST_F(DetailTest, ScanFindsTheLowestIncidenceWithTheNotesID) {
-  LooseEntry owner(7, {2, 5, 1});
+  LooseEntry owner(7, {{.noteID = 2}, {.noteID = 5}, {.noteID = 1}});
   NoteRecord record;
   EXPECT_EQ(record._ScanForNoteID(owner.entry.GetItemAt(0)), 2);
   EXPECT_EQ(record._ScanForNoteID(owner.entry.GetItemAt(1)), -1);
@@ -247,7 +234,7 @@ TEST_F(DetailTest, ScanFindsTheLowestIncidenceWithTheNotesID) {
 }
 
 TEST_F(DetailTest, SaveAtReplacesTheNotesRecordOrCreatesOne) {
-  LooseEntry owner(7, {1, 5});
+  LooseEntry owner(7, {{.noteID = 1}, {.noteID = 5}});
   NoteRecord record;
   record.Fill(0);
 
@@ -264,7 +251,7 @@ TEST_F(DetailTest, SaveAtReplacesTheNotesRecordOrCreatesOne) {
 }
 
 TEST_F(DetailTest, EraseAtClearsTheFlagOnlyWithTheLastRecord) {
-  LooseEntry owner(8, {80, 3});
+  LooseEntry owner(8, {{.noteID = 80}, {.noteID = 3}});
   owner.record.flags |= kEntryNoteDetail;
   NoteRecord record;
   record.Fill(3);
