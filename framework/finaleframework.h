@@ -11,6 +11,8 @@
 #include "framework/data/string.h"
 #include "framework/data/strings.h"
 #include "framework/data/fontinfo.h"
+#include "framework/data/keysignature.h"
+#include "framework/data/timesignature.h"
 
 // Score records: measures, staves, cells, entry and cell details.
 #include "framework/data/cell.h"
