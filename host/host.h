@@ -85,6 +85,7 @@ class Host {
   void SetAlertAnswerer(AlertAnswerer answerer) { alertAnswerer_ = std::move(answerer); }
   int32_t ShowAlert(std::string caption, std::string text, uint32_t style);
   const std::vector<Alert>& Alerts() const { return alerts_; }
+  void ClearAlerts() { alerts_.clear(); }
 
   WindowRequests& Window() { return window_; }
   // The clipboard: music copied or cut from a region, under its token.

@@ -1,0 +1,299 @@
+// The tuplet commands run through the plug-in's exports on small documents: what they store,
+// what they say, and that they leave nothing behind.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/document/changes.h"
+#include "host/document/tags.h"
+#include "host/file/tuplettext.h"
+#include "host/pluginlibrary.h"
+#include "tests/support/hostfixture.h"
+
+namespace {
+
+using finalehost::Alert;
+using finalehost::DocumentChanges;
+using finalehost::EntryKey;
+using finalehost::ItemKey;
+using finalehost::kTagTuplet;
+using finalehost::kTagTupletPrefs;
+
+constexpr int16_t kReset = 0;
+constexpr int16_t kCompare = 1;
+constexpr int16_t kChange = 2;
+
+constexpr const char* kNoDifference =
+    "No tuplet in the region is different to the Default Tuplet Definition.";
+constexpr const char* kOneTuplet =
+    "There must be exactly one tuplet in the selected region to be able to copy it to the "
+    "Default Tuplet Definition.";
+constexpr const char* kCopyPosition =
+    "Do you want to copy the tuplet's position to the Default Tuplet Definition as well?";
+
+EDTTuplet2005 Definition() {
+  EDTTuplet2005 tuplet{};
+  tuplet.styleFlags = 0x0111 | 0x2000;  // number style 1, placement 1, bit 8, shape 1
+  tuplet.optionFlags = 0x000A;          // bracket full duration, avoid staff
+  tuplet.position1 = 0;
+  tuplet.position2 = 12;
+  tuplet.setting1 = 96;
+  tuplet.setting3 = 7;
+  return tuplet;
+}
+
+class Commands : public testsupport::HostFixture {
+ protected:
+  void SetUp() override {
+    HostFixture::SetUp();
+    std::string error;
+    plugin_ = finalehost::PluginLibrary::Open(TEST_PLUGIN_PATH, error);
+    ASSERT_TRUE(plugin_) << error;
+    plugin_->StartUp(0x11000000);
+    MakeScore(2, 3);
+    PutRecord(kTagTupletPrefs, ItemKey(0), Definition());
+  }
+
+  // A note entry with tuplets, appended to staff/measure layer 1.
+  uint32_t AddTuplets(int16_t staff, int16_t measure, std::vector<EDTTuplet2005> tuplets,
+                      int16_t duration = 512) {
+    EXENTRY& entry = AddEntry(staff, measure, 0, duration, {{0, 0, 1}});
+    if (!tuplets.empty()) entry.flags |= kEntryTuplet;
+    for (size_t i = 0; i < tuplets.size(); ++i) {
+      PutRecord(kTagTuplet, EntryKey(entry.entryNumber, static_cast<int16_t>(i)), tuplets[i]);
+    }
+    return entry.entryNumber;
+  }
+
+  EDTTuplet2005 StoredTuplet(uint32_t entryNumber, int16_t incidence = 0) {
+    EDTTuplet2005 tuplet{};
+    const auto* record = FindRecord(kTagTuplet, EntryKey(entryNumber, incidence));
+    EXPECT_NE(record, nullptr);
+    if (record != nullptr) std::memcpy(&tuplet, record->data(), sizeof tuplet);
+    return tuplet;
+  }
+
+  EDTTuplet2005 StoredDefinition() {
+    EDTTuplet2005 tuplet{};
+    const auto* record = FindRecord(kTagTupletPrefs, ItemKey(0));
+    EXPECT_NE(record, nullptr);
+    if (record != nullptr) std::memcpy(&tuplet, record->data(), sizeof tuplet);
+    return tuplet;
+  }
+
+  // Runs a command on the whole document (or the given selection) and checks what every
+  // command must leave behind: all frames given back, no edit left open.
+  DocumentChanges Invoke(int16_t menuIndex, const EREGION* selection = nullptr) {
+    EREGION region = selection != nullptr ? *selection : Document().WholeDocument();
+    Document().selection = region;
+    const finalehost::Document before = Document();
+    EXPECT_EQ(plugin_->Invoke(static_cast<uint16_t>(menuIndex), &region), 1u);
+    EXPECT_EQ(Host().FramesOutstanding(), 0u) << "every frame the plug-in took is given back";
+    EXPECT_TRUE(Host().OpenEdits().empty());
+    return finalehost::ChangesBetween(before, Document());
+  }
+
+  void AnswerYesNo(int32_t answer) {
+    Host().SetAlertAnswerer([answer](const Alert& alert) {
+      return (alert.style & 0xF) == 4 ? answer : 1;
+    });
+  }
+
+  const std::vector<Alert>& Alerts() { return Host().Alerts(); }
+
+  std::unique_ptr<finalehost::PluginLibrary> plugin_;
+};
+
+TEST_F(Commands, ResetWithoutTupletsChangesNothingAndSaysNothing) {
+  AddTuplets(1, 1, {});
+  AddTuplets(2, 2, {});
+  const DocumentChanges changes = Invoke(kReset);
+  EXPECT_TRUE(changes.Empty());
+  EXPECT_TRUE(Alerts().empty());
+}
+
+TEST_F(Commands, ResetStoresTheDefinitionInEveryTupletAndCompareThenFindsNoDifference) {
+  EDTTuplet2005 different = Definition();
+  different.styleFlags = 0x8043;  // placement 4, number 3, appearance 1
+  different.position1 = 99;
+  std::memset(different.reserved, 0x5A, sizeof different.reserved);
+  different.optionFlags |= 0xFFE0;  // bits the commands never touch
+  const uint32_t first = AddTuplets(1, 1, {different, different});
+  const uint32_t second = AddTuplets(2, 3, {different});
+
+  const DocumentChanges changes = Invoke(kReset);
+  EXPECT_EQ(changes.CountOfTag(kTagTuplet), 3u);
+  EXPECT_EQ(changes.records.size(), 3u) << "only the tuplets change";
+  EXPECT_TRUE(changes.cells.empty());
+  EXPECT_TRUE(Alerts().empty());
+  for (auto [entry, incidence] : {std::pair{first, 0}, {first, 1}, {second, 0}}) {
+    const EDTTuplet2005 stored = StoredTuplet(entry, static_cast<int16_t>(incidence));
+    EXPECT_TRUE(finalehost::TupletMatches(stored, Definition(), true));
+    EXPECT_EQ(stored.reserved[0], 0x5A) << "bytes 0-7 are the tuplet's own";
+    EXPECT_EQ(stored.optionFlags & 0xFFE0, 0xFFE0);
+  }
+
+  EXPECT_TRUE(Invoke(kCompare).Empty());
+  ASSERT_EQ(Alerts().size(), 1u);
+  EXPECT_EQ(Alerts()[0].caption, "Tuplet Compare Info");
+  EXPECT_EQ(Alerts()[0].text, kNoDifference);
+  EXPECT_EQ(Alerts()[0].style, 0u);
+}
+
+TEST_F(Commands, CompareCountsWithAndWithoutPosition) {
+  EDTTuplet2005 moved = Definition();
+  moved.position2 = 40;
+  EDTTuplet2005 restyled = Definition();
+  restyled.styleFlags = static_cast<uint16_t>((restyled.styleFlags & ~0x000F) | 2);
+  AddTuplets(1, 1, {Definition(), moved});
+  AddTuplets(1, 2, {moved});
+  AddTuplets(2, 1, {restyled});
+  AddTuplets(2, 3, {Definition()});
+
+  EXPECT_TRUE(Invoke(kCompare).Empty());
+  ASSERT_EQ(Alerts().size(), 1u);
+  EXPECT_EQ(Alerts()[0].text,
+            "Tuplets in region: 5\n\nTuplets different than the Default Tuplet Definition: 3\n\n"
+            "Tuplets different than the Defaults (excluding position): 1");
+  EXPECT_EQ(Alerts()[0].caption, "Tuplet Compare Info");
+}
+
+TEST_F(Commands, CompareIgnoresTheBytesTheCommandsNeverCarry) {
+  EDTTuplet2005 otherBytes = Definition();
+  std::memset(otherBytes.reserved, 0xEE, sizeof otherBytes.reserved);
+  otherBytes.optionFlags |= 0x7FE0;
+  // Placement pattern 6 stands for no placement value and reads as 0, like pattern 0.
+  EDTTuplet2005 definition = Definition();
+  definition.styleFlags &= static_cast<uint16_t>(~0x0070);
+  PutRecord(kTagTupletPrefs, ItemKey(0), definition);
+  otherBytes.styleFlags = definition.styleFlags;
+  EDTTuplet2005 patternSix = definition;
+  patternSix.styleFlags |= 0x0060;
+  AddTuplets(1, 1, {otherBytes, patternSix});
+
+  Invoke(kCompare);
+  ASSERT_EQ(Alerts().size(), 1u);
+  EXPECT_EQ(Alerts()[0].text, kNoDifference);
+}
+
+TEST_F(Commands, ChangeNeedsExactlyOneTupletAndAsksNothingOtherwise) {
+  for (int tuplets : {0, 2}) {
+    SCOPED_TRACE(tuplets);
+    Host().Reset();
+    MakeScore(2, 3);
+    PutRecord(kTagTupletPrefs, ItemKey(0), Definition());
+    if (tuplets == 2) {
+      AddTuplets(1, 1, {Definition()});
+      AddTuplets(2, 2, {Definition()});
+    }
+    EXPECT_TRUE(Invoke(kChange).Empty());
+    ASSERT_EQ(Alerts().size(), 1u);
+    EXPECT_EQ(Alerts()[0].text, kOneTuplet);
+    EXPECT_EQ(Alerts()[0].caption, "Too Few/Many Tuplets");
+    EXPECT_EQ(Alerts()[0].style, 0x10u);
+  }
+}
+
+TEST_F(Commands, ChangeCopiesTheTupletWithItsPositionOnlyWhenTheAnswerIsYes) {
+  EDTTuplet2005 source{};
+  source.styleFlags = 0x4A42;  // number 2, placement 4, bits 9, 11, 14
+  source.optionFlags = 0x0005;
+  source.position1 = -30;
+  source.position2 = 44;
+  source.setting1 = 1;
+  source.setting7 = -7;
+  std::memset(source.reserved, 0x11, sizeof source.reserved);
+
+  for (auto [answer, copied] : {std::pair{7, false}, std::pair{6, true}}) {
+    SCOPED_TRACE(answer);
+    Host().Reset();
+    MakeScore(2, 3);
+    PutRecord(kTagTupletPrefs, ItemKey(0), Definition());
+    AddTuplets(2, 2, {source});
+    AnswerYesNo(answer);
+    const DocumentChanges changes = Invoke(kChange);
+    EXPECT_EQ(changes.records.size(), 1u);
+    EXPECT_EQ(changes.CountOfTag(kTagTupletPrefs), 1u);
+    ASSERT_EQ(Alerts().size(), 1u);
+    EXPECT_EQ(Alerts()[0].text, kCopyPosition);
+    EXPECT_EQ(Alerts()[0].caption, "Copy Position?");
+    EXPECT_EQ(Alerts()[0].style, 4u);
+    const EDTTuplet2005 stored = StoredDefinition();
+    EXPECT_TRUE(finalehost::TupletMatches(stored, source, copied));
+    EXPECT_EQ(stored.position1, copied ? -30 : 0);
+    EXPECT_EQ(stored.position2, copied ? 44 : 12);
+    EXPECT_EQ(stored.reserved[0], 0) << "bytes 0-7 stay the definition's own";
+  }
+}
+
+TEST_F(Commands, APartialSelectionLeavesTupletsBeforeItsStartAlone) {
+  EDTTuplet2005 different = Definition();
+  different.setting2 = 5;
+  const uint32_t before = AddTuplets(1, 2, {different}, 1024);  // at 0
+  const uint32_t inside = AddTuplets(1, 2, {different}, 1024);  // at 1024
+  const uint32_t later = AddTuplets(1, 3, {different}, 1024);   // at 0 of the last measure
+  EREGION selection = Document().WholeDocument();
+  selection.startMeasure = 2;
+  selection.startPos = 512;
+  selection.endSlot = 1;
+
+  const DocumentChanges changes = Invoke(kReset, &selection);
+  EXPECT_EQ(changes.CountOfTag(kTagTuplet), 2u);
+  EXPECT_EQ(StoredTuplet(before).setting2, 5);
+  EXPECT_EQ(StoredTuplet(inside).setting2, 0);
+  EXPECT_EQ(StoredTuplet(later).setting2, 0);
+}
+
+TEST_F(Commands, WithoutADefinitionNoTupletIsTouchedAndTheUserIsTold) {
+  EDTTuplet2005 different = Definition();
+  different.setting1 = 3;
+  AddTuplets(1, 1, {different});
+  Records().Delete(kTagTupletPrefs, ItemKey(0));
+  for (int16_t command : {kReset, kCompare, kChange}) {
+    SCOPED_TRACE(command);
+    Host().ClearAlerts();
+    EXPECT_TRUE(Invoke(command).Empty());
+    ASSERT_EQ(Alerts().size(), 1u);
+    EXPECT_EQ(Alerts()[0].style, 0x10u);
+    EXPECT_NE(Alerts()[0].text.find("Default Tuplet Definition"), std::string::npos);
+  }
+}
+
+TEST_F(Commands, MenuIndexesMapToModesByTheirLowSixteenBits) {
+  EDTTuplet2005 different = Definition();
+  different.setting4 = 9;
+  const uint32_t entry = AddTuplets(1, 1, {different});
+  for (uint32_t index : {3u, 0xFFFFu, 0x00050001u}) {  // compare
+    SCOPED_TRACE(index);
+    Host().ClearAlerts();
+    EREGION region = Document().WholeDocument();
+    EXPECT_EQ(plugin_->Invoke(index, &region), 1u);
+    ASSERT_EQ(Alerts().size(), 1u);
+    EXPECT_EQ(Alerts()[0].caption, "Tuplet Compare Info");
+  }
+  Host().ClearAlerts();
+  EREGION region = Document().WholeDocument();
+  EXPECT_EQ(plugin_->Invoke(0x00070000u, &region), 1u);  // reset
+  EXPECT_TRUE(Alerts().empty());
+  EXPECT_EQ(StoredTuplet(entry).setting4, 0);
+
+  // The change command runs when the host passes its index, whatever version it announced.
+  plugin_->Version(0x10000000);
+  AnswerYesNo(7);
+  EXPECT_EQ(plugin_->Invoke(2, &region), 1u);
+  ASSERT_EQ(Alerts().size(), 1u);
+  EXPECT_EQ(Alerts()[0].caption, "Copy Position?");
+}
+
+TEST_F(Commands, ANullSelectionIsTheEmptyRegion) {
+  AddTuplets(1, 1, {Definition()});
+  EXPECT_EQ(plugin_->Invoke(kCompare, nullptr), 1u);
+  EXPECT_EQ(Host().FramesOutstanding(), 0u);
+  ASSERT_EQ(Alerts().size(), 1u);
+  EXPECT_EQ(Alerts()[0].text, kNoDifference);
+}
+
+}  // namespace
