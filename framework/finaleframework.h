@@ -33,5 +33,6 @@
 #include "framework/regions/ui.h"
 
 // Data collections, small records, articulation definitions and articulations.
+#include "framework/data/datacollections.h"
 
 // Measure numbers, expressions, record browsers, layers, parts and documents.
