@@ -123,7 +123,7 @@ bool __FCCollectionEntryDetail::DestroyItemAt(int index) {
     const int16_t incidence = EntryIncidence(element);
     if (incidence > deleted) SetEntryIncidence(element, static_cast<int16_t>(incidence - 1));
   }
-  target->DeleteData();  // a record already gone leaves nothing to renumber in the document
+  target->DeleteData();  // the element leaves the collection whatever the host answers
   DeleteItemAt(index);
   // Taken out of the collection the element has no owner left: it is destroyed here.
   delete target;
