@@ -13,6 +13,8 @@
 #include "framework/data/fontinfo.h"
 #include "framework/data/keysignature.h"
 #include "framework/data/timesignature.h"
+#include "framework/data/rawtext.h"
+#include "framework/data/textblock.h"
 
 // Score records: measures, staves, cells, entry and cell details.
 #include "framework/data/cell.h"
