@@ -12,6 +12,19 @@ void HostFixture::MakeScore(int staves, int measures, int32_t measureDuration,
   for (int i = 0; i < measures; ++i) Document().score.AddMeasure(measureDuration);
 }
 
+void HostFixture::PutMeasureAndStaffRecords() {
+  constexpr uint32_t kMeasureTag = 0x534F4D53;
+  constexpr uint32_t kStaffTag = 0x534F4953;
+  for (int16_t measure = 1; measure <= Document().score.MeasureCount(); ++measure) {
+    PutRecord(kMeasureTag, finalehost::ItemKey(static_cast<uint16_t>(measure)),
+              std::vector<uint8_t>(26, 0));
+  }
+  for (int16_t staff : Document().score.GlobalStaves()) {
+    PutRecord(kStaffTag, finalehost::ItemKey(static_cast<uint16_t>(staff)),
+              std::vector<uint8_t>(114, 0));
+  }
+}
+
 EXENTRY& HostFixture::AddEntry(int16_t staff, int16_t measure, int layerIndex, int16_t duration,
                                std::initializer_list<NoteSpec> notes) {
   auto& layer = Document().score.Layer(staff, measure, layerIndex);

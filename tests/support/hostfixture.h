@@ -33,6 +33,10 @@ class HostFixture : public ::testing::Test {
   void MakeScore(int staves, int measures, int32_t measureDuration = 4096,
                  int16_t firstStaff = 1);
 
+  // Puts a measure record (zeroed) for every measure of the score and a staff record (zeroed)
+  // for every staff of the global list, as the records FCMeasure and FCStaff load.
+  void PutMeasureAndStaffRecords();
+
   // Appends an entry to a cell's layer (index from 0), numbered by the host, at the position
   // after the entries already there. No notes makes a rest.
   EXENTRY& AddEntry(int16_t staff, int16_t measure, int layerIndex, int16_t duration,
