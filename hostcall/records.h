@@ -124,21 +124,25 @@ static_assert(offsetof(EDTTuplet2005, setting3) == 20 && offsetof(EDTTuplet2005,
 static_assert(offsetof(EDTTuplet2005, setting5) == 24 && offsetof(EDTTuplet2005, setting6) == 26);
 static_assert(offsetof(EDTTuplet2005, setting7) == 28);
 
-static_assert(sizeof(EXNOTE) == 10);
+// The frame's two pointers are 32 bits wide, as the host lays them out: a 32-bit build only.
+static_assert(sizeof(EXENTRY*) == 4 && sizeof(EXTGFTUPLET*) == 4);
+
+static_assert(sizeof(EXNOTE) == 10 && offsetof(EXNOTE, displacement) == 0);
 static_assert(offsetof(EXNOTE, raiseLower) == 2 && offsetof(EXNOTE, noteID) == 4);
 static_assert(offsetof(EXNOTE, noteFlags) == 6);
 
-static_assert(sizeof(EXENTRY) == 146);
+static_assert(sizeof(EXENTRY) == 146 && offsetof(EXENTRY, entryNumber) == 0);
+static_assert(sizeof(EXENTRY::notes) == kEntryNoteSlots * sizeof(EXNOTE));
 static_assert(offsetof(EXENTRY, duration) == 0x04 && offsetof(EXENTRY, flags) == 0x08);
 static_assert(offsetof(EXENTRY, flags2) == 0x0C && offsetof(EXENTRY, noteCount) == 0x0E);
 static_assert(offsetof(EXENTRY, notes) == 0x10 && offsetof(EXENTRY, position) == 0x88);
 static_assert(offsetof(EXENTRY, clefIndex) == 0x90);
 
-static_assert(sizeof(EXTGFTUPLET) == 40);
+static_assert(sizeof(EXTGFTUPLET) == 40 && offsetof(EXTGFTUPLET, entryIndex) == 0);
 static_assert(offsetof(EXTGFTUPLET, tupletNumber) == 0x04);
 static_assert(offsetof(EXTGFTUPLET, definition) == 0x0A);
 
-static_assert(sizeof(EXTGF2005a) == 0x1A);
+static_assert(sizeof(EXTGF2005a) == 0x1A && offsetof(EXTGF2005a, instrumentList) == 0);
 static_assert(offsetof(EXTGF2005a, slot) == 0x02 && offsetof(EXTGF2005a, measure) == 0x06);
 static_assert(offsetof(EXTGF2005a, layer) == 0x08 && offsetof(EXTGF2005a, entries) == 0x0E);
 static_assert(offsetof(EXTGF2005a, entryCount) == 0x12 && offsetof(EXTGF2005a, tuplets) == 0x14);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "framework/data/iteratorhandler.h"
+#include "framework/data/keysignature.h"
 #include "framework/regions/musicregion.h"
 #include "hostcall/finalepdk.h"
 
@@ -11,6 +12,14 @@ namespace {
 constexpr int16_t kLoadOption = 1;
 
 }  // namespace
+
+FCCell::~FCCell() { delete keySignature_; }
+
+void FCCell::_SetKeySignature(FCKeySignature* key) {
+  if (key == keySignature_) return;
+  delete keySignature_;
+  keySignature_ = key;
+}
 
 int32_t FCCell::CalcEntryDuration(int layers) {
   int32_t result = 0;

@@ -7,6 +7,7 @@
 #include "framework/data/base.h"
 #include "framework/data/collection.h"
 
+class FCKeySignature;
 class FCMusicRegion;
 
 class FCCell : public __FCBase {
@@ -16,6 +17,8 @@ class FCCell : public __FCBase {
   FCCell& operator=(const FCCell&) = delete;
 
   const char* ClassName() override { return "FCCell"; }
+  // Destroys the cell's key signature.
+  ~FCCell() override;
 
   // The longest duration among the cell's frames of the chosen layers: -1 all, 0 the shown
   // ones, n from 1 layer n only. 0 when no chosen layer has a frame.
@@ -24,10 +27,15 @@ class FCCell : public __FCBase {
   int32_t GetMeasure() const { return measure_; }
   // The staff number, as FX_SlotToInst answers it.
   int32_t GetStaff() const { return staff_; }
+  // The key in effect in the cell, or null; owned by the cell.
+  FCKeySignature* GetKeySignature() const { return keySignature_; }
+  // Takes ownership of `key`, destroying the one held before.
+  void _SetKeySignature(FCKeySignature* key);
 
  private:
   int32_t measure_;
   int32_t staff_;
+  FCKeySignature* keySignature_ = nullptr;
 };
 
 class FCCells : public __FCCollection {

@@ -1,7 +1,7 @@
 #include "framework/data/measure.h"
 
-#include <cstring>
-
+#include "framework/data/keysignature.h"
+#include "framework/data/recordbytes.h"
 #include "hostcall/versions.h"
 
 namespace {
@@ -27,18 +27,24 @@ constexpr uint32_t kLastHostWithoutFullNames = 0x0FFFFFFF;
 
 FCMeasure::FCMeasure() { dataBlock_ = record_; }
 
+FCMeasure::~FCMeasure() { delete keySignature_; }
+
+FCKeySignature* FCMeasure::GetKeySignature() {
+  if (keySignature_ == nullptr) {
+    keySignature_ = new FCKeySignature;
+    keySignature_->SetKeyValue(GetKeyValue());
+  }
+  return keySignature_;
+}
+
 void FCMeasure::CloneMemoryFrom(__FCBaseData* source) {
   CloneMemoryInto(source, record_, kRecordSize);
 }
 
-int16_t FCMeasure::ReadWord(int offset) const {
-  int16_t value;
-  std::memcpy(&value, record_ + offset, sizeof value);
-  return value;
-}
+uint16_t FCMeasure::ReadFlags(int offset) const { return recordbytes::ReadU16(record_, offset); }
 
 void FCMeasure::WriteFlags(int offset, uint16_t value) {
-  std::memcpy(record_ + offset, &value, sizeof value);
+  recordbytes::WriteU16(record_, offset, value);
 }
 
 void FCMeasure::SetFlag(int offset, uint16_t mask, bool state) {

@@ -7,6 +7,8 @@
 
 #include "framework/data/families.h"
 
+class FCKeySignature;
+
 class FCMeasure : public __FCNoInciOther {
  public:
   // Plain numbers: the host gives these values no names of its own.
@@ -24,6 +26,8 @@ class FCMeasure : public __FCNoInciOther {
   void* Allocate() override { return record_; }
   __FCBaseData* CreateObject() override { return new FCMeasure; }
   void CloneMemoryFrom(__FCBaseData* source) override;
+  // Destroys the key signature the measure made.
+  ~FCMeasure() override;
 
   // 0: hidden, 1 and 2: the two shown states; any other value changes nothing.
   void SetKeySignatureDisplay(DISPLAY_STATES state);
@@ -50,7 +54,10 @@ class FCMeasure : public __FCNoInciOther {
   __FCBase* CreateBeatChart(bool) { return nullptr; }
 
   // The key value of the record's key field.
-  int16_t GetKeyValue() const { return ReadWord(kKeyOffset); }
+  uint16_t GetKeyValue() const { return ReadFlags(kKeyOffset); }
+  // The key in effect in the measure, made from the key value on first use; owned by the
+  // measure.
+  FCKeySignature* GetKeySignature();
 
   void _SetAuxFlag(uint16_t mask, bool state) { SetFlag(kAuxFlagsOffset, mask, state); }
   void _SetMeFlag(uint16_t mask, bool state) { SetFlag(kMeFlagsOffset, mask, state); }
@@ -63,8 +70,7 @@ class FCMeasure : public __FCNoInciOther {
   static constexpr int kMeFlagsOffset = 10;
   static constexpr int kNewFlagsOffset = 16;
 
-  int16_t ReadWord(int offset) const;
-  uint16_t ReadFlags(int offset) const { return static_cast<uint16_t>(ReadWord(offset)); }
+  uint16_t ReadFlags(int offset) const;
   void WriteFlags(int offset, uint16_t value);
   void SetFlag(int offset, uint16_t mask, bool state);
   void SetDisplay(uint16_t auxMask, uint16_t meMask, DISPLAY_STATES state);
@@ -73,4 +79,5 @@ class FCMeasure : public __FCNoInciOther {
   BARLINE_STYLES GetBarlineField(int offset) const;
 
   alignas(4) uint8_t record_[kRecordSize] = {};
+  FCKeySignature* keySignature_ = nullptr;
 };

@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "framework/data/recordbytes.h"
+#include "framework/data/string.h"
+#include "framework/data/textblock.h"
 #include "framework/entries/noteentry.h"
 
 namespace {
@@ -23,24 +26,34 @@ void FCStaff::CloneMemoryFrom(__FCBaseData* source) {
   CloneMemoryInto(source, record_, kRecordSize);
 }
 
-uint16_t FCStaff::ReadWord(int offset) const {
-  uint16_t value;
-  std::memcpy(&value, record_ + offset, sizeof value);
-  return value;
+uint16_t FCStaff::GetFullNameTextBlock() const {
+  return recordbytes::ReadU16(record_, kFullNameOffset);
 }
 
 int FCStaff::GetTransposeInterval() const {
-  const uint16_t transposition = ReadWord(kTranspositionOffset);
+  const uint16_t transposition = recordbytes::ReadU16(record_, kTranspositionOffset);
   if (transposition == 0) return 0;
   if ((transposition & kKeyTransposition) != 0) return SignedField(transposition, 0, 8);
   return SignedField(transposition, 6, 6);
 }
 
 int FCStaff::GetTransposeAlteration() const {
-  const uint16_t transposition = ReadWord(kTranspositionOffset);
+  const uint16_t transposition = recordbytes::ReadU16(record_, kTranspositionOffset);
   if (transposition == 0) return 0;
   if ((transposition & kKeyTransposition) != 0) return SignedField(transposition, 8, 4);
   return SignedField(transposition, 0, 6);
+}
+
+FCString* FCStaff::CreateFullNameString() {
+  FCTextBlock block;
+  block.Load(GetFullNameTextBlock());  // a missing block leaves the defaults: no text
+  return block.CreateRawTextString();
+}
+
+FCString* FCStaff::CreateTrimmedFullNameString() {
+  FCString* name = CreateFullNameString();
+  name->TrimEnigmaFontTags();
+  return name;
 }
 
 bool FCCurrentStaffSpec::Load(FCNoteEntry* entry) {

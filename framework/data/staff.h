@@ -8,6 +8,7 @@
 #include "framework/data/families.h"
 
 class FCNoteEntry;
+class FCString;
 
 class FCStaff : public __FCNoInciOther {
  public:
@@ -27,14 +28,18 @@ class FCStaff : public __FCNoInciOther {
   // either of its two encodings.
   int GetTransposeInterval() const;
   int GetTransposeAlteration() const;
-  uint16_t GetFullNameTextBlock() const { return ReadWord(kFullNameOffset); }
+  uint16_t GetFullNameTextBlock() const;
+
+  // The staff's full name, from its text block; never null (empty without a text), and owned
+  // by the caller.
+  FCString* CreateFullNameString();
+  // The same without the host's font tags.
+  FCString* CreateTrimmedFullNameString();
 
  protected:
   static constexpr int32_t kRecordSize = 114;
   static constexpr int kTranspositionOffset = 20;
   static constexpr int kFullNameOffset = 30;
-
-  uint16_t ReadWord(int offset) const;
 
   alignas(4) uint8_t record_[kRecordSize] = {};
 };

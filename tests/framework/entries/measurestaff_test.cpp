@@ -5,7 +5,10 @@
 #include <memory>
 #include <vector>
 
+#include "framework/data/keysignature.h"
 #include "framework/data/measure.h"
+#include "framework/data/string.h"
+#include "framework/data/textblock.h"
 #include "framework/data/staff.h"
 #include "framework/entries/noteentry.h"
 #include "tests/support/hostfixture.h"
@@ -144,7 +147,37 @@ TEST_F(MeasureTest, CloneCopiesTheRecord) {
   EXPECT_EQ(static_cast<FCMeasure*>(clone.get())->GetBarline(), 3);
 }
 
+TEST_F(MeasureTest, KeySignatureFromTheKeyField) {
+  FCMeasure& measure = Loaded(2, 0x0103);
+  FCKeySignature* key = measure.GetKeySignature();
+  ASSERT_NE(key, nullptr);
+  EXPECT_EQ(key->GetKeyValue(), 0x0103);
+  EXPECT_EQ(measure.GetKeySignature(), key);  // made once, kept by the measure
+}
+
 class StaffTest : public testsupport::HostFixture {};
+
+TEST_F(StaffTest, FullNameFromTheTextBlock) {
+  const char text[] = "^fontTxt(Arial,4096)Violin";
+  PutRecord(0x7478626C, ItemKey(5), std::vector<uint8_t>(text, text + sizeof text));
+  FCTextBlock block;
+  block.SetRawTextNumber(5);
+  ASSERT_TRUE(block.SaveNew());
+  PutRecord(kStaffTag, ItemKey(1), WithWord(114, 30, block.GetItemNo()));
+  PutRecord(kStaffTag, ItemKey(2), WithWord(114, 30, 77));  // no such text block
+
+  FCStaff staff;
+  ASSERT_TRUE(staff.Load(1));
+  std::unique_ptr<FCString> full(staff.CreateFullNameString());
+  std::unique_ptr<FCString> trimmed(staff.CreateTrimmedFullNameString());
+  EXPECT_STREQ(full->GetCString(), text);
+  EXPECT_STREQ(trimmed->GetCString(), "Violin");
+
+  ASSERT_TRUE(staff.Load(2));
+  std::unique_ptr<FCString> missing(staff.CreateFullNameString());
+  ASSERT_NE(missing, nullptr);
+  EXPECT_EQ(missing->GetLength(), 0);
+}
 
 TEST_F(StaffTest, TranspositionInBothEncodings) {
   struct Case {
