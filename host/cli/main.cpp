@@ -6,8 +6,12 @@
 #include <string>
 
 #include "host/cli/commands.h"
+#include "host/entryregistry.h"
 
 int main(int argc, char** argv) {
+  // The host's entries are in place before any plug-in asks for one; this also links them in
+  // where nothing else names them (FINALE.EXE exports them by name).
+  finalehost::EntryRegistry::Global();
   CLI::App app{"Substitute Finale host: loads a plug-in library and runs its commands."};
   app.require_subcommand(1);
   finalehost::cli::AddListCommand(app);

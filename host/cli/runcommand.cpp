@@ -138,6 +138,8 @@ int RunCommand(const RunOptions& options) {
   if (!ReadScoreFile(options.document, document, error)) return Fail(error);
 
   // The selection: from the options, else the one stored in the document, else everything.
+  // The file keeps its own selection whatever the command ran on.
+  const EREGION storedSelection = document.selection;
   EREGION selection = document.selection;
   const bool selectionGiven = !options.measures.empty() || !options.staves.empty() ||
                               options.startPos || !options.endPos.empty();
@@ -217,7 +219,7 @@ int RunCommand(const RunOptions& options) {
   const std::string target = options.output.empty() ? options.document : options.output;
   if (!changes.Empty() || target != options.document) {
     Document saved = after;
-    saved.selection = before.selection;
+    saved.selection = storedSelection;
     if (!WriteScoreFile(target, saved, error)) return Fail(error);
     std::printf("Written: %s\n", target.c_str());
   }
