@@ -36,5 +36,8 @@
 
 // Data collections, small records, articulation definitions and articulations.
 #include "framework/data/datacollections.h"
+#include "framework/data/fixedrecord.h"
+#include "framework/data/smallrecords.h"
+#include "framework/data/articulationdef.h"
 
 // Measure numbers, expressions, record browsers, layers, parts and documents.

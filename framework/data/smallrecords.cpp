@@ -1,0 +1,29 @@
+#include "framework/data/smallrecords.h"
+
+#include <cstring>
+#include <iterator>
+
+namespace {
+
+// The record types of staff-list modes 1 to 4.
+constexpr uint32_t kStaffListTags[] = {0x6F744443, 0x6F746463, 0x6F74494F, 0x6F74696F};
+
+}  // namespace
+
+uint32_t FCStaffListElement::ModeTag(STAFFLIST_MODES mode) {
+  const int index = static_cast<int>(mode) - 1;
+  if (index < 0 || index >= static_cast<int>(std::size(kStaffListTags))) return 0;
+  return kStaffListTags[index];
+}
+
+void FCStaffListElement::SetStaff(uint16_t staff) {
+  WriteU16(0, staff);
+  dataBlock_ = record_;
+  dataSize_ = kRecordSize;
+}
+
+int32_t FCMidiExpression::GetMeasurePos() const {
+  int32_t position;
+  std::memcpy(&position, record_, sizeof position);
+  return position;
+}
