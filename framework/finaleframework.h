@@ -41,3 +41,8 @@
 #include "framework/data/articulationdef.h"
 
 // Measure numbers, expressions, record browsers, layers, parts and documents.
+#include "framework/data/recordbrowsers.h"
+#include "framework/entries/noteentrylayer.h"
+#include "framework/regions/documents.h"
+#include "framework/regions/measurenumbers.h"
+#include "framework/regions/parts.h"

@@ -20,6 +20,7 @@ void Host::Reset() {
   beeps_.clear();
   callCounts_.clear();
   recordDataCalls_ = false;
+  version_ = kDefaultVersion;
   dataRecordCalls_.clear();
   alertAnswerer_ = nullptr;
   strings_.clear();

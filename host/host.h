@@ -55,6 +55,9 @@ struct WindowRequests {
 
 class Host {
  public:
+  // The version announced until a plug-in is started with another one.
+  static constexpr uint32_t kDefaultVersion = 0x0F000200;
+
   // The host of this process.
   static Host& Current();
   // Starts afresh: one empty document, no alerts, frames, edits or counts.
@@ -102,6 +105,11 @@ class Host {
   void SetStringResource(uint32_t id, std::string text);
   const std::string* StringResource(uint32_t id) const;
 
+  // The version the host announces to a plug-in at start-up; record types with several
+  // layouts are kept in the layout of this version.
+  uint32_t Version() const { return version_; }
+  void SetVersion(uint32_t version) { version_ = version; }
+
   // ---- Calls -----------------------------------------------------------------------------
   // Every entry call counts by entry name.
   void CountCall(const char* entry) { ++callCounts_[entry]; }
@@ -131,6 +139,7 @@ class Host {
   std::vector<std::pair<uint32_t, std::string>> strings_;
   std::map<std::string, uint64_t> callCounts_;
   bool recordDataCalls_ = false;
+  uint32_t version_ = kDefaultVersion;
   std::vector<DataRecordCall> dataRecordCalls_;
 };
 

@@ -1,5 +1,6 @@
 #include "host/pluginlibrary.h"
 
+#include "host/host.h"
 #include "host/importpatch.h"
 
 #include <cstring>
@@ -81,6 +82,7 @@ PluginLibrary::~PluginLibrary() {
 }
 
 std::vector<PluginCommand> PluginLibrary::StartUp(uint32_t hostVersion) {
+  Host::Current().SetVersion(hostVersion);
   Version(hostVersion);
   uint32_t flags = 0;
   Init(flags);

@@ -54,6 +54,9 @@ void __FCBaseData::CloneFrom(__FCBaseData* source) {
 
 void __FCBaseData::CloneMemoryFrom(__FCBaseData* source) {
   if (source->dataSize_ <= 0 || source->dataBlock_ == nullptr) return;
+  // A block the object already has (a new dynamic-size record starts with one) is released,
+  // not leaked.
+  ClearData();
   dataSize_ = source->dataSize_;
   dataBlock_ = new uint8_t[static_cast<size_t>(dataSize_)];
   std::memcpy(dataBlock_, source->dataBlock_, static_cast<size_t>(dataSize_));

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/document/layouts.h"
 #include "host/entries/entrytables.h"
 #include "host/host.h"
 
@@ -33,12 +34,31 @@ void Count(const char* entry, uint32_t tag, const void* key, const void* block, 
 
 RecordStore& Records() { return Host::Current().CurrentDocument().records; }
 
+bool FitsLayout(uint32_t tag, uint32_t version, int32_t writtenSize) {
+  return FitsHostLayout(tag, version, writtenSize, Host::Current().Version());
+}
+
+// Detail records of an entry are written by their full key: a save under the entry's next
+// incidence stores a new record (the incidences stay gapless).
+bool StoreAsNextIncidence(uint32_t tag, const RecordKey& key, RecordBytes bytes) {
+  if (KeyFormOf(tag) != KeyForm::EntryIncidence) return false;
+  const uint16_t incidence = KeyWord(key, 2);
+  if (incidence >= 0x8000) return false;
+  if (incidence > 0) {
+    RecordKey before = key;
+    SetKeyWord(before, 2, static_cast<uint16_t>(incidence - 1));
+    if (Records().Find(tag, before) == nullptr) return false;
+  }
+  RecordKey created = key;
+  return Records().Create(tag, created, std::move(bytes));
+}
+
 }  // namespace
 
 HOST_ENTRY int32_t FX_CALL FX_LoadEData(uint32_t tag, void* key, void* block, int32_t* size,
                                         uint32_t version) {
   Count("FX_LoadEData", tag, key, block, size != nullptr ? *size : 0, version);
-  if (key == nullptr || size == nullptr) return 0;
+  if (key == nullptr || size == nullptr || !FitsLayout(tag, version, 0)) return 0;
   const RecordBytes* record = Records().Find(tag, ReadKey(key));
   if (record == nullptr) return 0;
   const auto recordSize = static_cast<int32_t>(record->size());
@@ -55,14 +75,15 @@ HOST_ENTRY int32_t FX_CALL FX_LoadEData(uint32_t tag, void* key, void* block, in
 HOST_ENTRY int32_t FX_CALL FX_SaveEData(uint32_t tag, void* key, const void* block, int32_t size,
                                         uint32_t version) {
   Count("FX_SaveEData", tag, key, block, size, version);
-  if (key == nullptr || block == nullptr || size <= 0) return 0;
-  return Records().Replace(tag, ReadKey(key), BlockBytes(block, size)) ? 1 : 0;
+  if (key == nullptr || block == nullptr || size <= 0 || !FitsLayout(tag, version, size)) return 0;
+  if (Records().Replace(tag, ReadKey(key), BlockBytes(block, size))) return 1;
+  return StoreAsNextIncidence(tag, ReadKey(key), BlockBytes(block, size)) ? 1 : 0;
 }
 
 HOST_ENTRY int32_t FX_CALL FX_CreateEData(uint32_t tag, void* key, const void* block,
                                           int32_t size, uint32_t version) {
   Count("FX_CreateEData", tag, key, block, size, version);
-  if (key == nullptr || block == nullptr || size <= 0) return 0;
+  if (key == nullptr || block == nullptr || size <= 0 || !FitsLayout(tag, version, size)) return 0;
   RecordKey newKey = ReadKey(key);
   if (!Records().Create(tag, newKey, BlockBytes(block, size))) return 0;
   WriteKey(key, newKey);

@@ -8,6 +8,7 @@ std::vector<std::span<const EntryBinding>> AllEntryTables() {
       FrameEntries(),
       RegionEntries(),
       UiEntries(),
+      PartEntries(),
       HostCallSupportEntries(),
 #if !defined(_WIN32)
       PlatformServiceEntries(),

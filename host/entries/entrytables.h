@@ -13,6 +13,7 @@ std::span<const EntryBinding> DataRecordEntries();
 std::span<const EntryBinding> FrameEntries();
 std::span<const EntryBinding> RegionEntries();
 std::span<const EntryBinding> UiEntries();
+std::span<const EntryBinding> PartEntries();
 std::span<const EntryBinding> HostCallSupportEntries();
 
 std::vector<std::span<const EntryBinding>> AllEntryTables();

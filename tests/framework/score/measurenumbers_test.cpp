@@ -1,0 +1,214 @@
+// Measure number regions: the displayed number of a measure in digits or letters, with
+// double-up numbering and counting from one, and the record layout that follows the host's
+// version.
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/data/string.h"
+#include "framework/regions/measurenumbers.h"
+#include "host/host.h"
+#include "tests/framework/score/scorefixture.h"
+
+namespace {
+
+using finalehost::ItemKey;
+
+constexpr uint32_t kTag = 0x534F4D4E;
+
+// The fields of a region as a test writes them.
+struct RegionSpec {
+  int16_t start = 1;
+  int16_t end = 10;
+  int16_t startNumber = 1;
+  char startChar = '0';
+  int16_t base = 10;
+  bool doubleUp = false;
+  bool countFromOne = true;
+  const char* prefix = "";
+  const char* suffix = "";
+};
+
+// Byte offsets of the fields in one of the two layouts.
+struct LayoutSpec {
+  size_t size;
+  int regionStart, measureLimit, startChar, base, numberBefore, prefix, suffix, flags;
+};
+constexpr LayoutSpec kNewLayout{196, 132, 134, 136, 138, 140, 142, 166, 190};
+constexpr LayoutSpec kOldLayout{88, 6, 8, 12, 14, 16, 22, 46, 82};
+
+void PutWord(std::vector<uint8_t>& bytes, int offset, int value) {
+  const auto word = static_cast<uint16_t>(value);
+  std::memcpy(bytes.data() + offset, &word, sizeof word);
+}
+
+std::vector<uint8_t> RegionBytes(const RegionSpec& spec, const LayoutSpec& layout) {
+  std::vector<uint8_t> bytes(layout.size, 0xEE);  // bytes the region does not name stay odd
+  PutWord(bytes, layout.regionStart, spec.start);
+  PutWord(bytes, layout.measureLimit, spec.end + 1);
+  PutWord(bytes, layout.startChar, spec.startChar);
+  PutWord(bytes, layout.base, spec.base);
+  PutWord(bytes, layout.numberBefore, spec.startNumber - 1);
+  std::memset(bytes.data() + layout.prefix, 0, 48);
+  std::strcpy(reinterpret_cast<char*>(bytes.data() + layout.prefix), spec.prefix);
+  std::strcpy(reinterpret_cast<char*>(bytes.data() + layout.suffix), spec.suffix);
+  bytes[static_cast<size_t>(layout.flags)] =
+      static_cast<uint8_t>((spec.doubleUp ? 0x20 : 0) | (spec.countFromOne ? 0x80 : 0) | 0x01);
+  return bytes;
+}
+
+class MeasureNumberTest : public scoretests::ScoreFixture {
+ protected:
+  // Region 1 of the document, loaded.
+  FCMeasureNumberRegion& Loaded(const RegionSpec& spec, const LayoutSpec& layout = kNewLayout) {
+    PutRecord(kTag, ItemKey(1), RegionBytes(spec, layout));
+    EXPECT_TRUE(region_.Load(1));
+    return region_;
+  }
+
+  static std::string Displayed(FCMeasureNumberRegion& region, int16_t measure) {
+    FCString out;
+    out.SetCString("unchanged");
+    region.GetDisplayedNumber(measure, &out);
+    return out.GetCString();
+  }
+
+  FCMeasureNumberRegion region_;
+};
+
+TEST_F(MeasureNumberTest, DisplayedNumbersInDigitsAndLetters) {
+  RegionSpec letters;
+  letters.end = 100;
+  letters.startChar = 'a';
+  letters.base = 26;
+  letters.doubleUp = true;
+  letters.countFromOne = false;
+  RegionSpec fromFive;
+  fromFive.startNumber = 5;
+  RegionSpec fromZero;
+  fromZero.countFromOne = false;
+  RegionSpec positionalLetters = letters;
+  positionalLetters.doubleUp = false;
+  RegionSpec later;
+  later.start = 20;
+  later.end = 40;
+  later.startNumber = 1;
+
+  struct Case {
+    RegionSpec spec;
+    int16_t measure;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {RegionSpec{}, 1, "1"},
+      {RegionSpec{}, 10, "10"},
+      {fromZero, 1, "0"},
+      {fromZero, 10, "9"},
+      {fromFive, 3, "7"},
+      {letters, 1, "a"},
+      {letters, 26, "z"},
+      {letters, 27, "aa"},
+      {letters, 53, "aaa"},
+      {positionalLetters, 27, "ba"},  // 26 in base 26: digits 1 and 0
+      {later, 20, "1"},
+      {later, 40, "21"},
+      {RegionSpec{}, 11, "unchanged"},  // outside the region
+      {later, 19, "unchanged"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    EXPECT_EQ(Displayed(Loaded(c.spec), c.measure), c.expected);
+  }
+}
+
+TEST_F(MeasureNumberTest, DisplayedStringAddsPrefixAndSuffix) {
+  RegionSpec spec;
+  spec.prefix = "m. ";
+  spec.suffix = "*";
+  FCMeasureNumberRegion& region = Loaded(spec);
+  std::unique_ptr<FCString> text(region.CreateDisplayedString(4));
+  ASSERT_NE(text, nullptr);
+  EXPECT_STREQ(text->GetCString(), "m. 4*");
+  EXPECT_TRUE(region.ContainsMeasure(10));
+  EXPECT_FALSE(region.ContainsMeasure(11));
+  EXPECT_EQ(region.CreateDisplayedString(11), nullptr);
+}
+
+TEST_F(MeasureNumberTest, AnUnusableBaseNeverDividesByZero) {
+  RegionSpec spec;
+  for (int16_t base : {0, 1, -3}) {
+    spec.base = base;
+    EXPECT_EQ(Displayed(Loaded(spec), 4), "4");
+  }
+}
+
+TEST_F(MeasureNumberTest, LayoutFollowsTheHostVersion) {
+  struct Case {
+    uint32_t hostVersion;
+    const LayoutSpec& layout;
+    uint32_t version;
+  };
+  const Case cases[] = {
+      {0x0EFFFFFF, kOldLayout, 0x0A000000},
+      {0x0F000000, kNewLayout, 0x0F000200},
+  };
+  RegionSpec spec;
+  spec.start = 3;
+  spec.end = 7;
+  spec.startNumber = 12;
+  for (const Case& c : cases) {
+    SetUp();
+    AnnounceVersion(c.hostVersion);
+    Host().RecordDataCalls(true);
+    FCMeasureNumberRegion& region = Loaded(spec, c.layout);
+    EXPECT_EQ(region.GetDataSize(), static_cast<int32_t>(c.layout.size));
+    EXPECT_EQ(Displayed(region, 4), "13");
+
+    region.SetStartMeasure(2);
+    region.SetEndMeasure(8);
+    region.SetStartNumber(20);
+    ASSERT_TRUE(region.Save());
+    RegionSpec saved = spec;
+    saved.start = 2;
+    saved.end = 8;
+    saved.startNumber = 20;
+    EXPECT_EQ(*FindRecord(kTag, ItemKey(1)), RegionBytes(saved, c.layout));
+    for (const auto& call : Host().DataRecordCalls()) EXPECT_EQ(call.version, c.version);
+
+    std::unique_ptr<__FCBaseData> clone(region.CreateClone());
+    auto* copy = static_cast<FCMeasureNumberRegion*>(clone.get());
+    EXPECT_EQ(copy->GetDataSize(), static_cast<int32_t>(c.layout.size));
+    EXPECT_EQ(copy->GetStartMeasure(), 2);
+    EXPECT_EQ(copy->GetEndMeasure(), 8);
+  }
+}
+
+TEST_F(MeasureNumberTest, CalcMeasureNumberAsksTheFirstRegionThatContainsTheMeasure) {
+  RegionSpec first;
+  first.end = 8;
+  RegionSpec overlapping;
+  overlapping.start = 5;
+  overlapping.end = 20;
+  overlapping.startChar = 'A';
+  overlapping.base = 26;
+  PutRecord(kTag, ItemKey(1), RegionBytes(first, kNewLayout));
+  PutRecord(kTag, ItemKey(2), RegionBytes(overlapping, kNewLayout));
+  FCMeasureNumberRegions regions;
+  regions.LoadAll();
+  ASSERT_EQ(regions.GetCount(), 2);
+
+  struct Case {
+    int measure;
+    int index;
+    const char* expected;
+  };
+  const Case cases[] = {{6, 0, "6"}, {9, 1, "F"}, {200, -1, "200"}};
+  for (const Case& c : cases) {
+    FCString out;
+    EXPECT_EQ(regions.CalcMeasureNumber(c.measure, &out), c.index);
+    EXPECT_STREQ(out.GetCString(), c.expected);
+  }
+}
+
+}  // namespace
