@@ -189,9 +189,10 @@ Json TupletJson(const EDTTuplet2005& tuplet) {
     if ((tuplet.styleFlags >> bit) & 1) bits.push_back(bit);
   }
   json["styleBits"] = bits;
-  json["position"] = {tuplet.position1, tuplet.position2};
-  json["settings"] = {tuplet.setting1, tuplet.setting2, tuplet.setting3, tuplet.setting4,
-                      tuplet.setting5, tuplet.setting6, tuplet.setting7};
+  // Fields of packed records are read as values (unary +), never bound to references.
+  json["position"] = {+tuplet.position1, +tuplet.position2};
+  json["settings"] = {+tuplet.setting1, +tuplet.setting2, +tuplet.setting3, +tuplet.setting4,
+                      +tuplet.setting5, +tuplet.setting6, +tuplet.setting7};
   if (const uint16_t other = tuplet.optionFlags & 0xFFE0) json["otherOptionFlags"] = HexWord(other, 4);
   if (!AllZero(tuplet.reserved, sizeof tuplet.reserved)) {
     json["reserved"] = Hex(tuplet.reserved, sizeof tuplet.reserved);
@@ -275,20 +276,20 @@ struct EntryReserved {
 
 Json EntryJson(const EXENTRY& entry) {
   Json json;
-  json["number"] = entry.entryNumber;
-  json["position"] = entry.position;
-  json["duration"] = entry.duration;
+  json["number"] = +entry.entryNumber;
+  json["position"] = +entry.position;
+  json["duration"] = +entry.duration;
   json["flags"] = HexWord(entry.flags, 8);
   if (entry.flags2 != 0) json["flags2"] = HexWord(entry.flags2, 4);
-  if (entry.clefIndex != 0) json["clef"] = entry.clefIndex;
+  if (entry.clefIndex != 0) json["clef"] = +entry.clefIndex;
   const int used = std::clamp<int>(entry.noteCount, 0, kEntryNoteSlots);
-  if (used != entry.noteCount) json["noteCount"] = entry.noteCount;
+  if (used != entry.noteCount) json["noteCount"] = +entry.noteCount;
   Json notes = Json::array();
   for (int i = 0; i < used; ++i) {
     const EXNOTE& note = entry.notes[i];
-    notes.push_back({{"displacement", note.displacement},
-                     {"raiseLower", note.raiseLower},
-                     {"id", note.noteID},
+    notes.push_back({{"displacement", +note.displacement},
+                     {"raiseLower", +note.raiseLower},
+                     {"id", +note.noteID},
                      {"flags", HexWord(note.noteFlags, 8)}});
   }
   json["notes"] = notes;
@@ -353,17 +354,17 @@ EXENTRY ParseEntry(const Json& json, const std::string& path) {
 
 Json RegionJson(const EREGION& region) {
   Json json;
-  json["startInstList"] = region.startInstList;
-  json["startSlot"] = region.startSlot;
-  json["startMeasure"] = region.startMeasure;
-  json["startPos"] = region.startPos;
-  json["endInstList"] = region.endInstList;
-  json["endSlot"] = region.endSlot;
-  json["endMeasure"] = region.endMeasure;
+  json["startInstList"] = +region.startInstList;
+  json["startSlot"] = +region.startSlot;
+  json["startMeasure"] = +region.startMeasure;
+  json["startPos"] = +region.startPos;
+  json["endInstList"] = +region.endInstList;
+  json["endSlot"] = +region.endSlot;
+  json["endMeasure"] = +region.endMeasure;
   if (region.endPos == kRegionEndOfMeasure) {
     json["endPos"] = "end";
   } else {
-    json["endPos"] = region.endPos;
+    json["endPos"] = +region.endPos;
   }
   return json;
 }
@@ -436,10 +437,11 @@ Json DocumentJson(const Document& document) {
       Json list = Json::array();
       for (const EXENTRY& entry : entries) {
         Json entryJson = EntryJson(entry);
-        if (entry.entryNumber != 0 && entriesWritten.insert(entry.entryNumber).second) {
+        const uint32_t number = entry.entryNumber;
+        if (number != 0 && entriesWritten.insert(number).second) {
           Json tuplets = Json::array();
           for (int16_t incidence = 0;; ++incidence) {
-            const RecordKey key = EntryKey(entry.entryNumber, incidence);
+            const RecordKey key = EntryKey(number, incidence);
             const RecordBytes* record = document.records.Find(kTagTuplet, key);
             if (record == nullptr || record->size() != kTupletSize) break;
             tuplets.push_back(TupletJson(TupletFromBytes(*record)));
