@@ -25,7 +25,9 @@ using finalehost::Host;
 constexpr int kStaves = 16;
 constexpr int kLayers = 2;
 constexpr int kEntriesPerLayer = 4;  // two of them start a tuplet
-constexpr int kRepeats = 3;
+// Every size is run at least this often and for at least this long; the best run counts.
+constexpr int kMinimumRepeats = 3;
+constexpr double kMinimumSeconds = 0.5;
 
 EDTTuplet2005 Definition() {
   EDTTuplet2005 tuplet{};
@@ -87,7 +89,8 @@ struct Run {
 template <typename Command>
 Run Measure(const Document& source, Command command) {
   Run best;
-  for (int repeat = 0; repeat < kRepeats; ++repeat) {
+  double spent = 0;
+  for (int repeat = 0; repeat < kMinimumRepeats || spent < kMinimumSeconds; ++repeat) {
     Host& host = Host::Current();
     host.Reset();
     host.CurrentDocument() = source;
@@ -99,12 +102,13 @@ Run Measure(const Document& source, Command command) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const uint64_t allocations = bench::AllocationCount() - allocationsBefore;
+    spent += seconds;
     if (seconds < best.seconds) {
       best.seconds = seconds;
       best.allocations = allocations;
       best.calls = host.CallCounts();
     }
-    if (repeat == kRepeats - 1) best.result = host.CurrentDocument();
+    if (repeat == 0) best.result = host.CurrentDocument();
   }
   return best;
 }
@@ -165,9 +169,9 @@ int main() {
   plugin->StartUp(0x11000000);
 
   std::printf("Reset command on generated documents: %d staves x %d layers, %d entries a layer,"
-              " 2 tuplets a layer; best of %d runs.\n\n",
-              kStaves, kLayers, kEntriesPerLayer, kRepeats);
-  std::printf("%9s %8s %12s %12s %9s %13s %13s %16s\n", "measures", "tuplets", "plug-in s",
+              " 2 tuplets a layer;\nbest of at least %d runs and %.1f s per size.\n\n",
+              kStaves, kLayers, kEntriesPerLayer, kMinimumRepeats, kMinimumSeconds);
+  std::printf("%9s %8s %11s %11s %7s %10s %13s %14s\n", "measures", "tuplets", "plug-in s",
               "baseline s", "ratio", "us/tuplet", "calls/tuplet", "allocs/tuplet");
   std::vector<double> perTuplet;
   std::map<std::string, uint64_t> lastCalls;
@@ -186,17 +190,22 @@ int main() {
       return 1;
     }
     perTuplet.push_back(pluginRun.seconds / tuplets * 1e6);
-    std::printf("%9d %8.0f %12.4f %12.4f %9.2f %13.3f %13.2f %7.2f (%5.2f)\n", measures, tuplets,
-                pluginRun.seconds, baselineRun.seconds, pluginRun.seconds / baselineRun.seconds,
-                perTuplet.back(), static_cast<double>(Total(pluginRun.calls)) / tuplets,
-                static_cast<double>(pluginRun.allocations) / tuplets,
-                static_cast<double>(baselineRun.allocations) / tuplets);
+    // The host allocates the same for both (frames); the difference is the plug-in's own.
+    const double ownAllocations =
+        (static_cast<double>(pluginRun.allocations) - static_cast<double>(baselineRun.allocations)) /
+        tuplets;
+    std::printf("%9d %8.0f %11.4f %11.4f %7.2f %10.3f %6.2f (%4.2f) %14.2f\n", measures,
+                tuplets, pluginRun.seconds, baselineRun.seconds,
+                pluginRun.seconds / baselineRun.seconds, perTuplet.back(),
+                static_cast<double>(Total(pluginRun.calls)) / tuplets,
+                static_cast<double>(Total(baselineRun.calls)) / tuplets, ownAllocations);
     lastCalls = pluginRun.calls;
     lastBaselineCalls = baselineRun.calls;
     lastTuplets = tuplets;
   }
   const auto [low, high] = std::minmax_element(perTuplet.begin(), perTuplet.end());
-  std::printf("\nallocs/tuplet: whole run (baseline's, all in the host, in parentheses).\n");
+  std::printf("\ncalls/tuplet: plug-in (baseline). allocs/tuplet: the plug-in's own, beyond the"
+              " host's.\n");
   std::printf("Time per tuplet from %.3f to %.3f us: %s (largest / smallest = %.2f).\n", *low,
               *high, *high / *low <= 1.5 ? "flat" : "NOT flat", *high / *low);
   std::printf("\nHost calls per tuplet by entry point, largest document:\n");
