@@ -20,6 +20,7 @@
 #include "host/document/tags.h"
 #include "host/file/scorefile.h"
 #include "host/host.h"
+#include "host/messages.h"
 #include "host/pluginlibrary.h"
 #include "platform/platform.h"
 
@@ -133,6 +134,7 @@ int Fail(const std::string& message, int code = 2) {
 int RunCommand(const RunOptions& options) {
   Host& host = Host::Current();
   host.Reset();
+  HostMessages::Current().Clear();
   Document document;
   std::string error;
   if (!ReadScoreFile(options.document, document, error)) return Fail(error);
@@ -205,6 +207,9 @@ int RunCommand(const RunOptions& options) {
   const size_t others = changes.records.size() - tuplets - definition;
   if (others > 0 || !changes.cells.empty()) {
     std::printf("Other changes: %zu records, %zu cells\n", others, changes.cells.size());
+  }
+  for (const HostMessage& message : HostMessages::Current().All()) {
+    std::printf("Host message: %s\n", message.text.c_str());
   }
   int code = 0;
   if (host.FramesOutstanding() > 0) {
