@@ -178,12 +178,12 @@ TEST_F(DetailTest, SaveNewAppendsUnderTheKeysEntryAndFlagsTheConnectedEntry) {
   ASSERT_NE(FindRecord(finalehost::kTagArticulation, EntryKey(7, 3)), nullptr);
   EXPECT_EQ(*FindRecord(finalehost::kTagArticulation, EntryKey(7, 3)), Block(1));
   // The flag goes to the connected entry, whose number the key does not carry.
-  EXPECT_EQ(other.record.flags, 0x00000001u | kEntryNoteDetail);
+  EXPECT_EQ(uint32_t{other.record.flags}, 0x00000001u | kEntryNoteDetail);
   // Loading and saving as never touch it.
   other.record.flags = 0;
   ASSERT_TRUE(record.Load(7, 0));
   ASSERT_TRUE(record.SaveAs(7, 0));
-  EXPECT_EQ(other.record.flags, 0u);
+  EXPECT_EQ(uint32_t{other.record.flags}, 0u);
 }
 
 TEST_F(DetailTest, SaveNewWithoutDataStillAsksTheHost) {
@@ -202,10 +202,10 @@ TEST_F(DetailTest, SetEntryFlagChangesOnlyTheNoteDetailBit) {
   EntryRecord record;
   owner.record.flags = 0xFFFFFFFF;
   record._SetEntryFlag(&owner.entry, false);
-  EXPECT_EQ(owner.record.flags, 0xFFBFFFFFu);
+  EXPECT_EQ(uint32_t{owner.record.flags}, 0xFFBFFFFFu);
   owner.record.flags = 0;
   record._SetEntryFlag(&owner.entry, true);
-  EXPECT_EQ(owner.record.flags, kEntryNoteDetail);
+  EXPECT_EQ(uint32_t{owner.record.flags}, kEntryNoteDetail);
 }
 
 TEST_F(DetailTest, HasAnyModLooksAtIncidenceZeroWithoutTouchingTheObject) {
@@ -241,13 +241,13 @@ TEST_F(DetailTest, SaveAtReplacesTheNotesRecordOrCreatesOne) {
   ASSERT_TRUE(record.SaveAt(owner.entry.GetItemAt(0)));
   EXPECT_EQ(KeyOf(record), EntryKey(7, 1));
   EXPECT_EQ(Records().CountOfTag(finalehost::kTagArticulation), 4u);
-  EXPECT_EQ(owner.record.flags & kEntryNoteDetail, kEntryNoteDetail);
+  EXPECT_EQ(uint32_t{owner.record.flags} & kEntryNoteDetail, kEntryNoteDetail);
 
   owner.record.flags = kEntryNote;
   ASSERT_TRUE(record.SaveAt(owner.entry.GetItemAt(1)));
   EXPECT_EQ(KeyOf(record), EntryKey(7, 3));
   EXPECT_EQ(*FindRecord(finalehost::kTagArticulation, EntryKey(7, 3)), Block(5));
-  EXPECT_EQ(owner.record.flags & kEntryNoteDetail, kEntryNoteDetail);
+  EXPECT_EQ(uint32_t{owner.record.flags} & kEntryNoteDetail, kEntryNoteDetail);
 }
 
 TEST_F(DetailTest, EraseAtClearsTheFlagOnlyWithTheLastRecord) {
@@ -259,11 +259,11 @@ TEST_F(DetailTest, EraseAtClearsTheFlagOnlyWithTheLastRecord) {
 
   ASSERT_TRUE(record.EraseAt(owner.entry.GetItemAt(0)));
   EXPECT_EQ(KeyOf(record), EntryKey(8, -1));
-  EXPECT_EQ(owner.record.flags & kEntryNoteDetail, kEntryNoteDetail);
+  EXPECT_EQ(uint32_t{owner.record.flags} & kEntryNoteDetail, kEntryNoteDetail);
 
   ASSERT_TRUE(record.EraseAt(owner.entry.GetItemAt(1)));
-  EXPECT_EQ(owner.record.flags & kEntryNoteDetail, 0u);
-  EXPECT_EQ(owner.record.flags & kEntryNote, kEntryNote);
+  EXPECT_EQ(uint32_t{owner.record.flags} & kEntryNoteDetail, 0u);
+  EXPECT_EQ(uint32_t{owner.record.flags} & kEntryNote, kEntryNote);
   // A note without a record has nothing to erase.
   EXPECT_FALSE(record.EraseAt(owner.entry.GetItemAt(1)));
 }

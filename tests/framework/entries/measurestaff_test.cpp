@@ -228,9 +228,10 @@ TEST_F(StaffTest, CurrentStaffSpecLoadsOnlyFromAnEntry) {
   record.position = 0x00012345;
   EXTGF2005a frame{};
   FCNoteEntry entry(&record, &frame, 7, 3);
-  PutRecord(kStaffSpecTag, ItemKey(3, 7), WithWord(114, 20, 0x2002));
-  ASSERT_TRUE(spec.Load(&entry));
+  // Staff 3, measure 7, position 0x12345.
   const finalehost::RecordKey expected{3, 0, 7, 0, 0x45, 0x23, 0x01, 0x00};
+  PutRecord(kStaffSpecTag, expected, WithWord(114, 20, 0x2002));
+  ASSERT_TRUE(spec.Load(&entry));
   EXPECT_EQ(Host().DataRecordCalls().back().key, expected);
   EXPECT_EQ(Host().DataRecordCalls().back().tag, kStaffSpecTag);
   EXPECT_EQ(spec.GetTransposeInterval(), 2);

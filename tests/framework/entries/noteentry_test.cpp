@@ -80,7 +80,7 @@ TEST_F(NoteEntryTest, DeletingTheOnlyNoteMakesARest) {
   EXPECT_TRUE(loose.entry.DeleteNote(loose.entry.GetItemAt(0)));
   EXPECT_EQ(loose.record.noteCount, 0);
   EXPECT_EQ(loose.entry.GetCount(), 0);
-  EXPECT_EQ(loose.record.flags, kept);
+  EXPECT_EQ(uint32_t{loose.record.flags}, kept);
   EXPECT_TRUE(loose.entry.IsRest());
 }
 
@@ -126,8 +126,8 @@ TEST_F(NoteEntryTest, MovableRestGetsOneFixedNoteRecord) {
   EXPECT_EQ(loose.record.notes[0].noteID, 31);
   EXPECT_EQ(loose.record.notes[0].displacement, 1500);
   EXPECT_EQ(loose.record.notes[0].raiseLower, 0);
-  EXPECT_EQ(loose.record.notes[0].noteFlags, kNoteCreated);
-  EXPECT_EQ(loose.record.flags, kEntryStemUp);  // still a rest, without the rest-record flag
+  EXPECT_EQ(uint32_t{loose.record.notes[0].noteFlags}, kNoteCreated);
+  EXPECT_EQ(uint32_t{loose.record.flags}, kEntryStemUp);  // still a rest, without the rest-record flag
   EXPECT_EQ(loose.entry.GetCount(), 1);
 }
 
@@ -142,13 +142,13 @@ TEST_F(NoteEntryTest, CopyingNotesAndPitches) {
   EXPECT_EQ(all.record.noteCount, 2);
   EXPECT_EQ(std::memcmp(all.record.notes, source.record.notes, 2 * sizeof(EXNOTE)), 0);
   EXPECT_EQ(all.entry.GetCount(), 2);
-  EXPECT_EQ(all.record.flags, kEntryNote | kEntryStemUp);
+  EXPECT_EQ(uint32_t{all.record.flags}, kEntryNote | kEntryStemUp);
 
   LooseEntry one(3, {{.noteID = 1}, {.noteID = 2}});
   one.entry.CopyNote(source.entry.GetItemAt(0));
   EXPECT_EQ(one.record.noteCount, 1);
   EXPECT_EQ(one.record.notes[0].displacement, 4);
-  EXPECT_EQ(one.record.notes[0].noteFlags, kNoteTie);
+  EXPECT_EQ(uint32_t{one.record.notes[0].noteFlags}, kNoteTie);
   EXPECT_EQ(one.record.notes[0].noteID, 1);
   EXPECT_EQ(one.entry.GetCount(), 1);
 
@@ -172,18 +172,18 @@ TEST_F(NoteEntryTest, TiesAndAccidentalsOnEveryNote) {
   loose.entry.TieAll(true);
   loose.entry.SetAccidentals(true);
   for (int i = 0; i < 2; ++i) {
-    EXPECT_EQ(loose.record.notes[i].noteFlags, kNoteTie | kNoteAccidental);
+    EXPECT_EQ(uint32_t{loose.record.notes[i].noteFlags}, kNoteTie | kNoteAccidental);
   }
   EXPECT_TRUE(loose.entry.IsTied());
   loose.entry.TieAll(false);
-  EXPECT_EQ(loose.record.notes[1].noteFlags, kNoteAccidental);
+  EXPECT_EQ(uint32_t{loose.record.notes[1].noteFlags}, kNoteAccidental);
   EXPECT_FALSE(loose.entry.IsTied());
 
   // A rest with a note record is left alone and never tied.
   LooseEntry rest(2, {{.noteID = 1}});
   rest.record.flags = 0;
   rest.entry.TieAll(true);
-  EXPECT_EQ(rest.record.notes[0].noteFlags, 0u);
+  EXPECT_EQ(uint32_t{rest.record.notes[0].noteFlags}, 0u);
   rest.record.notes[0].noteFlags = kNoteTie;
   EXPECT_FALSE(rest.entry.IsTied());
   EXPECT_EQ(rest.entry.FindPitch(rest.entry.GetItemAt(0)), nullptr);
@@ -330,11 +330,11 @@ TEST_F(NoteEntryTest, NoteFlagsOnTheEntry) {
   FCNote* note = loose.entry.GetItemAt(0);
   loose.record.flags = 0x12345678 & ~kEntryArticulation;
   note->_SetArticulationEntryFlag(true);
-  EXPECT_EQ(loose.record.flags, (0x12345678 & ~kEntryArticulation) | kEntryArticulation);
+  EXPECT_EQ(uint32_t{loose.record.flags}, (0x12345678 & ~kEntryArticulation) | kEntryArticulation);
   note->_SetArticulationEntryFlag(false);
   note->_SetSpecialAltsEntryFlag(true);
   note->_SetNoteDetailEntryFlag(true);
-  EXPECT_EQ(loose.record.flags, (0x12345678 & ~kEntryArticulation) | kEntrySpecialAlterations |
+  EXPECT_EQ(uint32_t{loose.record.flags}, (0x12345678 & ~kEntryArticulation) | kEntrySpecialAlterations |
                                     kEntryNoteDetail);
   EXPECT_EQ(note->_GetEntryNumber(), 12u);
 

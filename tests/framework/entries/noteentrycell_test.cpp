@@ -83,7 +83,7 @@ TEST_F(NoteEntryCellTest, EntriesAreBoundIntoTheirFramesAndLinkedWithinEach) {
     EXPECT_EQ(cell.GetItemAt(i)->GetMeasure(), 2);
     EXPECT_EQ(cell.GetItemAt(i)->GetCount(), 1);  // its note
   }
-  EXPECT_EQ(third->GetEntryNumber(), Layer(1)[1].entryNumber);
+  EXPECT_EQ(third->GetEntryNumber(), uint32_t{Layer(1)[1].entryNumber});
 }
 
 TEST_F(NoteEntryCellTest, AMissingFrameLeavesTheCellEmpty) {
@@ -193,7 +193,7 @@ TEST_F(NoteEntryCellTest, NullEntriesAreDeletedFromTheFrames) {
 
   ASSERT_TRUE(cell.Save());
   ASSERT_EQ(Layer(3).size(), 1u);
-  EXPECT_EQ(Layer(3)[0].entryNumber, kept);
+  EXPECT_EQ(uint32_t{Layer(3)[0].entryNumber}, kept);
   EXPECT_EQ(Layer(1).size(), 2u);
 }
 
@@ -232,24 +232,24 @@ TEST_F(NoteEntryCellTest, CopiedEntriesKeepTheirNewNumbersAndLoseDetailFlags) {
   destination._CopyEntries(from, to);
   ASSERT_EQ(to->entryCount, 3);
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(to->entries[i].entryNumber, 0u);  // inserted, not yet numbered by the host
-    EXPECT_EQ(to->entries[i].flags, 0xFF85AB3Fu);
+    EXPECT_EQ(uint32_t{to->entries[i].entryNumber}, 0u);  // inserted, not yet numbered by the host
+    EXPECT_EQ(uint32_t{to->entries[i].flags}, 0xFF85AB3Fu);
     EXPECT_EQ(to->entries[i].flags2, 0xFFDF);
-    EXPECT_EQ(to->entries[i].position, 100 * i);
+    EXPECT_EQ(int32_t{to->entries[i].position}, 100 * i);
     EXPECT_EQ(to->entries[i].duration, 512);
   }
   // The source is left as it was.
   EXPECT_EQ(from->entryCount, 3);
-  EXPECT_EQ(from->entries[0].flags, 0xFFFFFFFFu);
+  EXPECT_EQ(uint32_t{from->entries[0].flags}, 0xFFFFFFFFu);
 
   // Saved, the copies are new entries of the document.
   std::set<uint32_t> sourceNumbers;
-  for (const EXENTRY& entry : Layer(2)) sourceNumbers.insert(entry.entryNumber);
+  for (const EXENTRY& entry : Layer(2)) sourceNumbers.insert(uint32_t{entry.entryNumber});
   destination.Save();
   ASSERT_EQ(Layer(0, 3).size(), 3u);
   for (const EXENTRY& entry : Layer(0, 3)) {
-    EXPECT_NE(entry.entryNumber, 0u);
-    EXPECT_EQ(sourceNumbers.count(entry.entryNumber), 0u);
+    EXPECT_NE(uint32_t{entry.entryNumber}, 0u);
+    EXPECT_EQ(sourceNumbers.count(uint32_t{entry.entryNumber}), 0u);
   }
 }
 

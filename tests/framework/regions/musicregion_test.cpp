@@ -259,7 +259,7 @@ TEST_F(MusicRegionTest, ClipboardTokenLifecycle) {
   EXPECT_TRUE(source.PasteMusic());
   EXPECT_EQ(source.GetClipToken(), token);
   ASSERT_EQ(Document().score.Layer(1, 2, 0).size(), 1u);
-  EXPECT_NE(Document().score.Layer(1, 2, 0)[0].entryNumber, original);  // pasted afresh
+  EXPECT_NE(uint32_t{Document().score.Layer(1, 2, 0)[0].entryNumber}, original);  // pasted afresh
 
   EXPECT_TRUE(source.ReleaseMusic());
   EXPECT_EQ(source.GetClipToken(), 0);
