@@ -21,17 +21,17 @@ std::unique_ptr<Family> ScratchOf(__FCBaseData* element) {
   return std::unique_ptr<Family>(family);
 }
 
-int16_t EntryIncidence(const __FCBaseData* record) {
-  int16_t incidence;
-  std::memcpy(&incidence, record->GetDataKey() + kEntryIncidenceOffset, sizeof incidence);
-  return incidence;
-}
-
 void SetEntryIncidence(__FCBaseData* record, int16_t incidence) {
   std::memcpy(record->GetDataKey() + kEntryIncidenceOffset, &incidence, sizeof incidence);
 }
 
 }  // namespace
+
+int16_t EntryDetailIncidence(const __FCBaseData* record) {
+  int16_t incidence;
+  std::memcpy(&incidence, record->GetDataKey() + kEntryIncidenceOffset, sizeof incidence);
+  return incidence;
+}
 
 // ---- __FCCollectionData -------------------------------------------------------------------
 
@@ -116,11 +116,11 @@ void __FCCollectionEntryDetail::LoadAll() {
 bool __FCCollectionEntryDetail::DestroyItemAt(int index) {
   auto* target = GetItemAt(index);
   if (target == nullptr) return false;
-  const int16_t deleted = EntryIncidence(target);
+  const int16_t deleted = EntryDetailIncidence(target);
   for (int i = 0; i < GetCount(); ++i) {
     __FCBaseData* element = GetItemAt(i);
     if (element == nullptr) continue;
-    const int16_t incidence = EntryIncidence(element);
+    const int16_t incidence = EntryDetailIncidence(element);
     if (incidence > deleted) SetEntryIncidence(element, static_cast<int16_t>(incidence - 1));
   }
   target->DeleteData();  // the element leaves the collection whatever the host answers

@@ -14,6 +14,9 @@
 class FCMusicRegion;
 class FCNoteEntry;
 
+// The incidence in an entry-detail record's key (bytes 4-5).
+int16_t EntryDetailIncidence(const __FCBaseData* record);
+
 class __FCCollectionData : public __FCCollection {
  public:
   const char* ClassName() override { return "__FCCollectionData"; }

@@ -9,7 +9,9 @@
 #include "framework/data/collection.h"
 #include "hostcall/records.h"
 
+class FCKeySignature;
 class FCNoteEntry;
+class FCString;
 
 class FCNote : public __FCBase {
  public:
@@ -33,6 +35,21 @@ class FCNote : public __FCBase {
   bool IsIdenticalPitch(FCNote* other) const;
   // Lower displacement, or the same displacement and a lower raise/lower.
   bool IsLowerPitchThan(FCNote* other) const;
+
+  // ---- Pitch in musical terms (pitch.cpp) ----------------------------------------------------
+  // The letter, 'A' to 'G', under the key of the entry's measure; 0 for a rest.
+  char CalcPitchChar();
+  // The alteration in semitones, the key signature's included; 0 for a rest or an unusual key.
+  int16_t CalcPitchRaiseLower();
+  // The place on the staff in steps, with clef, transposition and key applied.
+  int16_t CalcActualDisplacement();
+  // These three need no entry, and serve detached pitches too.
+  int16_t GetOctave(FCKeySignature* key);
+  // The note's name, as F#4; `doubleSharpX` writes a double sharp as "x".
+  void GetString(FCString* string, FCKeySignature* key, bool doubleSharpX);
+  // Sets displacement and raise/lower from a name; false, with nothing changed, for a name that
+  // is not one.
+  bool SetString(FCString* string, FCKeySignature* key);
 
   bool IsDeleted() const { return deleted_; }
   void _SetDeleted(bool state) { deleted_ = state; }

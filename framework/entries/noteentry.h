@@ -85,6 +85,14 @@ class FCNoteEntry : public __FCCollection {
   // Detached copies of the notes; empty for a rest.
   FCNotePitches* CreateNotePitches();
 
+  // ---- Articulations (articulations.cpp) ----------------------------------------------------
+  // Loads the entry's articulations into its cache; finding none leaves the cache as it was.
+  void CacheArticulations();
+  // Copies the source's articulations (its cache when it has one) onto this entry, after its
+  // own; with `skipExisting` those whose definition the entry already carries are left out.
+  // Answers how many were written.
+  int AddArticulations(FCNoteEntry* source, bool skipExisting);
+
   // ---- The record --------------------------------------------------------------------------
   EXENTRY* GetEntryRecord() const { return entryRecord_; }
   EXTGF2005a* GetFrame() const { return frame_; }

@@ -15,6 +15,7 @@ constexpr uint16_t kAskForNew = 0xFFFF;
 int IncidenceWord(KeyForm form) {
   switch (form) {
     case KeyForm::Numbered:
+    case KeyForm::ItemPairPosition:
       return -1;
     case KeyForm::ItemIncidence:
       return 1;
@@ -36,8 +37,18 @@ int SignificantWords(KeyForm form) {
     case KeyForm::ItemPairIncidence:
     case KeyForm::EntryIncidence:
       return 3;
+    case KeyForm::ItemPairPosition:
+      return 4;
   }
   return 4;
+}
+
+// The key word at place `index` of the host's order: a 32-bit number (an entry number, a
+// position) comes high word first.
+int OrderedWord(KeyForm form, int index) {
+  if (form == KeyForm::EntryIncidence && index < 2) return 1 - index;
+  if (form == KeyForm::ItemPairPosition && index >= 2) return 5 - index;
+  return index;
 }
 
 }  // namespace
@@ -87,8 +98,7 @@ RecordStore::Slot RecordStore::SlotOf(uint32_t tag, const RecordKey& key) {
   const int words = SignificantWords(form);
   uint64_t order = 0;
   for (int index = 0; index < 4; ++index) {
-    int word = index;
-    if (form == KeyForm::EntryIncidence && index < 2) word = 1 - index;
+    const int word = OrderedWord(form, index);
     order = (order << 16) | (index < words ? KeyWord(key, word) : 0);
   }
   return {tag, order};
@@ -96,10 +106,9 @@ RecordStore::Slot RecordStore::SlotOf(uint32_t tag, const RecordKey& key) {
 
 RecordKey RecordStore::KeyOf(const Slot& slot) {
   RecordKey key{};
-  const bool entryForm = KeyFormOf(slot.first) == KeyForm::EntryIncidence;
+  const KeyForm form = KeyFormOf(slot.first);
   for (int index = 0; index < 4; ++index) {
-    int word = index;
-    if (entryForm && index < 2) word = 1 - index;
+    const int word = OrderedWord(form, index);
     SetKeyWord(key, word, static_cast<uint16_t>(slot.second >> (16 * (3 - index))));
   }
   return key;

@@ -20,6 +20,7 @@ enum class KeyForm : uint8_t {
   ItemIncidence,      // item number in bytes 0-1, incidence in bytes 2-3
   ItemPairIncidence,  // two item numbers in bytes 0-1 and 2-3, incidence in bytes 4-5
   EntryIncidence,     // entry number in bytes 0-3, incidence in bytes 4-5
+  ItemPairPosition,   // two item numbers in bytes 0-1 and 2-3, a 32-bit position in 4-7
 };
 
 // The key form of a tag; a tag the host knows nothing special about is item-and-incidence.

@@ -38,17 +38,13 @@ bool FitsLayout(uint32_t tag, uint32_t version, int32_t writtenSize) {
   return FitsHostLayout(tag, version, writtenSize, Host::Current().Version());
 }
 
-// Detail records of an entry are written by their full key: a save under the entry's next
-// incidence stores a new record (the incidences stay gapless).
+// Detail records of an entry are written by their full key: a save under an incidence past
+// the entry's last stores a new record, appended as the next incidence so that the incidences
+// stay gapless (an entry's copied articulations keep their source's spacing, and may skip one).
 bool StoreAsNextIncidence(uint32_t tag, const RecordKey& key, RecordBytes bytes) {
   if (KeyFormOf(tag) != KeyForm::EntryIncidence) return false;
   const uint16_t incidence = KeyWord(key, 2);
   if (incidence >= 0x8000) return false;
-  if (incidence > 0) {
-    RecordKey before = key;
-    SetKeyWord(before, 2, static_cast<uint16_t>(incidence - 1));
-    if (Records().Find(tag, before) == nullptr) return false;
-  }
   RecordKey created = key;
   return Records().Create(tag, created, std::move(bytes));
 }
