@@ -44,5 +44,7 @@
 #include "framework/data/recordbrowsers.h"
 #include "framework/entries/noteentrylayer.h"
 #include "framework/regions/documents.h"
+#include "framework/regions/expressions.h"
 #include "framework/regions/measurenumbers.h"
 #include "framework/regions/parts.h"
+#include "framework/regions/textexpressiondef.h"

@@ -19,6 +19,9 @@ constexpr TagForm kTagForms[] = {
     {0x7478626C, KeyForm::Numbered},           // raw texts
     {0x74787870, KeyForm::Numbered},           // raw texts of text expression definitions
     {0x534F5458, KeyForm::ItemIncidence},      // text blocks, one per item number
+    {0x534F4D4E, KeyForm::ItemIncidence},      // measure number regions, one per item number
+    {0x534F4459, KeyForm::ItemIncidence},      // expressions of a measure, by incidence
+    {0x534F4454, KeyForm::ItemIncidence},      // text expression definitions, one per item
     {0x534F5343, KeyForm::ItemPairPosition},   // staff settings at a staff, measure and position
 };
 
