@@ -17,6 +17,8 @@ void AddListCommand(CLI::App& app);
 void AddRunCommand(CLI::App& app);
 // "show DOCUMENT": tuplets and the Default Tuplet Definition.
 void AddShowCommand(CLI::App& app);
+// "validate PLUGIN [DOCUMENT]": exports, menu, and what the commands leave behind.
+void AddValidateCommand(CLI::App& app);
 
 // Exit code of the sub-command that ran.
 int ExitCode();

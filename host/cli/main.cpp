@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
   finalehost::cli::AddListCommand(app);
   finalehost::cli::AddRunCommand(app);
   finalehost::cli::AddShowCommand(app);
+  finalehost::cli::AddValidateCommand(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {

@@ -98,3 +98,62 @@ TEST(CommandLine, ADamagedDocumentIsNamedAndLeftUntouched) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string CopyOfExample(const std::string& name) {
+  const fs::path copy = fs::temp_directory_path() / (name + "-" + std::to_string(getpid()) + ".json");
+  fs::copy_file(std::string(EXAMPLES_DIR) + "/triplet-etude.json", copy,
+                fs::copy_options::overwrite_existing);
+  return copy.string();
+}
+
+TEST(CommandLine, RunsACommandShowsItsAlertsAndWritesTheDocument) {
+  const std::string score = CopyOfExample("run");
+  const std::string plugin = TEST_PLUGIN_PATH;
+  Outcome compare = RunHost("run " + plugin + " " + score + " -c 1");
+  EXPECT_EQ(compare.exitCode, 0) << compare.output;
+  EXPECT_NE(compare.output.find("[Tuplet Compare Info] (OK)\nTuplets in region: 6\n"),
+            std::string::npos)
+      << compare.output;
+  const auto untouched = fs::last_write_time(score);
+
+  Outcome reset = RunHost("run " + plugin + " " + score + " -c \"Mivo Tuplets - Reset to Defaults\"");
+  EXPECT_EQ(reset.exitCode, 0) << reset.output;
+  EXPECT_NE(reset.output.find("Tuplets changed: 3\nDefault Tuplet Definition: unchanged\n"),
+            std::string::npos)
+      << reset.output;
+  EXPECT_NE(reset.output.find("Written: " + score), std::string::npos);
+  EXPECT_GE(fs::last_write_time(score), untouched);
+  EXPECT_NE(RunHost("show " + score).output.find("different from the definition: 0"),
+            std::string::npos);
+
+  // The question is answered from the command line; without an answer and a terminal the box
+  // is closed (No).
+  for (auto [option, verdict] : {std::pair<std::string, std::string>{"--answer yes", "-> Yes"},
+                                 {"", "-> No"}}) {
+    Outcome change = RunHost("run " + plugin + " " + score + " -c 2 --measures 3 --staves 1 " + option);
+    EXPECT_EQ(change.exitCode, 0);
+    EXPECT_NE(change.output.find("[Copy Position?] (Yes, No)\n"), std::string::npos)
+        << change.output;
+    EXPECT_NE(change.output.find(verdict), std::string::npos) << change.output;
+  }
+
+  Outcome unknown = RunHost("run " + plugin + " " + score + " -c \"No Such Command\"");
+  EXPECT_EQ(unknown.exitCode, 2);
+  EXPECT_NE(unknown.output.find("offers no command 'No Such Command'"), std::string::npos);
+  Outcome outside = RunHost("run " + plugin + " " + score + " -c 1 --measures 3-9");
+  EXPECT_EQ(outside.exitCode, 2);
+  EXPECT_NE(outside.output.find("reaches past"), std::string::npos) << outside.output;
+  fs::remove(score);
+}
+
+TEST(CommandLine, ValidatesAPlugin) {
+  Outcome valid = RunHost(std::string("validate ") + TEST_PLUGIN_PATH);
+  EXPECT_EQ(valid.exitCode, 0) << valid.output;
+  EXPECT_NE(valid.output.find("Mivo Tuplets - Change Defaults (No)"), std::string::npos);
+  EXPECT_NE(valid.output.find("Valid: nothing left behind"), std::string::npos);
+  EXPECT_EQ(RunHost(std::string("validate ") + NOT_A_PLUGIN_PATH).exitCode, 2);
+}
+
+}  // namespace
