@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "host/document/tags.h"
+#include "host/file/namedrecords.h"
 
 namespace finalehost {
 
@@ -460,12 +461,28 @@ Json DocumentJson(const Document& document) {
   Json records = Json::array();
   document.records.ForEach([&](uint32_t tag, const RecordKey& key, const RecordBytes& bytes) {
     if (named.contains({tag, key})) return;
-    records.push_back({{"tag", TagText(tag)},
-                       {"key", {KeyWord(key, 0), KeyWord(key, 1), KeyWord(key, 2), KeyWord(key, 3)}},
-                       {"bytes", Hex(bytes.data(), bytes.size())}});
+    Json record = {{"tag", TagText(tag)},
+                   {"key", {KeyWord(key, 0), KeyWord(key, 1), KeyWord(key, 2), KeyWord(key, 3)}}};
+    if (HasNamedEncoding(tag, bytes.size())) {
+      record["fields"] = NamedRecordFields(tag, bytes);
+    } else {
+      record["bytes"] = Hex(bytes.data(), bytes.size());
+    }
+    records.push_back(std::move(record));
   });
   json["records"] = records;
   return json;
+}
+
+// A record's bytes: by name when the file gives its fields, otherwise in hexadecimal.
+RecordBytes RecordEntryBytes(uint32_t tag, const Json& entry, const std::string& path) {
+  const Json* fields = OptionalField(entry, "fields");
+  if (fields == nullptr) return Bytes(Field(entry, path, "bytes"), At(path, "bytes"));
+  try {
+    return RecordFromFields(tag, *fields, At(path, "fields"));
+  } catch (const NamedRecordError& failure) {
+    throw FormatError(failure.where, failure.what());
+  }
 }
 
 void PutNew(RecordStore& records, uint32_t tag, const RecordKey& key, RecordBytes bytes,
@@ -585,7 +602,7 @@ Document ParseDocument(const Json& json) {
     for (size_t w = 0; w < 4; ++w) {
       SetKeyWord(key, static_cast<int>(w), UInt16(words[w], At(At(path, "key"), w)));
     }
-    RecordBytes bytes = Bytes(Field(records[i], path, "bytes"), At(path, "bytes"));
+    RecordBytes bytes = RecordEntryBytes(tag, records[i], path);
     if (IsDefaultTupletRecord(tag, key, bytes)) throw FormatError(path, "use \"defaultTuplet\"");
     PutNew(document.records, tag, key, std::move(bytes), path);
   }

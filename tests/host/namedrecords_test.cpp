@@ -92,7 +92,12 @@ TEST(NamedRecords, OtherSizesAndHexEntriesStayAsTheyWere) {
   named.records.Put(0x6564494D, EntryKey(5, 0), Pattern(10, 3));
   Json file = Json::parse(FormatScore(named));
   file["records"][0].erase("fields");
-  file["records"][0]["bytes"] = "03284d72979ce1061b50";  // Pattern(10, 3) in hexadecimal
+  std::string hex;
+  for (uint8_t byte : Pattern(10, 3)) {
+    static const char digits[] = "0123456789abcdef";
+    hex += {digits[byte >> 4], digits[byte & 0xF]};
+  }
+  file["records"][0]["bytes"] = hex;
   EXPECT_TRUE(Reread(file.dump()).records == named.records);
 }
 

@@ -1,0 +1,34 @@
+// Named encodings of data records in score files: for the record kinds listed in
+// namedrecords.cpp, a record of the kind's size is written as an object of its fields by name
+// instead of hex bytes. Bytes that no field names are kept as they are ("reserved", hex, left
+// out when all zero), so that a record reads back byte for byte the same.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "host/document/recordstore.h"
+
+namespace finalehost {
+
+using NamedJson = nlohmann::ordered_json;
+
+// A field that cannot be read: `where` is its path in the file.
+struct NamedRecordError : std::runtime_error {
+  NamedRecordError(std::string place, const std::string& what)
+      : std::runtime_error(what), where(std::move(place)) {}
+  std::string where;
+};
+
+// Whether the tag has a named encoding for records of this size.
+bool HasNamedEncoding(uint32_t tag, size_t size);
+// The record's fields by name; the record must have a named encoding.
+NamedJson NamedRecordFields(uint32_t tag, const RecordBytes& bytes);
+// The record given by its fields, found at `path` in the file. Throws NamedRecordError for a
+// missing, unknown or out-of-range field, and for a tag without a named encoding.
+RecordBytes RecordFromFields(uint32_t tag, const NamedJson& fields, const std::string& path);
+
+}  // namespace finalehost
