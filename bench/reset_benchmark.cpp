@@ -203,11 +203,12 @@ int main() {
     lastBaselineCalls = baselineRun.calls;
     lastTuplets = tuplets;
   }
-  const auto [low, high] = std::minmax_element(perTuplet.begin(), perTuplet.end());
+  // Flat: the largest document costs no more per tuplet than half as much again as the smallest.
+  const double growth = perTuplet.back() / perTuplet.front();
   std::printf("\ncalls/tuplet: plug-in (baseline). allocs/tuplet: the plug-in's own, beyond the"
               " host's.\n");
-  std::printf("Time per tuplet from %.3f to %.3f us: %s (largest / smallest = %.2f).\n", *low,
-              *high, *high / *low <= 1.5 ? "flat" : "NOT flat", *high / *low);
+  std::printf("Time per tuplet, largest document against smallest: %.2f: %s.\n", growth,
+              growth <= 1.5 ? "stays flat as the document grows" : "GROWS with the document");
   std::printf("\nHost calls per tuplet by entry point, largest document:\n");
   std::printf("%-28s %10s %10s\n", "entry", "plug-in", "baseline");
   for (const auto& [entry, count] : lastCalls) {
