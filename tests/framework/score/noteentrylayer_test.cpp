@@ -172,7 +172,7 @@ TEST_F(NoteEntryLayerTest, InsertInTheMiddleOfAMeasureAndTheSaveThatNumbersTheNe
 
   // Every entry of the frame refers to its record's place in the moved entry array.
   EXTGF2005a* frame = layer.GetFrameAt(1);
-  ASSERT_EQ(frame->entryCount, 7);
+  ASSERT_EQ(int16_t{frame->entryCount}, 7);
   for (int k = 0; k < 7; ++k) {
     EXPECT_EQ(measure4[static_cast<size_t>(k)]->GetEntryRecord(), &frame->entries[k]);
     EXPECT_EQ(measure4[static_cast<size_t>(k)]->GetFrame(), frame);
@@ -197,7 +197,7 @@ TEST_F(NoteEntryLayerTest, InsertInTheMiddleOfAMeasureAndTheSaveThatNumbersTheNe
     FCNoteEntry* entry = measure4[static_cast<size_t>(k)];
     EXPECT_EQ(entry->GetFrame(), reloaded);
     EXPECT_EQ(entry->GetEntryRecord(), &reloaded->entries[k]);
-    EXPECT_EQ(entry->GetEntryNumber(), saved[static_cast<size_t>(k)].entryNumber);
+    EXPECT_EQ(entry->GetEntryNumber(), uint32_t{saved[static_cast<size_t>(k)].entryNumber});
     EXPECT_NE(entry->GetEntryNumber(), 0u);
   }
   EXPECT_NE(first->GetEntryNumber(), second->GetEntryNumber());
@@ -259,10 +259,12 @@ TEST_F(NoteEntryLayerTest, CopyToAnotherStaffWithItsTuplets) {
   EXPECT_EQ(Cell(2, 3).size(), 2u);  // layer index 0 of staff 2 is left alone
   EXPECT_EQ(Document().score.Layer(2, 4, 1).size(), 1u);
   for (size_t i = 0; i < copied.size(); ++i) {
-    EXPECT_NE(copied[i].entryNumber, 0u);
-    EXPECT_NE(copied[i].entryNumber, source[i].entryNumber);
-    EXPECT_EQ(copied[i].notes[0].displacement, source[i].notes[0].displacement);
-    EXPECT_EQ(copied[i].flags & kEntryTuplet, i == 0 ? kEntryTuplet : 0u);
+    const EXENTRY entry = copied[i];  // a copy: the packed fields are not bound by reference
+    const EXENTRY original = source[i];
+    EXPECT_NE(uint32_t{entry.entryNumber}, 0u);
+    EXPECT_NE(uint32_t{entry.entryNumber}, uint32_t{original.entryNumber});
+    EXPECT_EQ(int16_t{entry.notes[0].displacement}, int16_t{original.notes[0].displacement});
+    EXPECT_EQ(entry.flags & kEntryTuplet, i == 0 ? kEntryTuplet : 0u);
   }
   for (int16_t n = 0; n < 2; ++n) {
     const auto* stored = FindRecord(kTagTuplet, EntryKey(copied[0].entryNumber, n));
