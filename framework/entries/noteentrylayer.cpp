@@ -20,10 +20,6 @@ constexpr int32_t kTupletRecordSize = sizeof(EDTTuplet2005);
 
 int16_t SlotOfStaff(int16_t staff) { return FX_InstToSlot(staff, 0, kVersion); }
 
-int16_t StaffOfFrame(const EXTGF2005a* frame) {
-  return FX_SlotToInst(frame->slot, frame->instrumentList, kVersion);
-}
-
 // Moves an entry object onto another record (and frame) in place, so that every pointer to
 // it (the collection's, its neighbours', the caller's) stays good. The entry offers no way to
 // change its record, so the object is built anew where it is; its links and user data are
@@ -108,10 +104,9 @@ void FCNoteEntryLayer::_SetupEntries() {
   FCNoteEntry* previous = GetCount() > 0 ? GetItemAt(GetCount() - 1) : nullptr;
   for (EXTGF2005a* frame : frames_) {
     if (frame == nullptr || frame->entries == nullptr) continue;
-    const int16_t staff = StaffOfFrame(frame);
     for (int j = 0; j < frame->entryCount; ++j) {
-      auto* entry = new FCNoteEntry(&frame->entries[j], frame, frame->measure, staff, previous);
-      entry->_UpdateNoteCollection();
+      FCNoteEntry* entry = FCNoteEntry::CreateForFrame(&frame->entries[j], frame);
+      entry->SetPrevious(previous);
       if (previous != nullptr) previous->SetNext(entry);
       Add(entry);
       previous = entry;
@@ -294,12 +289,11 @@ FCNoteEntry* FCNoteEntryLayer::InsertEntriesAfter(FCNoteEntry* anchor, int count
     RebindEntry(entry, &frame->entries[moved], frame);
   }
   FCNoteEntry* oldNext = anchor->GetNext();
-  const int16_t staff = StaffOfFrame(frame);
   FCNoteEntry* previous = anchor;
   FCNoteEntry* first = nullptr;
   for (int k = 0; k < count; ++k) {
-    auto* entry = new FCNoteEntry(&frame->entries[at + k], frame, frame->measure, staff, previous);
-    entry->_UpdateNoteCollection();
+    FCNoteEntry* entry = FCNoteEntry::CreateForFrame(&frame->entries[at + k], frame);
+    entry->SetPrevious(previous);
     InsertItemAt(entry, index + k + 1);
     previous->SetNext(entry);
     previous = entry;
