@@ -37,7 +37,8 @@ ChangesOutsideSelection ChangesOutside(const Document& before, const DocumentCha
   for (const auto& [cell, music] : before.score.Cells()) {
     for (const auto& layer : music.layers) {
       for (const EXENTRY& entry : layer) {
-        places.emplace(entry.entryNumber, Place{cell.first, cell.second, entry.position});
+        // Packed fields are read as values, never bound to references.
+        places.emplace(+entry.entryNumber, Place{cell.first, cell.second, +entry.position});
       }
     }
   }

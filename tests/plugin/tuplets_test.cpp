@@ -1,0 +1,249 @@
+// The tuplet record's style encodings, the moves between a tuplet and the Default Tuplet
+// Definition, and the command handlers.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "framework/entries/noteentry.h"
+#include "framework/entries/tuplet.h"
+#include "host/document/tags.h"
+#include "plugin/tupletchanger.h"
+#include "plugin/tupletprefs.h"
+#include "tests/support/hostfixture.h"
+
+namespace {
+
+void SetFlags(FCTuplet& tuplet, uint16_t styleFlags, uint16_t optionFlags) {
+  tuplet.Record().styleFlags = styleFlags;
+  tuplet.Record().optionFlags = optionFlags;
+}
+
+TEST(TupletStyles, DecodeEveryPatternAndEncodeOnlyTheirOwnBits) {
+  struct Case {
+    uint16_t style, option;
+    int placement, number, shape, appearance;
+  };
+  const Case cases[] = {
+      {0x0057, 0x0000, 0, 0, 0, 0},  // placement 5 and number style 7 stand for nothing
+      {0x0042, 0x0000, 4, 2, 0, 0},
+      {0x3000, 0x0000, 0, 0, 0, 0},  // both shape bits
+      {0x2000, 0x0000, 0, 0, 1, 0},
+      {0x1000, 0x0000, 0, 0, 2, 0},
+      {0x0000, 0x0010, 0, 0, 0, 0},  // appearance bit 4 alone
+      {0x8000, 0x0000, 0, 0, 0, 1},
+      {0x8000, 0x0010, 0, 0, 0, 2},
+      {0xFFFF, 0xFFFF, 0, 0, 0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    FCTuplet tuplet;
+    SetFlags(tuplet, c.style, c.option);
+    EXPECT_EQ(tuplet.GetPlacementMode(), c.placement);
+    EXPECT_EQ(tuplet.GetNumberStyle(), c.number);
+    EXPECT_EQ(tuplet.GetShapeStyle(), c.shape);
+    EXPECT_EQ(tuplet.GetAppearanceMode(), c.appearance);
+  }
+
+  FCTuplet tuplet;
+  SetFlags(tuplet, 0x0057, 0);
+  tuplet.SetPlacementMode(FCTuplet::PLACEMENTMODE_2);
+  EXPECT_EQ(tuplet.Record().styleFlags, 0x0027);
+  tuplet.SetNumberStyle(static_cast<FCTuplet::NUMBERSTYLE>(-1));
+  EXPECT_EQ(tuplet.Record().styleFlags, 0x0020);
+  tuplet.SetNumberStyle(static_cast<FCTuplet::NUMBERSTYLE>(5));
+  EXPECT_EQ(tuplet.Record().styleFlags & 0x000F, 0);
+  tuplet.SetPlacementMode(static_cast<FCTuplet::PLACEMENTMODE>(9));
+  EXPECT_EQ(tuplet.Record().styleFlags, 0x0000);
+
+  FCTuplet shaped;
+  SetFlags(shaped, 0x3FFF, 0);
+  shaped.SetShapeStyle(static_cast<FCTuplet::SHAPESTYLE>(7));
+  EXPECT_EQ(shaped.Record().styleFlags, 0x0FFF);
+  shaped.SetShapeStyle(FCTuplet::SHAPESTYLE_1);
+  EXPECT_EQ(shaped.Record().styleFlags, 0x2FFF);
+
+  FCTuplet appearance;
+  SetFlags(appearance, 0x0000, 0x001F);
+  EXPECT_EQ(appearance.GetAppearanceMode(), 0);
+  appearance.SetAppearanceMode(FCTuplet::APPEARANCEMODE_0);
+  EXPECT_EQ(appearance.Record().optionFlags, 0x000F);
+  appearance.SetAppearanceMode(FCTuplet::APPEARANCEMODE_2);
+  EXPECT_EQ(appearance.Record().styleFlags, 0x8000);
+  EXPECT_EQ(appearance.Record().optionFlags, 0x001F);
+  appearance.SetAppearanceMode(FCTuplet::APPEARANCEMODE_1);
+  EXPECT_EQ(appearance.Record().optionFlags, 0x000F);
+}
+
+TEST(TupletStyles, AFreshTupletReadsZeroEverywhere) {
+  FCTuplet tuplet;
+  EXPECT_EQ(tuplet.GetPlacementMode(), 0);
+  EXPECT_EQ(tuplet.GetNumberStyle(), 0);
+  EXPECT_EQ(tuplet.GetShapeStyle(), 0);
+  EXPECT_EQ(tuplet.GetAppearanceMode(), 0);
+  EXPECT_STREQ(tuplet.ClassName(), "FCTuplet");
+  EXPECT_EQ(tuplet.Tag(), 0x45035450u);
+  EXPECT_EQ(tuplet.DataSizeLoad(), 30);
+  EXPECT_EQ(tuplet.GetDataBlock(), &tuplet.Record());
+}
+
+EDTTuplet2005 FullTuplet() {
+  EDTTuplet2005 record;
+  std::memset(&record, 0xFF, sizeof record);
+  record.styleFlags = 0x4AE2;  // number 2, placement 6 (none), bits 7, 9, 11, 14, shape none
+  record.optionFlags = 0xFFF5;  // bit 4 set without bit 15: appearance 0
+  record.position1 = -5;
+  record.position2 = 9;
+  record.setting1 = 1;
+  record.setting2 = 2;
+  record.setting3 = 3;
+  record.setting4 = 4;
+  record.setting5 = 5;
+  record.setting6 = 6;
+  record.setting7 = 7;
+  return record;
+}
+
+TEST(TupletTransfers, CopyFromTupletCarriesTheDefinitionItemsAndNothingElse) {
+  for (bool copyPosition : {false, true}) {
+    SCOPED_TRACE(copyPosition);
+    FCTuplet tuplet;
+    tuplet.Record() = FullTuplet();
+    FCTupletPrefs prefs;
+    EDTTuplet2005& definition = prefs.Record();
+    definition = {};
+    definition.position1 = 100;
+    definition.position2 = 200;
+    definition.optionFlags = 0x0020;  // a bit of its own
+    prefs.CopyFromTuplet(&tuplet, copyPosition);
+    EXPECT_EQ(definition.reserved[0], 0) << "bytes 0-7 are never carried";
+    EXPECT_EQ(definition.optionFlags, 0x0025) << "switches 0 and 2; bit 4 without bit 15 is cleared";
+    EXPECT_EQ(definition.styleFlags, 0x4A82) << "placement pattern 6 arrives as 0";
+    EXPECT_EQ(prefs.GetPlacementMode(), 0);
+    EXPECT_EQ(prefs.GetNumberStyle(), 2);
+    EXPECT_EQ(definition.position1, copyPosition ? -5 : 100);
+    EXPECT_EQ(definition.position2, copyPosition ? 9 : 200);
+    EXPECT_EQ(definition.setting1 + definition.setting2 + definition.setting3 +
+                  definition.setting4 + definition.setting5 + definition.setting6 +
+                  definition.setting7,
+              28);
+  }
+}
+
+TEST(TupletTransfers, ChangeTupletMakesTheTupletMatchAndKeepsItsOwnBytes) {
+  FCTupletPrefs prefs;
+  prefs.Record() = FullTuplet();
+  prefs.Record().styleFlags = 0xA123;  // appearance bit 15, shape 1, placement 2, number 3
+  prefs.Record().optionFlags = 0x0018;
+  FCTuplet tuplet;
+  std::memset(tuplet.Record().reserved, 0x42, 8);
+  tuplet.Record().optionFlags = 0xFFE0;
+  prefs.ChangeTuplet(&tuplet, true);
+  EXPECT_EQ(tuplet.Record().reserved[7], 0x42);
+  EXPECT_EQ(tuplet.Record().optionFlags, 0xFFE0 | 0x0018);
+  EXPECT_EQ(tuplet.GetAppearanceMode(), 2);
+  EXPECT_EQ(tuplet.GetShapeStyle(), 1);
+  FCTupletChanger changer(&prefs, FCTupletChanger::TUPLETMODE_COMPARE, false);
+  EXPECT_TRUE(changer.IsTupletMatched(&tuplet, true));
+}
+
+TEST(TupletTransfers, SwitchesSetTheirOwnBitOnly) {
+  FCTupletPrefs prefs;
+  prefs.Record().optionFlags = 0x001F;
+  prefs.SetAvoidStaff(false);
+  EXPECT_EQ(prefs.Record().optionFlags, 0x0017);
+  prefs.SetAlwaysFlat(false);
+  prefs.SetBracketFullDuration(false);
+  prefs.SetCenterUsingDuration(false);
+  EXPECT_EQ(prefs.Record().optionFlags, 0x0010);
+  prefs.SetCenterUsingDuration(true);
+  EXPECT_EQ(prefs.Record().optionFlags, 0x0014);
+}
+
+TEST(TupletChanger, ComparesEveryItemAndThePositionOnlyWhenAsked) {
+  FCTupletPrefs prefs;
+  prefs.Record() = FullTuplet();
+  using Change = void (*)(EDTTuplet2005&);
+  struct Case {
+    const char* item;
+    Change change;
+    bool differs;  // without the position
+  };
+  const Case cases[] = {
+      {"position1", [](EDTTuplet2005& t) { t.position1 = 0; }, false},
+      {"position2", [](EDTTuplet2005& t) { t.position2 = 0; }, false},
+      {"bytes 0-7", [](EDTTuplet2005& t) { t.reserved[3] = 0; }, false},
+      {"option bits 5-15", [](EDTTuplet2005& t) { t.optionFlags ^= 0x0100; }, false},
+      {"placement 6 reads as 7", [](EDTTuplet2005& t) { t.styleFlags |= 0x0070; }, false},
+      {"number style", [](EDTTuplet2005& t) { t.styleFlags ^= 0x0003; }, true},
+      {"bit 14", [](EDTTuplet2005& t) { t.styleFlags ^= 0x4000; }, true},
+      {"bit 7", [](EDTTuplet2005& t) { t.styleFlags ^= 0x0080; }, true},
+      {"bit 8", [](EDTTuplet2005& t) { t.styleFlags ^= 0x0100; }, true},
+      {"bit 10", [](EDTTuplet2005& t) { t.styleFlags ^= 0x0400; }, true},
+      {"avoid staff", [](EDTTuplet2005& t) { t.optionFlags ^= 0x0008; }, true},
+      {"always flat", [](EDTTuplet2005& t) { t.optionFlags ^= 0x0001; }, true},
+      {"center", [](EDTTuplet2005& t) { t.optionFlags ^= 0x0004; }, true},
+      {"appearance", [](EDTTuplet2005& t) { t.styleFlags ^= 0x8000; }, true},
+      {"shape", [](EDTTuplet2005& t) { t.styleFlags ^= 0x2000; }, true},
+      {"setting2", [](EDTTuplet2005& t) { t.setting2 = 0; }, true},
+      {"setting7", [](EDTTuplet2005& t) { t.setting7 = 0; }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    FCTuplet tuplet;
+    tuplet.Record() = FullTuplet();
+    c.change(tuplet.Record());
+    FCTupletChanger changer(&prefs, FCTupletChanger::TUPLETMODE_COMPARE, false);
+    const bool position = std::string(c.item).rfind("position", 0) == 0;
+    EXPECT_EQ(changer.IsTupletMatched(&tuplet, true), !c.differs && !position);
+    EXPECT_EQ(changer.IsTupletMatched(&tuplet, false), !c.differs);
+    EXPECT_TRUE(changer.Iterate(&tuplet));
+    EXPECT_EQ(changer.GetTotalCount(), 1);
+    EXPECT_EQ(changer.GetDifferentCount(), c.differs || position ? 1 : 0);
+    EXPECT_EQ(changer.GetDifferentNoPositionCount(), c.differs ? 1 : 0);
+  }
+}
+
+TEST(TupletChanger, TheCounterStopsTheWalkAtTheSecondTuplet) {
+  FCOneTupletCounter counter;
+  FCTuplet tuplet;
+  EXPECT_TRUE(counter.Iterate(&tuplet));
+  EXPECT_FALSE(counter.Iterate(&tuplet));
+  EXPECT_EQ(counter.GetSeenCount(), 2);
+  EXPECT_STREQ(counter.ClassName(), "FCIteratorHandler");
+}
+
+class TupletRecords : public testsupport::HostFixture {};
+
+TEST_F(TupletRecords, AnEntryFlagOfItsOwnAndTheDefinitionAtRecordZero) {
+  EXENTRY record{};
+  record.flags = kEntryTuplet | kEntryNoteDetail;
+  FCNoteEntry entry(&record, nullptr, 1, 1);
+  FCTuplet tuplet;
+  tuplet._SetEntryFlag(&entry, false);
+  EXPECT_EQ(record.flags, kEntryNoteDetail);
+  tuplet._SetEntryFlag(&entry, true);
+  EXPECT_EQ(record.flags, kEntryNoteDetail | kEntryTuplet);
+
+  EDTTuplet2005 stored{};
+  stored.setting1 = 33;
+  PutRecord(finalehost::kTagTupletPrefs, finalehost::ItemKey(0), stored);
+  Host().RecordDataCalls(true);
+  FCTupletPrefs prefs;
+  ASSERT_TRUE(prefs.Load());
+  EXPECT_EQ(prefs.Record().setting1, 33);
+  ASSERT_EQ(Host().DataRecordCalls().size(), 1u);
+  EXPECT_EQ(Host().DataRecordCalls()[0].tag, 0x70665450u);
+  EXPECT_EQ(Host().DataRecordCalls()[0].key[0], 0);
+  EXPECT_EQ(Host().DataRecordCalls()[0].size, 30);
+  EXPECT_EQ(Host().DataRecordCalls()[0].version, 0x0F000200u);
+  prefs.Record().setting1 = 44;
+  EXPECT_TRUE(prefs.Save());
+  EXPECT_EQ((*FindRecord(finalehost::kTagTupletPrefs, finalehost::ItemKey(0)))[14], 44);
+
+  FCTupletPrefs missing;
+  Records().Delete(finalehost::kTagTupletPrefs, finalehost::ItemKey(0));
+  EXPECT_FALSE(missing.Load());
+  EXPECT_FALSE(missing.Save()) << "a failed load is never written";
+}
+
+}  // namespace
