@@ -44,6 +44,9 @@ struct HostFrame {
 struct OpenEdit {
   std::string undoText;
   Document before;
+  // The document the edit was opened in: it gets the undo step, or the restored content,
+  // whichever document is current when the edit ends.
+  int16_t documentNumber = 0;
 };
 
 // What the plug-in asked of the document window.

@@ -21,6 +21,12 @@ void Store(uint8_t* record, size_t offset, T value) {
   std::memcpy(record + offset, &value, sizeof value);
 }
 
+// The document an edit belongs to; the current one if it has been closed since.
+Document& EditedDocument(Host& host, const OpenEdit& edit) {
+  Document* document = host.FindDocument(edit.documentNumber);
+  return document != nullptr ? *document : host.CurrentDocument();
+}
+
 }  // namespace
 
 HOST_ENTRY int32_t FX_CALL FX_GetCurrentWindowInfo(void* info, uint32_t) {
@@ -64,7 +70,8 @@ HOST_ENTRY int32_t FX_CALL FX_ExecuteMenuItem(uint32_t menuItem, uint32_t) {
 HOST_ENTRY int32_t FX_CALL FX_StartFinaleEdit(const char* undoText, uint32_t) {
   Host& host = Host::Current();
   host.CountCall("FX_StartFinaleEdit");
-  host.OpenEdits().push_back({undoText != nullptr ? undoText : "", host.CurrentDocument()});
+  host.OpenEdits().push_back({undoText != nullptr ? undoText : "", host.CurrentDocument(),
+                              host.CurrentDocumentNumber()});
   return 1;
 }
 
@@ -73,7 +80,7 @@ HOST_ENTRY int32_t FX_CALL FX_EndFinaleEdit(uint32_t) {
   host.CountCall("FX_EndFinaleEdit");
   auto& edits = host.OpenEdits();
   if (edits.empty()) return 0;
-  host.CurrentDocument().undoSteps.push_back(edits.back().undoText);
+  EditedDocument(host, edits.back()).undoSteps.push_back(edits.back().undoText);
   edits.pop_back();
   return 1;
 }
@@ -83,7 +90,7 @@ HOST_ENTRY int32_t FX_CALL FX_CancelFinaleEdit(uint32_t) {
   host.CountCall("FX_CancelFinaleEdit");
   auto& edits = host.OpenEdits();
   if (edits.empty()) return 0;
-  Document& document = host.CurrentDocument();
+  Document& document = EditedDocument(host, edits.back());
   document.records = std::move(edits.back().before.records);
   document.score = std::move(edits.back().before.score);
   edits.pop_back();

@@ -7,6 +7,7 @@
 #include "framework/data/string.h"
 #include "framework/regions/documents.h"
 #include "framework/regions/parts.h"
+#include "hostcall/finalepdk.h"
 #include "tests/framework/score/scorefixture.h"
 
 namespace {
@@ -189,6 +190,29 @@ TEST_F(DocumentsTest, ScopedWalkMakesOneUndoStepPerDocumentAndRestoresTheCurrent
       EXPECT_EQ(documents.GetItemAt(i)->GetSavedDocument(), 0);
     }
   }
+}
+
+// A handler that makes another document current during its visit.
+class DocumentSwitcher : public LoggingHandler {
+ protected:
+  void OnIterate(__FCBase*) override {
+    finalehost::Host& host = finalehost::Host::Current();
+    host.CurrentDocument().records.Put(0x54455354, finalehost::ItemKey(1), {1});
+    FX_SetCurrentEnigmaDocument(3, FINALE_FRAMEWORK_VERSION);
+  }
+};
+
+TEST_F(DocumentsTest, TheStepStaysWithTheVisitedDocumentWhateverTheHandlerMadeCurrent) {
+  FCDocuments documents;
+  documents.LoadAll();
+  std::unique_ptr<__FCBase> third(documents.GetItemAt(2));
+  documents.DeleteItemAt(2);  // the handler's target is not visited itself
+  DocumentSwitcher handler;
+  EXPECT_EQ(documents.ForEachWithScope(&handler, "Switch"), 2);
+  EXPECT_EQ(Host().FindDocument(1)->undoSteps, std::vector<std::string>{"Switch"});
+  EXPECT_EQ(Host().FindDocument(2)->undoSteps, std::vector<std::string>{"Switch"});
+  EXPECT_TRUE(Host().FindDocument(3)->undoSteps.empty());
+  EXPECT_EQ(Host().CurrentDocumentNumber(), 2);
 }
 
 TEST_F(DocumentsTest, AnEmptyCollectionOpensNoEdit) {
