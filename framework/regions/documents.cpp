@@ -21,10 +21,20 @@ char* FCDocument::GetPath() {
 void FCDocuments::LoadAll() {
   _FreeElements();
   count_ = 0;
-  for (int16_t document = FX_GetNextEnigmaDocument(0, kVersion); document != 0;
+  // A document met again ends the list: a host whose answers run in a circle cannot make the
+  // collection grow without end.
+  for (int16_t document = FX_GetNextEnigmaDocument(0, kVersion);
+       document != 0 && !Contains(document);
        document = FX_GetNextEnigmaDocument(document, kVersion)) {
     Add(new FCDocument(document));
   }
+}
+
+bool FCDocuments::Contains(int16_t documentID) const {
+  for (int index = 0; index < GetCount(); ++index) {
+    if (GetItemAt(index) != nullptr && GetItemAt(index)->documentID_ == documentID) return true;
+  }
+  return false;
 }
 
 int FCDocuments::ForEachWithScope(FCIteratorHandler* handler, const char* undoText) {

@@ -51,4 +51,7 @@ class FCDocuments : public __FCCollection {
   // step of its own. The current document is restored after every visit, also when the handler
   // stops the walk. Answers the number of visits after which the handler asked to go on.
   int ForEachWithScope(FCIteratorHandler* handler, const char* undoText);
+
+ private:
+  bool Contains(int16_t documentID) const;
 };

@@ -33,7 +33,9 @@ void FCParts::LoadAll() {
   _FreeElements();
   count_ = 0;
   const int16_t document = CurrentDocument();
-  for (int16_t part = 0; part != kNoPart; part = FX_GetNextPartID(part, kVersion)) {
+  // A part met again ends the list: a host whose answers run in a circle cannot make the
+  // collection grow without end.
+  for (int16_t part = 0; part != kNoPart && !Contains(part); part = FX_GetNextPartID(part, kVersion)) {
     Add(new FCPart(part, document));
   }
 }
@@ -57,6 +59,13 @@ int FCParts::ForEachWithScope(FCIteratorHandler* handler) {
     ++visited;
   }
   return visited;
+}
+
+bool FCParts::Contains(int16_t partID) const {
+  for (int index = 0; index < GetCount(); ++index) {
+    if (GetItemAt(index) != nullptr && GetItemAt(index)->partID_ == partID) return true;
+  }
+  return false;
 }
 
 FCPart* FCParts::GetCurrent() {

@@ -57,4 +57,7 @@ class FCParts : public __FCCollection {
   int ForEachWithScope(FCIteratorHandler* handler);
   // The element that is the host's current part of the current document, or null.
   FCPart* GetCurrent();
+
+ private:
+  bool Contains(int16_t partID) const;
 };

@@ -51,6 +51,11 @@ TEST_F(PartsTest, LoadAllTakesEveryPartOfTheCurrentDocument) {
   parts.LoadAll();
   ASSERT_EQ(parts.GetCount(), 1);
   EXPECT_EQ(parts.GetItemAt(0)->GetID(), 0);
+
+  // A part listed twice makes the host's answers run in a circle: 0, 2, 0, 2, ...
+  Document().parts = {{0, "Score"}, {2, "Flute"}, {0, "Score"}};
+  parts.LoadAll();
+  EXPECT_EQ(parts.GetCount(), 2);
 }
 
 TEST_F(PartsTest, ScopedWalkMakesEachPartCurrentAndRestoresTheCurrentPart) {
