@@ -66,5 +66,5 @@ class FCExpressions : public __FCCollectionInciOther {
 
   // Replaces the contents by the expressions of the cell's measure that show on the cell's
   // staff (IsVisibleOnStaff with the mode), in incidence order.
-  void LoadAllInCell(FCCell* cell, FCStaffListElement::STAFFLIST_MODES mode);
+  virtual void LoadAllInCell(FCCell* cell, FCStaffListElement::STAFFLIST_MODES mode);
 };
