@@ -51,6 +51,8 @@ struct OpenEdit {
 
 // What the plug-in asked of the document window.
 struct WindowRequests {
+  // Whether a document window is open for FX_GetCurrentWindowInfo to describe.
+  bool documentWindowOpen = true;
   std::vector<EREGION> redraws;
   std::vector<std::pair<int16_t, int16_t>> scrolls;  // measure, staff
   std::vector<uint32_t> menuItems;

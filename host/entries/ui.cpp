@@ -32,7 +32,7 @@ Document& EditedDocument(Host& host, const OpenEdit& edit) {
 HOST_ENTRY int32_t FX_CALL FX_GetCurrentWindowInfo(void* info, uint32_t) {
   Host& host = Host::Current();
   host.CountCall("FX_GetCurrentWindowInfo");
-  if (info == nullptr) return 0;
+  if (info == nullptr || !host.Window().documentWindowOpen) return 0;
   const Document& document = host.CurrentDocument();
   auto* record = static_cast<uint8_t*>(info);
   std::memset(record, 0, kWindowInfoSize);
