@@ -1,0 +1,17 @@
+# Checks that the plug-in's shared object exports exactly the six entry points.
+execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "nm failed on ${LIBRARY}")
+endif()
+string(REGEX MATCHALL "[0-9a-f]+ [A-Za-z] [^\n]+" symbols "${dump}")
+set(names)
+foreach(line IN LISTS symbols)
+  string(REGEX REPLACE "^[0-9a-f]+ [A-Za-z] " "" name "${line}")
+  list(APPEND names ${name})
+endforeach()
+list(SORT names)
+set(expected FinaleExtensionEnumerate FinaleExtensionGetMenuStatus FinaleExtensionInit
+             FinaleExtensionInvoke FinaleExtensionTerminate FinaleExtensionVersion)
+if(NOT names STREQUAL expected)
+  message(FATAL_ERROR "exports are '${names}', expected '${expected}'")
+endif()
