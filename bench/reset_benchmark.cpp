@@ -58,14 +58,8 @@ Document MakeDocument(int measures) {
         auto& entries = document.score.Layer(static_cast<int16_t>(staff),
                                              static_cast<int16_t>(measure), layer);
         for (int i = 0; i < kEntriesPerLayer; ++i) {
-          EXENTRY entry{};
-          entry.entryNumber = document.score.TakeEntryNumber();
-          entry.duration = 1024;
-          entry.position = 1024 * i;
-          entry.flags = kEntryNote | (i % 2 == 0 ? kEntryTuplet : 0);
-          entry.noteCount = 1;
-          entry.notes[0].noteID = 1;
-          entry.notes[0].noteFlags = kNoteCreated | 0x00010000;
+          const EXENTRY entry = finalehost::SingleNoteEntry(
+              document.score.TakeEntryNumber(), 1024 * i, 1024, i % 2 == 0 ? kEntryTuplet : 0);
           entries.push_back(entry);
           if (i % 2 == 0) {
             document.records.Put(finalehost::kTagTuplet, finalehost::EntryKey(entry.entryNumber),

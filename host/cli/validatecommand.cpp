@@ -41,14 +41,8 @@ Document SampleDocument() {
     for (int16_t staff = 1; staff <= 2; ++staff) {
       auto& entries = document.score.Layer(staff, measure, 0);
       for (int i = 0; i < 4; ++i) {
-        EXENTRY entry{};
-        entry.entryNumber = document.score.TakeEntryNumber();
-        entry.duration = 1024;
-        entry.position = 1024 * i;
-        entry.flags = kEntryNote | (i % 2 == 0 ? kEntryTuplet : 0);
-        entry.noteCount = 1;
-        entry.notes[0].noteID = 1;
-        entry.notes[0].noteFlags = kNoteCreated | 0x00010000;
+        const EXENTRY entry = SingleNoteEntry(document.score.TakeEntryNumber(), 1024 * i, 1024,
+                                              i % 2 == 0 ? kEntryTuplet : 0);
         entries.push_back(entry);
         if (i % 2 == 0) {
           tuplet.position1 = static_cast<int16_t>(entry.entryNumber);

@@ -5,6 +5,19 @@
 
 namespace finalehost {
 
+EXENTRY SingleNoteEntry(uint32_t entryNumber, int32_t position, int16_t duration,
+                        uint32_t extraFlags) {
+  EXENTRY entry{};
+  entry.entryNumber = entryNumber;
+  entry.duration = duration;
+  entry.position = position;
+  entry.flags = kEntryNote | extraFlags;
+  entry.noteCount = 1;
+  entry.notes[0].noteID = 1;
+  entry.notes[0].noteFlags = kNoteCreated | (1u << 16);  // the ID's copy in bits 16-20
+  return entry;
+}
+
 bool CellMusic::operator==(const CellMusic& other) const {
   for (int layer = 0; layer < kHostLayers; ++layer) {
     const auto& mine = layers[layer];

@@ -21,6 +21,11 @@ struct CellMusic {
   bool operator==(const CellMusic& other) const;
 };
 
+// A note entry of one note, numbered by the score, at `position` in its measure; `extraFlags`
+// adds to the note flag (the tuplet flag, for instance).
+EXENTRY SingleNoteEntry(uint32_t entryNumber, int32_t position, int16_t duration,
+                        uint32_t extraFlags = 0);
+
 class Score {
  public:
   // Staff numbers in slot order (slot 1 first) of an instrument list; list 0 is global.
