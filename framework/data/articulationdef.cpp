@@ -36,7 +36,9 @@ struct FontName {
   char text[FCArticulationDef::kFontNameCapacity] = {};
 
   explicit FontName(const char* name) {
-    if (name != nullptr) std::strncpy(text, name, sizeof text - 1);
+    for (size_t i = 0; name != nullptr && i + 1 < sizeof text && name[i] != '\0'; ++i) {
+      text[i] = name[i];
+    }
   }
 };
 
