@@ -4,7 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 export CXX=${CXX:-g++}
 check() {
-  if ! out=$("$CXX" -m32 -std=c++20 -fsyntax-only -Wall -Wextra -Werror -I. -x c++ "$1" 2>&1); then
+  if ! out=$(printf '#include "%s"\n' "$1" |
+             "$CXX" -m32 -std=c++20 -fsyntax-only -Wall -Wextra -Werror -I. -x c++ - 2>&1); then
     printf 'does not compile on its own: %s\n%s\n' "$1" "$(printf '%s\n' "$out" | head -5)"
     return 1
   fi
