@@ -1,6 +1,5 @@
 #include "framework/entries/noteentrylayer.h"
 
-#include <memory>
 #include <new>
 #include <utility>
 
@@ -13,7 +12,8 @@
 namespace {
 
 constexpr uint32_t kVersion = FINALE_FRAMEWORK_VERSION;
-// Load option of the layer's own frames, and of fresh copies and copy sources.
+// The load option of the layer's own frames; fresh copies, copy destinations and copy sources
+// are loaded plain.
 constexpr int16_t kLoadOption = 1;
 constexpr int16_t kPlainLoad = 0;
 constexpr int32_t kTupletRecordSize = sizeof(EDTTuplet2005);

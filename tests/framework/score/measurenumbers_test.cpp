@@ -18,7 +18,7 @@ using finalehost::ItemKey;
 constexpr uint32_t kTag = 0x534F4D4E;
 
 // The fields of a region as a test writes them.
-struct RegionSpec {
+struct RegionFields {
   int16_t start = 1;
   int16_t end = 10;
   int16_t startNumber = 1;
@@ -31,38 +31,38 @@ struct RegionSpec {
 };
 
 // Byte offsets of the fields in one of the two layouts.
-struct LayoutSpec {
+struct LayoutOffsets {
   size_t size;
   int regionStart, measureLimit, startChar, base, numberBefore, prefix, suffix, flags;
 };
-constexpr LayoutSpec kNewLayout{196, 132, 134, 136, 138, 140, 142, 166, 190};
-constexpr LayoutSpec kOldLayout{88, 6, 8, 12, 14, 16, 22, 46, 82};
+constexpr LayoutOffsets kNewLayout{196, 132, 134, 136, 138, 140, 142, 166, 190};
+constexpr LayoutOffsets kOldLayout{88, 6, 8, 12, 14, 16, 22, 46, 82};
 
 void PutWord(std::vector<uint8_t>& bytes, int offset, int value) {
   const auto word = static_cast<uint16_t>(value);
   std::memcpy(bytes.data() + offset, &word, sizeof word);
 }
 
-std::vector<uint8_t> RegionBytes(const RegionSpec& spec, const LayoutSpec& layout) {
+std::vector<uint8_t> RegionBytes(const RegionFields& fields, const LayoutOffsets& layout) {
   std::vector<uint8_t> bytes(layout.size, 0xEE);  // bytes the region does not name stay odd
-  PutWord(bytes, layout.regionStart, spec.start);
-  PutWord(bytes, layout.measureLimit, spec.end + 1);
-  PutWord(bytes, layout.startChar, spec.startChar);
-  PutWord(bytes, layout.base, spec.base);
-  PutWord(bytes, layout.numberBefore, spec.startNumber - 1);
+  PutWord(bytes, layout.regionStart, fields.start);
+  PutWord(bytes, layout.measureLimit, fields.end + 1);
+  PutWord(bytes, layout.startChar, fields.startChar);
+  PutWord(bytes, layout.base, fields.base);
+  PutWord(bytes, layout.numberBefore, fields.startNumber - 1);
   std::memset(bytes.data() + layout.prefix, 0, 48);
-  std::strcpy(reinterpret_cast<char*>(bytes.data() + layout.prefix), spec.prefix);
-  std::strcpy(reinterpret_cast<char*>(bytes.data() + layout.suffix), spec.suffix);
+  std::strcpy(reinterpret_cast<char*>(bytes.data() + layout.prefix), fields.prefix);
+  std::strcpy(reinterpret_cast<char*>(bytes.data() + layout.suffix), fields.suffix);
   bytes[static_cast<size_t>(layout.flags)] =
-      static_cast<uint8_t>((spec.doubleUp ? 0x20 : 0) | (spec.countFromOne ? 0x80 : 0) | 0x01);
+      static_cast<uint8_t>((fields.doubleUp ? 0x20 : 0) | (fields.countFromOne ? 0x80 : 0) | 0x01);
   return bytes;
 }
 
 class MeasureNumberTest : public scoretests::ScoreFixture {
  protected:
   // Region 1 of the document, loaded.
-  FCMeasureNumberRegion& Loaded(const RegionSpec& spec, const LayoutSpec& layout = kNewLayout) {
-    PutRecord(kTag, ItemKey(1), RegionBytes(spec, layout));
+  FCMeasureNumberRegion& Loaded(const RegionFields& fields, const LayoutOffsets& layout = kNewLayout) {
+    PutRecord(kTag, ItemKey(1), RegionBytes(fields, layout));
     EXPECT_TRUE(region_.Load(1));
     return region_;
   }
@@ -78,31 +78,31 @@ class MeasureNumberTest : public scoretests::ScoreFixture {
 };
 
 TEST_F(MeasureNumberTest, DisplayedNumbersInDigitsAndLetters) {
-  RegionSpec letters;
+  RegionFields letters;
   letters.end = 100;
   letters.startChar = 'a';
   letters.base = 26;
   letters.doubleUp = true;
   letters.countFromOne = false;
-  RegionSpec fromFive;
+  RegionFields fromFive;
   fromFive.startNumber = 5;
-  RegionSpec fromZero;
+  RegionFields fromZero;
   fromZero.countFromOne = false;
-  RegionSpec positionalLetters = letters;
+  RegionFields positionalLetters = letters;
   positionalLetters.doubleUp = false;
-  RegionSpec later;
+  RegionFields later;
   later.start = 20;
   later.end = 40;
   later.startNumber = 1;
 
   struct Case {
-    RegionSpec spec;
+    RegionFields fields;
     int16_t measure;
     const char* expected;
   };
   const Case cases[] = {
-      {RegionSpec{}, 1, "1"},
-      {RegionSpec{}, 10, "10"},
+      {RegionFields{}, 1, "1"},
+      {RegionFields{}, 10, "10"},
       {fromZero, 1, "0"},
       {fromZero, 10, "9"},
       {fromFive, 3, "7"},
@@ -113,20 +113,20 @@ TEST_F(MeasureNumberTest, DisplayedNumbersInDigitsAndLetters) {
       {positionalLetters, 27, "ba"},  // 26 in base 26: digits 1 and 0
       {later, 20, "1"},
       {later, 40, "21"},
-      {RegionSpec{}, 11, "unchanged"},  // outside the region
+      {RegionFields{}, 11, "unchanged"},  // outside the region
       {later, 19, "unchanged"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
-    EXPECT_EQ(Displayed(Loaded(c.spec), c.measure), c.expected);
+    EXPECT_EQ(Displayed(Loaded(c.fields), c.measure), c.expected);
   }
 }
 
 TEST_F(MeasureNumberTest, DisplayedStringAddsPrefixAndSuffix) {
-  RegionSpec spec;
-  spec.prefix = "m. ";
-  spec.suffix = "*";
-  FCMeasureNumberRegion& region = Loaded(spec);
+  RegionFields fields;
+  fields.prefix = "m. ";
+  fields.suffix = "*";
+  FCMeasureNumberRegion& region = Loaded(fields);
   std::unique_ptr<FCString> text(region.CreateDisplayedString(4));
   ASSERT_NE(text, nullptr);
   EXPECT_STREQ(text->GetCString(), "m. 4*");
@@ -136,32 +136,32 @@ TEST_F(MeasureNumberTest, DisplayedStringAddsPrefixAndSuffix) {
 }
 
 TEST_F(MeasureNumberTest, AnUnusableBaseNeverDividesByZero) {
-  RegionSpec spec;
+  RegionFields fields;
   for (int16_t base : {0, 1, -3}) {
-    spec.base = base;
-    EXPECT_EQ(Displayed(Loaded(spec), 4), "4");
+    fields.base = base;
+    EXPECT_EQ(Displayed(Loaded(fields), 4), "4");
   }
 }
 
 TEST_F(MeasureNumberTest, LayoutFollowsTheHostVersion) {
   struct Case {
     uint32_t hostVersion;
-    const LayoutSpec& layout;
+    const LayoutOffsets& layout;
     uint32_t version;
   };
   const Case cases[] = {
       {0x0EFFFFFF, kOldLayout, 0x0A000000},
       {0x0F000000, kNewLayout, 0x0F000200},
   };
-  RegionSpec spec;
-  spec.start = 3;
-  spec.end = 7;
-  spec.startNumber = 12;
+  RegionFields fields;
+  fields.start = 3;
+  fields.end = 7;
+  fields.startNumber = 12;
   for (const Case& c : cases) {
     SetUp();
     AnnounceVersion(c.hostVersion);
     Host().RecordDataCalls(true);
-    FCMeasureNumberRegion& region = Loaded(spec, c.layout);
+    FCMeasureNumberRegion& region = Loaded(fields, c.layout);
     EXPECT_EQ(region.GetDataSize(), static_cast<int32_t>(c.layout.size));
     EXPECT_EQ(Displayed(region, 4), "13");
 
@@ -169,7 +169,7 @@ TEST_F(MeasureNumberTest, LayoutFollowsTheHostVersion) {
     region.SetEndMeasure(8);
     region.SetStartNumber(20);
     ASSERT_TRUE(region.Save());
-    RegionSpec saved = spec;
+    RegionFields saved = fields;
     saved.start = 2;
     saved.end = 8;
     saved.startNumber = 20;
@@ -185,9 +185,9 @@ TEST_F(MeasureNumberTest, LayoutFollowsTheHostVersion) {
 }
 
 TEST_F(MeasureNumberTest, CalcMeasureNumberAsksTheFirstRegionThatContainsTheMeasure) {
-  RegionSpec first;
+  RegionFields first;
   first.end = 8;
-  RegionSpec overlapping;
+  RegionFields overlapping;
   overlapping.start = 5;
   overlapping.end = 20;
   overlapping.startChar = 'A';
