@@ -130,25 +130,8 @@ NamedJson FieldValue(const RecordBytes& bytes, const Field& field) {
   }
 }
 
-// A number of the file, decimal or (as a string) hexadecimal, within [low, high].
 int64_t Number(const NamedJson& value, const std::string& where, int64_t low, int64_t high) {
-  int64_t number = 0;
-  if (value.is_number_integer()) {
-    number = value.get<int64_t>();
-  } else if (value.is_string()) {
-    const std::string& text = value.get_ref<const std::string&>();
-    char* end = nullptr;
-    errno = 0;
-    number = std::strtoll(text.c_str(), &end, 0);
-    if (text.empty() || *end != '\0' || errno != 0) throw NamedRecordError(where, "expected a number");
-  } else {
-    throw NamedRecordError(where, "expected a number");
-  }
-  if (number < low || number > high) {
-    throw NamedRecordError(where, std::to_string(number) + " is out of range " +
-                                      std::to_string(low) + " to " + std::to_string(high));
-  }
-  return number;
+  return JsonInteger(value, where, low, high);
 }
 
 uint32_t FieldBits(const NamedJson& value, const Field& field, const std::string& where) {
@@ -171,20 +154,7 @@ std::string HexText(const std::vector<uint8_t>& bytes) {
 }
 
 std::vector<uint8_t> HexBytes(const NamedJson& value, const std::string& where) {
-  if (!value.is_string()) throw NamedRecordError(where, "expected hexadecimal bytes");
-  const std::string& text = value.get_ref<const std::string&>();
-  if (text.size() % 2 != 0) throw NamedRecordError(where, "odd number of hexadecimal digits");
-  auto digit = [&](char c) -> uint8_t {
-    if (c >= '0' && c <= '9') return static_cast<uint8_t>(c - '0');
-    if (c >= 'a' && c <= 'f') return static_cast<uint8_t>(c - 'a' + 10);
-    if (c >= 'A' && c <= 'F') return static_cast<uint8_t>(c - 'A' + 10);
-    throw NamedRecordError(where, "not a hexadecimal digit");
-  };
-  std::vector<uint8_t> bytes;
-  for (size_t i = 0; i < text.size(); i += 2) {
-    bytes.push_back(static_cast<uint8_t>(digit(text[i]) << 4 | digit(text[i + 1])));
-  }
-  return bytes;
+  return JsonHexBytes(value, where);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 // out when all zero), so that a record reads back byte for byte the same.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include "host/file/jsonfields.h"
 
 #include <cstdint>
 #include <stdexcept>
@@ -14,14 +14,9 @@
 
 namespace finalehost {
 
-using NamedJson = nlohmann::ordered_json;
-
+using NamedJson = ScoreJson;
 // A field that cannot be read: `where` is its path in the file.
-struct NamedRecordError : std::runtime_error {
-  NamedRecordError(std::string place, const std::string& what)
-      : std::runtime_error(what), where(std::move(place)) {}
-  std::string where;
-};
+using NamedRecordError = ScoreFormatError;
 
 // Whether the tag has a named encoding for records of this size.
 bool HasNamedEncoding(uint32_t tag, size_t size);

@@ -12,30 +12,29 @@
 #include <stdexcept>
 
 #include "host/document/tags.h"
+#include "host/file/jsonfields.h"
 #include "host/file/namedrecords.h"
 
 namespace finalehost {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = ScoreJson;
+using FormatError = ScoreFormatError;
+
+int64_t Integer(const Json& value, const std::string& path, int64_t low, int64_t high) {
+  return JsonInteger(value, path, low, high);
+}
+std::vector<uint8_t> Bytes(const Json& value, const std::string& path, size_t exactSize = 0) {
+  return JsonHexBytes(value, path, exactSize);
+}
+std::string Hex(const uint8_t* bytes, size_t size) { return HexText(bytes, size); }
 
 constexpr int16_t kDefaultTupletRecord = 0;
 constexpr size_t kTupletSize = sizeof(EDTTuplet2005);
 constexpr int kStyleBits[] = {7, 8, 9, 10, 11, 14};
 
 // ---- Small codecs --------------------------------------------------------------------------
-
-std::string Hex(const uint8_t* bytes, size_t size) {
-  static const char digits[] = "0123456789abcdef";
-  std::string text;
-  text.reserve(size * 2);
-  for (size_t i = 0; i < size; ++i) {
-    text += digits[bytes[i] >> 4];
-    text += digits[bytes[i] & 0xF];
-  }
-  return text;
-}
 
 bool AllZero(const uint8_t* bytes, size_t size) {
   return std::all_of(bytes, bytes + size, [](uint8_t b) { return b == 0; });
@@ -57,12 +56,6 @@ std::string TagText(uint32_t tag) {
   return code;
 }
 
-// A reading error: where in the file, and what is wrong.
-struct FormatError : std::runtime_error {
-  FormatError(const std::string& where, const std::string& what)
-      : std::runtime_error(where + ": " + what) {}
-};
-
 std::string At(const std::string& path, const std::string& key) { return path + "/" + key; }
 std::string At(const std::string& path, size_t index) { return path + "/" + std::to_string(index); }
 
@@ -76,27 +69,6 @@ const Json& Field(const Json& object, const std::string& path, const char* key) 
 const Json* OptionalField(const Json& object, const char* key) {
   auto found = object.find(key);
   return found == object.end() ? nullptr : &*found;
-}
-
-int64_t Integer(const Json& value, const std::string& path, int64_t low, int64_t high) {
-  int64_t number = 0;
-  if (value.is_number_integer()) {
-    number = value.get<int64_t>();
-  } else if (value.is_string()) {
-    // Flag words are written in hexadecimal.
-    const std::string& text = value.get_ref<const std::string&>();
-    char* end = nullptr;
-    errno = 0;
-    number = static_cast<int64_t>(std::strtoull(text.c_str(), &end, 0));
-    if (text.empty() || *end != '\0' || errno != 0) throw FormatError(path, "expected a number");
-  } else {
-    throw FormatError(path, "expected a number");
-  }
-  if (number < low || number > high) {
-    throw FormatError(path, std::to_string(number) + " is out of range " + std::to_string(low) +
-                                " to " + std::to_string(high));
-  }
-  return number;
 }
 
 int16_t Int16(const Json& value, const std::string& path) {
@@ -120,26 +92,6 @@ const Json& Array(const Json& value, const std::string& path) {
 bool Boolean(const Json& value, const std::string& path) {
   if (!value.is_boolean()) throw FormatError(path, "expected true or false");
   return value.get<bool>();
-}
-
-std::vector<uint8_t> Bytes(const Json& value, const std::string& path, size_t exactSize = 0) {
-  if (!value.is_string()) throw FormatError(path, "expected hexadecimal bytes");
-  const std::string& text = value.get_ref<const std::string&>();
-  if (text.size() % 2 != 0) throw FormatError(path, "odd number of hexadecimal digits");
-  std::vector<uint8_t> bytes;
-  for (size_t i = 0; i < text.size(); i += 2) {
-    auto digit = [&](char c) -> int {
-      if (c >= '0' && c <= '9') return c - '0';
-      if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-      if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-      throw FormatError(path, "not a hexadecimal digit");
-    };
-    bytes.push_back(static_cast<uint8_t>(digit(text[i]) * 16 + digit(text[i + 1])));
-  }
-  if (exactSize != 0 && bytes.size() != exactSize) {
-    throw FormatError(path, "expected " + std::to_string(exactSize) + " bytes");
-  }
-  return bytes;
 }
 
 uint32_t Tag(const Json& value, const std::string& path) {
@@ -478,11 +430,7 @@ Json DocumentJson(const Document& document) {
 RecordBytes RecordEntryBytes(uint32_t tag, const Json& entry, const std::string& path) {
   const Json* fields = OptionalField(entry, "fields");
   if (fields == nullptr) return Bytes(Field(entry, path, "bytes"), At(path, "bytes"));
-  try {
-    return RecordFromFields(tag, *fields, At(path, "fields"));
-  } catch (const NamedRecordError& failure) {
-    throw FormatError(failure.where, failure.what());
-  }
+  return RecordFromFields(tag, *fields, At(path, "fields"));
 }
 
 void PutNew(RecordStore& records, uint32_t tag, const RecordKey& key, RecordBytes bytes,
@@ -648,7 +596,7 @@ bool ParseScore(const std::string& text, const std::string& source, Document& do
     document = std::move(parsed);
     return true;
   } catch (const FormatError& failure) {
-    error = source + ": " + failure.what();
+    error = source + ": " + failure.where + ": " + failure.what();
     return false;
   }
 }
