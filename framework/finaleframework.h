@@ -39,6 +39,7 @@
 #include "framework/data/fixedrecord.h"
 #include "framework/data/smallrecords.h"
 #include "framework/data/articulationdef.h"
+#include "framework/entries/articulations.h"
 
 // Measure numbers, expressions, record browsers, layers, parts and documents.
 #include "framework/data/recordbrowsers.h"
