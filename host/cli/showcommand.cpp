@@ -27,6 +27,19 @@ void Show(const std::string& path) {
               score.MeasureCount());
   std::printf("Staves by slot:");
   for (int16_t staff : score.GlobalStaves()) std::printf(" %d", staff);
+  std::printf("\nMeasure lengths:");
+  // Runs of equal lengths are shown once: "1-4: 4096".
+  const auto& lengths = score.MeasureDurations();
+  for (size_t first = 0; first < lengths.size();) {
+    size_t last = first;
+    while (last + 1 < lengths.size() && lengths[last + 1] == lengths[first]) ++last;
+    if (first == last) {
+      std::printf(" %zu: %d", first + 1, lengths[first]);
+    } else {
+      std::printf(" %zu-%zu: %d", first + 1, last + 1, lengths[first]);
+    }
+    first = last + 1;
+  }
   std::printf("\n");
 
   const RecordBytes* stored = document.records.Find(kTagTupletPrefs, ItemKey(0));
