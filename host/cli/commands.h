@@ -19,6 +19,10 @@ void AddRunCommand(CLI::App& app);
 void AddShowCommand(CLI::App& app);
 // "validate PLUGIN [DOCUMENT]": exports, menu, and what the commands leave behind.
 void AddValidateCommand(CLI::App& app);
+#ifndef _WIN32
+// "import FILE.xml [-o OUT.json]": a MusicXML score as a new score document.
+void AddImportCommand(CLI::App& app);
+#endif
 
 // Exit code of the sub-command that ran.
 int ExitCode();

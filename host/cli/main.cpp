@@ -18,6 +18,9 @@ int main(int argc, char** argv) {
   finalehost::cli::AddRunCommand(app);
   finalehost::cli::AddShowCommand(app);
   finalehost::cli::AddValidateCommand(app);
+#ifndef _WIN32
+  finalehost::cli::AddImportCommand(app);
+#endif
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
