@@ -402,8 +402,9 @@ class Importer {
         record.styleFlags = static_cast<uint16_t>((numberStyle & kNumberStyleBits) |
                                                   (placementMode << 4) | (shaped ? kShapeBracket : 0));
         EXENTRY& entry = Entry(place);
-        int16_t& incidence = tupletCounts_[entry.entryNumber];
-        PutTuplet(kTagTuplet, EntryKey(entry.entryNumber, incidence), record);
+        const uint32_t number = entry.entryNumber;  // a packed field, read as a value
+        int16_t& incidence = tupletCounts_[number];
+        PutTuplet(kTagTuplet, EntryKey(number, incidence), record);
         ++incidence;
         entry.flags |= kEntryTuplet;
       }
