@@ -23,8 +23,9 @@ void Show(const std::string& path) {
     return;
   }
   const Score& score = document.score;
-  std::printf("%s: %zu staves, %d measures\n", path.c_str(), score.GlobalStaves().size(),
-              score.MeasureCount());
+  const size_t staves = score.GlobalStaves().size();
+  std::printf("%s: %zu %s, %d %s\n", path.c_str(), staves, staves == 1 ? "staff" : "staves",
+              score.MeasureCount(), score.MeasureCount() == 1 ? "measure" : "measures");
   std::printf("Staves by slot:");
   for (int16_t staff : score.GlobalStaves()) std::printf(" %d", staff);
   std::printf("\nMeasure lengths:");
