@@ -17,12 +17,12 @@ constexpr uint32_t kSOSD = 0x534F5344;
 constexpr uint32_t kOtSD = 0x6F745344;
 constexpr uint8_t kStale = 0xAA;
 
-using SpecialRecords = HostTest;
+using GuardedLoads = HostTest;
 
 // A host that fails the load after writing one byte (or nothing) decides the answer by what the
 // first bytes hold: 48 of them for 0x4F044958, 108 for 0x4F096649, whatever the block held
 // before.
-TEST_F(SpecialRecords, AFailedLoadCountsByTheBytesTheHostLeft) {
+TEST_F(GuardedLoads, AFailedLoadCountsByTheBytesTheHostLeft) {
   struct Case {
     uint32_t tag;
     int written;  // index of the byte the host writes, -1: none
@@ -48,7 +48,7 @@ TEST_F(SpecialRecords, AFailedLoadCountsByTheBytesTheHostLeft) {
   }
 }
 
-TEST_F(SpecialRecords, ASuccessfulLoadAsksTheHostAgainAndTakesItsSecondAnswer) {
+TEST_F(GuardedLoads, ASuccessfulLoadAsksTheHostAgainAndTakesItsSecondAnswer) {
   RecordBytes definition(48, 0);
   definition[5] = 9;
   Records().Put(kArticulationDef, ItemKey(3), definition);
@@ -63,7 +63,7 @@ TEST_F(SpecialRecords, ASuccessfulLoadAsksTheHostAgainAndTakesItsSecondAnswer) {
   EXPECT_TRUE(calls[1].withBlock);
 }
 
-TEST_F(SpecialRecords, ASizeQueryIsAnOrdinaryLoad) {
+TEST_F(GuardedLoads, ASizeQueryIsAnOrdinaryLoad) {
   FillFailedLoads([](uint32_t, uint8_t*, int32_t) { FAIL() << "no block to fill"; });
   uint8_t key[8] = {3, 0};
   int32_t size = 0;
