@@ -18,6 +18,7 @@
 #include "host/file/scorefile.h"
 #include "host/musicxml/importer.h"
 #include "host/pluginlibrary.h"
+#include "tests/support/files.h"
 #include "tests/support/hostfixture.h"
 
 namespace {
@@ -25,12 +26,7 @@ namespace {
 using namespace finalehost;
 namespace fs = std::filesystem;
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
+using testsupport::ReadText;
 
 #define SKIP_WITHOUT_DATA()                                                       \
   if (!fs::is_directory(MUSICXML_DIR)) GTEST_SKIP() << "no " << MUSICXML_DIR

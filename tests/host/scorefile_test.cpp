@@ -10,6 +10,7 @@
 
 #include "host/document/tags.h"
 #include "host/file/scorefile.h"
+#include "tests/support/files.h"
 #include "tests/support/hostfixture.h"
 
 namespace {
@@ -17,12 +18,7 @@ namespace {
 using namespace finalehost;
 namespace fs = std::filesystem;
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
+using testsupport::ReadText;
 
 TEST(ScoreFile, EveryExampleReadsAndWritesBackByteForByte) {
   int examples = 0;
