@@ -45,6 +45,29 @@ size_t EntriesInUse(const HostFrame& frame) {
                                              static_cast<int>(frame.entries.size())));
 }
 
+// Replaces `removed` entries at `index` with `inserted` blank ones. The result is always a new
+// array, as the real host may move it; the frame's tuplets stay on their entries, and those of
+// removed entries go with them.
+void SpliceEntries(HostFrame& frame, int32_t index, int32_t removed, int32_t inserted) {
+  const auto inUse = static_cast<int32_t>(EntriesInUse(frame));
+  std::vector<EXENTRY> moved;
+  moved.reserve(static_cast<size_t>(inUse - removed + inserted));
+  moved.insert(moved.end(), frame.entries.begin(), frame.entries.begin() + index);
+  moved.insert(moved.end(), static_cast<size_t>(inserted), EXENTRY{});
+  moved.insert(moved.end(), frame.entries.begin() + index + removed,
+               frame.entries.begin() + inUse);
+  frame.entries = std::move(moved);
+  std::erase_if(frame.tuplets, [&](const EXTGFTUPLET& tuplet) {
+    return tuplet.entryIndex >= index && tuplet.entryIndex < index + removed;
+  });
+  for (EXTGFTUPLET& tuplet : frame.tuplets) {
+    if (tuplet.entryIndex >= index + removed) {
+      tuplet.entryIndex = static_cast<int16_t>(tuplet.entryIndex - removed + inserted);
+    }
+  }
+  PointAtArrays(frame);
+}
+
 }  // namespace
 
 HOST_ENTRY int32_t FX_CALL FX_GetMaxLayers(uint32_t) {
@@ -122,16 +145,7 @@ HOST_ENTRY int32_t FX_CALL FX_InsertEXENTRY(EXTGF2005a* record, int32_t index, i
   if (frame == nullptr || index < 0 || index > inUse || count <= 0 || inUse + count > 0x7FFF) {
     return 0;
   }
-  std::vector<EXENTRY> moved;
-  moved.reserve(static_cast<size_t>(inUse + count));
-  moved.insert(moved.end(), frame->entries.begin(), frame->entries.begin() + index);
-  moved.insert(moved.end(), static_cast<size_t>(count), EXENTRY{});
-  moved.insert(moved.end(), frame->entries.begin() + index, frame->entries.begin() + inUse);
-  frame->entries = std::move(moved);
-  for (EXTGFTUPLET& tuplet : frame->tuplets) {
-    if (tuplet.entryIndex >= index) tuplet.entryIndex = static_cast<int16_t>(tuplet.entryIndex + count);
-  }
-  PointAtArrays(*frame);
+  SpliceEntries(*frame, index, 0, count);
   return 1;
 }
 
@@ -142,19 +156,7 @@ HOST_ENTRY int32_t FX_CALL FX_DeleteEXENTRY(EXTGF2005a* record, int32_t index, i
   HostFrame* frame = host.FindFrame(record);
   const auto inUse = frame != nullptr ? static_cast<int32_t>(EntriesInUse(*frame)) : 0;
   if (frame == nullptr || index < 0 || count <= 0 || index + count > inUse) return 0;
-  std::vector<EXENTRY> moved;
-  moved.reserve(static_cast<size_t>(inUse - count));
-  moved.insert(moved.end(), frame->entries.begin(), frame->entries.begin() + index);
-  moved.insert(moved.end(), frame->entries.begin() + index + count,
-               frame->entries.begin() + inUse);
-  frame->entries = std::move(moved);
-  std::erase_if(frame->tuplets, [&](const EXTGFTUPLET& tuplet) {
-    return tuplet.entryIndex >= index && tuplet.entryIndex < index + count;
-  });
-  for (EXTGFTUPLET& tuplet : frame->tuplets) {
-    if (tuplet.entryIndex >= index + count) tuplet.entryIndex = static_cast<int16_t>(tuplet.entryIndex - count);
-  }
-  PointAtArrays(*frame);
+  SpliceEntries(*frame, index, count, 0);
   return 1;
 }
 
