@@ -5,15 +5,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <stdexcept>
 
 #include "host/document/tags.h"
 #include "host/file/jsonfields.h"
 #include "host/file/namedrecords.h"
+#include "host/file/textfile.h"
 
 namespace finalehost {
 
@@ -602,48 +600,15 @@ bool ParseScore(const std::string& text, const std::string& source, Document& do
 }
 
 bool ReadScoreFile(const std::string& path, Document& document, std::string& error) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    error = path + ": cannot open: " + std::strerror(errno);
-    return false;
-  }
-  std::ostringstream text;
-  text << file.rdbuf();
-  if (!ParseScore(text.str(), path, document, error)) return false;
+  std::string text;
+  if (!ReadTextFile(path, text, error)) return false;
+  if (!ParseScore(text, path, document, error)) return false;
   document.path = path;
   return true;
 }
 
 bool WriteScoreFile(const std::string& path, const Document& document, std::string& error) {
-  namespace fs = std::filesystem;
-  const std::string text = FormatScore(document);
-  const fs::path target(path);
-  fs::path temporary = target;
-  temporary += ".tmp";
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    if (!file) {
-      error = path + ": cannot write " + temporary.string() + ": " + std::strerror(errno);
-      return false;
-    }
-    file << text;
-    file.flush();
-    if (!file) {
-      error = path + ": cannot write " + temporary.string();
-      std::error_code ignored;
-      fs::remove(temporary, ignored);
-      return false;
-    }
-  }
-  std::error_code failure;
-  fs::rename(temporary, target, failure);
-  if (failure) {
-    error = path + ": cannot replace: " + failure.message();
-    std::error_code ignored;
-    fs::remove(temporary, ignored);
-    return false;
-  }
-  return true;
+  return WriteTextFileAtomically(path, FormatScore(document), error);
 }
 
 }  // namespace finalehost
