@@ -14,7 +14,7 @@ constexpr uint32_t kLastVersionWithoutDialogEntries = 0x0B01FFFF;
 void* FX_GetDlgCntl(void* dialog, int32_t item, uint32_t version) {
   FX_ENTRY();
   if (version > kLastVersionWithoutDialogEntries && entry != nullptr) {
-    return hostcall::Address<void>(hostcall::CallHost(entry, dialog, item, version));
+    return hostcall::CallHost<void*>(entry, dialog, item, version);
   }
   return platform::DialogItem(dialog, item);
 }

@@ -22,18 +22,30 @@ constexpr uint32_t Widen(uint32_t value) { return value; }
 template <typename T>
 constexpr T* Widen(T* address) { return address; }
 
-template <typename... Args>
-int32_t CallHost(void* entry, Args... args) {
-  using Entry = int32_t(FX_CALL*)(decltype(Widen(args))...);
+// Calls an entry through its true type: the widened arguments and what the entry answers, a
+// 32-bit word unless the entry answers an address. Calling it through any other type would be
+// undefined, even where the two types pass their values alike.
+template <typename Answer = int32_t, typename... Args>
+Answer CallHost(void* entry, Args... args) {
+  using Entry = Answer(FX_CALL*)(decltype(Widen(args))...);
   return reinterpret_cast<Entry>(entry)(Widen(args)...);
 }
 
+// The narrowing of an entry's answer to the forwarding function's result.
 constexpr int16_t S16(int32_t answer) { return static_cast<int16_t>(answer); }
 constexpr uint16_t U16(int32_t answer) { return static_cast<uint16_t>(answer); }
 constexpr uint8_t Byte(int32_t answer) { return static_cast<uint8_t>(answer); }
 constexpr int32_t Word(int32_t answer) { return answer; }
 template <typename T>
-T* Address(int32_t answer) { return reinterpret_cast<T*>(static_cast<uintptr_t>(answer)); }
+constexpr T* Address(T* answer) { return answer; }
+
+// What the entry behind a narrowing answers: the narrowing's parameter.
+template <typename Narrowing>
+struct EntryAnswer;
+template <typename Result, typename Answer>
+struct EntryAnswer<Result (*)(Answer)> {
+  using Type = Answer;
+};
 
 }  // namespace hostcall
 
@@ -43,7 +55,9 @@ T* Address(int32_t answer) { return reinterpret_cast<T*>(static_cast<uintptr_t>(
   static void* const entry = ::hostcall::LookUpHostEntry(__func__)
 
 // The body of a forwarding function that does nothing but forward.
-#define FX_FORWARD(missing, convert, ...)                 \
-  FX_ENTRY();                                             \
-  if (entry == nullptr) return missing;                   \
-  return convert(::hostcall::CallHost(entry, __VA_ARGS__))
+#define FX_FORWARD(missing, convert, ...)                                              \
+  FX_ENTRY();                                                                          \
+  if (entry == nullptr) return missing;                                                \
+  return convert(::hostcall::CallHost<                                                 \
+                 typename ::hostcall::EntryAnswer<decltype(&convert)>::Type>(entry,    \
+                                                                              __VA_ARGS__))
