@@ -14,6 +14,18 @@ int exitCode = 0;
 int ExitCode() { return exitCode; }
 void SetExitCode(int code) { exitCode = code; }
 
+bool ParseWholeNumber(const std::string& text, uint32_t largest, uint32_t& number) {
+  if (text.empty()) return false;
+  uint64_t value = 0;
+  for (const char digit : text) {
+    if (digit < '0' || digit > '9') return false;
+    value = value * 10 + static_cast<uint64_t>(digit - '0');
+    if (value > largest) return false;
+  }
+  number = static_cast<uint32_t>(value);
+  return true;
+}
+
 bool ParseVersion(const std::string& text, uint32_t& version) {
   if (text.empty() || text[0] == '-' || text[0] == '+') return false;
   errno = 0;

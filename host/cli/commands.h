@@ -28,6 +28,10 @@ void AddImportCommand(CLI::App& app);
 int ExitCode();
 void SetExitCode(int code);
 
+// Reads a whole number written in plain decimal digits (no sign, space or suffix) that is at
+// most `largest`.
+bool ParseWholeNumber(const std::string& text, uint32_t largest, uint32_t& number);
+
 // Reads a host version written in decimal or as 0x-prefixed hexadecimal.
 bool ParseVersion(const std::string& text, uint32_t& version);
 // A CLI11 option check for ParseVersion.

@@ -29,7 +29,8 @@ void Import(const ImportOptions& options) {
     SetExitCode(2);
   };
   std::error_code ignored;
-  if (!options.force && fs::exists(output, ignored)) {
+  // A link counts as there even when it points nowhere: writing would create its target.
+  if (!options.force && fs::exists(fs::symlink_status(output, ignored))) {
     fail(output + ": already exists; give --force to replace it");
     return;
   }

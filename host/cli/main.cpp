@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
-    return app.exit(error);
+    // A usage error exits like an input error; --help is no error.
+    return app.exit(error) == 0 ? 0 : 2;
   }
   return finalehost::cli::ExitCode();
 }

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
-#include <optional>
 #include <string>
 
 #if defined(_WIN32)
@@ -34,33 +33,70 @@ struct RunOptions {
   std::string command;
   std::string measures;
   std::string staves;
-  std::optional<int32_t> startPos;
+  std::string startPos;
   std::string endPos;
   std::string hostVersion = "0x11000000";
   std::string answer;
   std::string output;
+  bool writeAnyway = false;
 };
 
-// "3" or "2-5", each number within 1 to 32767.
+// "3" or "2-5", each number within 1 to 32767, the first not after the last.
 bool ParseRange(const std::string& text, int16_t& first, int16_t& last) {
   const auto dash = text.find('-');
-  try {
-    size_t used = 0;
-    const int a = std::stoi(text.substr(0, dash), &used);
-    if (used != text.substr(0, dash).size()) return false;
-    int b = a;
-    if (dash != std::string::npos) {
-      const std::string tail = text.substr(dash + 1);
-      b = std::stoi(tail, &used);
-      if (used != tail.size()) return false;
-    }
-    if (a < 1 || b < a || b > INT16_MAX) return false;
-    first = static_cast<int16_t>(a);
-    last = static_cast<int16_t>(b);
-    return true;
-  } catch (const std::exception&) {
+  uint32_t a = 0;
+  if (!ParseWholeNumber(text.substr(0, dash), INT16_MAX, a)) return false;
+  uint32_t b = a;
+  if (dash != std::string::npos && !ParseWholeNumber(text.substr(dash + 1), INT16_MAX, b)) {
     return false;
   }
+  if (a < 1 || b < a) return false;
+  first = static_cast<int16_t>(a);
+  last = static_cast<int16_t>(b);
+  return true;
+}
+
+// A position within a measure: a whole number that the region's 32-bit field holds.
+bool ParsePosition(const std::string& text, int32_t& position) {
+  uint32_t number = 0;
+  if (!ParseWholeNumber(text, INT32_MAX, number)) return false;
+  position = static_cast<int32_t>(number);
+  return true;
+}
+
+// Why no cell of the document can fall in `selection`, or nothing when one can.
+std::string WhyNothingIsSelected(const EREGION& selection, const Document& document) {
+  const EREGION whole = document.WholeDocument();
+  if (whole.endMeasure == 0 || whole.endSlot == 0) {
+    return "the document has " + std::to_string(whole.endMeasure) + " measures and " +
+           std::to_string(whole.endSlot) + " staves: there is nothing to select";
+  }
+  if (selection.startMeasure < 1 || selection.startMeasure > selection.endMeasure ||
+      selection.startSlot < 1 || selection.startSlot > selection.endSlot) {
+    return "the selection's measures " + std::to_string(selection.startMeasure) + "-" +
+           std::to_string(selection.endMeasure) + " or slots " +
+           std::to_string(selection.startSlot) + "-" + std::to_string(selection.endSlot) +
+           " are no range";
+  }
+  if (selection.endMeasure > whole.endMeasure || selection.endSlot > whole.endSlot) {
+    return "the selection reaches past the document's " + std::to_string(whole.endMeasure) +
+           " measures and " + std::to_string(whole.endSlot) + " staves";
+  }
+  if (selection.startMeasure != selection.endMeasure) return {};
+  const std::string measure = std::to_string(selection.startMeasure);
+  if (selection.startPos > selection.endPos) {
+    return "the start position " + std::to_string(selection.startPos) +
+           " is after the end position " + std::to_string(selection.endPos) + " in measure " +
+           measure;
+  }
+  // Positions in a measure run from 0 to one short of its length.
+  const int32_t length = document.score.MeasureDuration(selection.startMeasure);
+  if (selection.startPos > 0 && selection.startPos >= length) {
+    return "the start position " + std::to_string(selection.startPos) +
+           " is past the end of measure " + measure + " (its length is " +
+           std::to_string(length) + ")";
+  }
+  return {};
 }
 
 const char* ButtonsOf(uint32_t style) {
@@ -144,30 +180,47 @@ int RunCommand(const RunOptions& options) {
   const EREGION storedSelection = document.selection;
   EREGION selection = document.selection;
   const bool selectionGiven = !options.measures.empty() || !options.staves.empty() ||
-                              options.startPos || !options.endPos.empty();
-  if (selectionGiven || selection.startMeasure == 0) {
-    const EREGION whole = document.WholeDocument();
-    selection = whole;
-    if (!options.measures.empty() &&
-        !ParseRange(options.measures, selection.startMeasure, selection.endMeasure)) {
+                              !options.startPos.empty() || !options.endPos.empty();
+  const bool wholeDocument = !selectionGiven && selection.startMeasure == 0;
+  if (selectionGiven || wholeDocument) selection = document.WholeDocument();
+  // The region is packed: its fields are read into aligned numbers first.
+  int16_t first = 0;
+  int16_t last = 0;
+  if (!options.measures.empty()) {
+    if (!ParseRange(options.measures, first, last)) {
       return Fail("--measures: '" + options.measures + "' is not a measure or range like 2-5");
     }
-    if (!options.staves.empty() &&
-        !ParseRange(options.staves, selection.startSlot, selection.endSlot)) {
+    selection.startMeasure = first;
+    selection.endMeasure = last;
+  }
+  if (!options.staves.empty()) {
+    if (!ParseRange(options.staves, first, last)) {
       return Fail("--staves: '" + options.staves + "' is not a slot or range like 1-3");
     }
-    if (selection.endMeasure > whole.endMeasure || selection.endSlot > whole.endSlot) {
-      return Fail("the selection reaches past the document's " +
-                  std::to_string(whole.endMeasure) + " measures and " +
-                  std::to_string(whole.endSlot) + " staves");
+    selection.startSlot = first;
+    selection.endSlot = last;
+  }
+  int32_t position = 0;
+  if (!options.startPos.empty()) {
+    if (!ParsePosition(options.startPos, position)) {
+      return Fail("--start-pos: '" + options.startPos +
+                  "' is not a position (a whole number up to " + std::to_string(INT32_MAX) + ")");
     }
-    if (options.startPos) selection.startPos = *options.startPos;
-    if (!options.endPos.empty() && options.endPos != "end") {
-      try {
-        selection.endPos = std::stoi(options.endPos);
-      } catch (const std::exception&) {
-        return Fail("--end-pos: '" + options.endPos + "' is not a position or 'end'");
-      }
+    selection.startPos = position;
+  }
+  if (!options.endPos.empty() && options.endPos != "end") {
+    if (!ParsePosition(options.endPos, position)) {
+      return Fail("--end-pos: '" + options.endPos + "' is not a position (a whole number up to " +
+                  std::to_string(INT32_MAX) + ") or 'end'");
+    }
+    selection.endPos = position;
+  }
+  // Everything of an empty document is nothing, and the command may run on it; a selection
+  // asked for, or stored, must hold a cell.
+  if (!wholeDocument) {
+    const std::string nothing = WhyNothingIsSelected(selection, document);
+    if (!nothing.empty()) {
+      return Fail(selectionGiven ? nothing : options.document + ": stored selection: " + nothing);
     }
   }
   document.selection = selection;
@@ -211,14 +264,26 @@ int RunCommand(const RunOptions& options) {
   for (const HostMessage& message : HostMessages::Current().All()) {
     std::printf("Host message: %s\n", message.text.c_str());
   }
-  int code = 0;
+  // What the plug-in left behind makes the document suspect: an edit left open may be half
+  // done. It is written only when the user asks for it.
+  std::string leftovers;
   if (host.FramesOutstanding() > 0) {
     std::fprintf(stderr, "warning: the plug-in left %zu frames unfreed\n", host.FramesOutstanding());
-    code = 3;
+    leftovers = std::to_string(host.FramesOutstanding()) + " frames unfreed";
   }
   if (!host.OpenEdits().empty()) {
     std::fprintf(stderr, "warning: the plug-in left %zu edits open\n", host.OpenEdits().size());
-    code = 3;
+    leftovers += (leftovers.empty() ? "" : " and ") + std::to_string(host.OpenEdits().size()) +
+                 " edits open";
+  }
+  const int code = leftovers.empty() ? 0 : 3;
+  SetExitCode(code);
+  if (code != 0 && !options.writeAnyway) {
+    std::fprintf(stderr,
+                 "Nothing written: the plug-in left %s, so the document may be half changed; "
+                 "give --write-anyway to write it all the same\n",
+                 leftovers.c_str());
+    return code;
   }
 
   const std::string target = options.output.empty() ? options.document : options.output;
@@ -228,7 +293,6 @@ int RunCommand(const RunOptions& options) {
     if (!WriteScoreFile(target, saved, error)) return Fail(error);
     std::printf("Written: %s\n", target.c_str());
   }
-  SetExitCode(code);
   return code;
 }
 
@@ -243,13 +307,16 @@ void AddRunCommand(CLI::App& app) {
       ->required();
   run->add_option("--measures", options->measures, "Selected measures, e.g. 3 or 2-5");
   run->add_option("--staves", options->staves, "Selected staves by slot, e.g. 1 or 1-3");
-  run->add_option("--start-pos", options->startPos, "Position in the first measure");
+  run->add_option("--start-pos", options->startPos, "First position in the first measure");
   run->add_option("--end-pos", options->endPos, "Last position in the last measure, or 'end'");
   run->add_option("--host-version", options->hostVersion, "Host version to announce")
       ->check(VersionValidator());
   run->add_option("--answer", options->answer, "Answer to a yes/no question")
       ->check(CLI::IsMember({"yes", "no"}));
   run->add_option("-o,--output", options->output, "Where to write the result (default: in place)");
+  run->add_flag("--write-anyway", options->writeAnyway,
+                "Write the document even when the plug-in left frames unfreed or edits open "
+                "(still exits with 3)");
   run->callback([options] { RunCommand(*options); });
 }
 

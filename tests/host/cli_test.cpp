@@ -10,6 +10,8 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/files.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -154,6 +156,213 @@ TEST(CommandLine, ValidatesAPlugin) {
   EXPECT_NE(valid.output.find("Mivo Tuplets - Change Defaults (No)"), std::string::npos);
   EXPECT_NE(valid.output.find("Valid: nothing left behind"), std::string::npos);
   EXPECT_EQ(RunHost(std::string("validate ") + NOT_A_PLUGIN_PATH).exitCode, 2);
+}
+
+}  // namespace
+
+namespace {
+
+using testsupport::ReadText;
+
+// A directory of the test's own in the system's temporary folder, with a copy of an example
+// score in it; removed afterwards.
+class RunCommandLine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    directory_ = fs::temp_directory_path() /
+                 ("cli-" + std::to_string(getpid()) + "-" + test->name());
+    fs::remove_all(directory_);
+    ASSERT_TRUE(fs::create_directory(directory_));
+    score_ = (directory_ / "score.json").string();
+    fs::copy_file(std::string(EXAMPLES_DIR) + "/triplet-etude.json", score_);
+    original_ = ReadText(score_);
+  }
+  void TearDown() override { fs::remove_all(directory_); }
+
+  fs::path directory_;
+  std::string score_;
+  std::string original_;
+};
+
+// The example has 2 staves and 4 measures of 4096 units. Compare changes nothing, so with -o
+// it writes the output exactly when the command line was taken.
+TEST_F(RunCommandLine, TakesOnlySelectionsThatACellCanSatisfy) {
+  struct Case {
+    std::string options;
+    std::string refusal;  // empty: taken
+  };
+  const Case cases[] = {
+      {"--end-pos 12abc", "--end-pos: '12abc' is not a position"},
+      {"--end-pos 2147483648", "--end-pos: '2147483648' is not a position"},
+      {"--end-pos -1", "--end-pos: '-1' is not a position"},
+      {"--start-pos 12abc", "--start-pos: '12abc' is not a position"},
+      {"--start-pos +3", "--start-pos: '+3' is not a position"},
+      {"--start-pos 99999999999", "--start-pos: '99999999999' is not a position"},
+      {"--measures 2x", "--measures: '2x' is not a measure"},
+      {"--measures +3", "--measures: '+3' is not a measure"},
+      {"--measures ' 3'", "--measures: ' 3' is not a measure"},
+      {"--measures 3-2", "--measures: '3-2' is not a measure"},
+      {"--staves 1-2x", "--staves: '1-2x' is not a slot"},
+      {"--measures 5", "the selection reaches past the document's 4 measures and 2 staves"},
+      {"--staves 2-3", "the selection reaches past the document's 4 measures and 2 staves"},
+      {"--measures 2 --start-pos 100 --end-pos 50",
+       "the start position 100 is after the end position 50 in measure 2"},
+      {"--measures 2 --start-pos 4096", "the start position 4096 is past the end of measure 2"},
+      {"--measures 2 --start-pos 4095 --end-pos 4095", ""},
+      {"--measures 2-3 --start-pos 5000 --end-pos 10", ""},
+      {"--measures 04 --staves 2 --end-pos end", ""},
+      {"--measures 4 --start-pos 0 --end-pos 2147483647", ""},
+  };
+  const std::string output = (directory_ / "out.json").string();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    fs::remove(output);
+    const Outcome run =
+        RunHost(std::string("run ") + TEST_PLUGIN_PATH + " " + score_ + " -c 1 -o " + output +
+                " " + c.options);
+    if (c.refusal.empty()) {
+      EXPECT_EQ(run.exitCode, 0) << run.output;
+      EXPECT_TRUE(fs::exists(output));
+    } else {
+      EXPECT_EQ(run.exitCode, 2);
+      EXPECT_NE(run.output.find("error: " + c.refusal), std::string::npos) << run.output;
+      EXPECT_EQ(run.output.find("Tuplet Compare Info"), std::string::npos) << "the command ran";
+      EXPECT_FALSE(fs::exists(output));
+    }
+  }
+  EXPECT_EQ(ReadText(score_), original_);
+}
+
+TEST_F(RunCommandLine, UsageErrorsExitWithTwo) {
+  const std::string run = std::string("run ") + TEST_PLUGIN_PATH + " " + score_;
+  const std::string refused[] = {
+      run,  // no command
+      run + " -c 1 --no-such-option",
+      run + " -c 1 --answer maybe",
+      run + " -c 1 --host-version 12x",
+      run + " -c 1 --measures",
+      "no-such-subcommand",
+      "",
+  };
+  for (const std::string& arguments : refused) {
+    SCOPED_TRACE(arguments);
+    EXPECT_EQ(RunHost(arguments).exitCode, 2);
+  }
+  EXPECT_EQ(RunHost("--help").exitCode, 0);
+  const Outcome help = RunHost("run --help");
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_NE(help.output.find("--write-anyway"), std::string::npos) << help.output;
+  EXPECT_EQ(ReadText(score_), original_);
+}
+
+TEST_F(RunCommandLine, AFileThatCannotBeReadOrWrittenSaysWhy) {
+  struct Case {
+    std::string arguments;
+    std::string message;
+  };
+  const std::string dir = directory_.string();
+  const std::string missing = (directory_ / "missing.json").string();
+  const std::string unwritable = (directory_ / "no-such-folder" / "out.json").string();
+  const Case cases[] = {
+      {"show " + dir, dir + ": cannot read: it is a directory"},
+      {std::string("run ") + TEST_PLUGIN_PATH + " " + dir + " -c 1",
+       dir + ": cannot read: it is a directory"},
+      {"show " + missing, missing + ": cannot open: No such file or directory"},
+      {std::string("run ") + TEST_PLUGIN_PATH + " " + score_ + " -c 0 -o " + unwritable,
+       unwritable + ": cannot create a temporary file beside it: No such file or directory"},
+      {std::string("run ") + TEST_PLUGIN_PATH + " " + score_ + " -c 0 -o " + dir,
+       dir + ": cannot write: it is a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const Outcome refused = RunHost(c.arguments);
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_NE(refused.output.find("error: " + c.message), std::string::npos) << refused.output;
+  }
+  EXPECT_EQ(ReadText(score_), original_);
+}
+
+// Reset changes the example's tuplets in place: through a link it changes the file linked to.
+TEST_F(RunCommandLine, WritesThroughALinkAndKeepsTheLink) {
+  const fs::path link = directory_ / "link.json";
+  fs::create_symlink(score_, link);
+  const Outcome reset =
+      RunHost(std::string("run ") + TEST_PLUGIN_PATH + " " + link.string() + " -c 0");
+  EXPECT_EQ(reset.exitCode, 0) << reset.output;
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_NE(ReadText(score_), original_);
+  EXPECT_NE(RunHost("show " + score_).output.find("different from the definition: 0"),
+            std::string::npos);
+}
+
+// A link that points to no file yet still stands for a file: import replaces it only with
+// --force, and then writes the file it points to.
+TEST_F(RunCommandLine, ImportCountsALinkAsThereEvenWhenItPointsNowhere) {
+  const fs::path music = directory_ / "one-note.xml";
+  std::ofstream(music) << R"(<?xml version="1.0" encoding="UTF-8"?>
+<score-partwise version="3.1">
+  <part-list><score-part id="P1"><part-name>One</part-name></score-part></part-list>
+  <part id="P1"><measure number="1">
+    <attributes><divisions>1</divisions><time><beats>1</beats><beat-type>4</beat-type></time></attributes>
+    <note><pitch><step>C</step><octave>4</octave></pitch><duration>1</duration></note>
+  </measure></part>
+</score-partwise>
+)";
+  const fs::path link = directory_ / "link.json";
+  const fs::path linkedTo = directory_ / "not-yet.json";
+  fs::create_symlink(linkedTo, link);
+  const std::string import = "import " + music.string() + " -o " + link.string();
+  const Outcome refused = RunHost(import);
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_NE(refused.output.find(link.string() + ": already exists"), std::string::npos)
+      << refused.output;
+  EXPECT_FALSE(fs::exists(linkedTo));
+
+  const Outcome forced = RunHost(import + " --force");
+  EXPECT_EQ(forced.exitCode, 0) << forced.output;
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_NE(RunHost("show " + linkedTo.string()).output.find("1 staff, 1 measure"),
+            std::string::npos);
+}
+
+// The leftovers plug-in moves a tuplet and then leaves its edit open (command 0) or a frame
+// unfreed (command 1).
+TEST_F(RunCommandLine, WritesNothingAfterLeftoversUnlessAskedTo) {
+  struct Case {
+    std::string command;
+    std::string leftover;
+  };
+  const Case cases[] = {{"0", "1 edits open"}, {"1", "1 frames unfreed"}};
+  const std::string output = (directory_ / "out.json").string();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.leftover);
+    for (const std::string& target : {std::string(), " -o " + output}) {
+      SCOPED_TRACE(target);
+      const std::string run =
+          std::string("run ") + LEFTOVERS_PLUGIN_PATH + " " + score_ + " -c " + c.command + target;
+      const Outcome refused = RunHost(run);
+      EXPECT_EQ(refused.exitCode, 3);
+      EXPECT_NE(refused.output.find("Tuplets changed: 1"), std::string::npos) << refused.output;
+      EXPECT_NE(refused.output.find("Nothing written: the plug-in left " + c.leftover),
+                std::string::npos)
+          << refused.output;
+      EXPECT_NE(refused.output.find("--write-anyway"), std::string::npos);
+      EXPECT_EQ(refused.output.find("Written:"), std::string::npos) << refused.output;
+      EXPECT_EQ(ReadText(score_), original_);
+      EXPECT_FALSE(fs::exists(output));
+
+      const Outcome asked = RunHost(run + " --write-anyway");
+      EXPECT_EQ(asked.exitCode, 3);
+      EXPECT_NE(asked.output.find("warning: the plug-in left " + c.leftover), std::string::npos)
+          << asked.output;
+      EXPECT_NE(asked.output.find("Written: "), std::string::npos) << asked.output;
+      EXPECT_NE(ReadText(target.empty() ? score_ : output), original_);
+      fs::copy_file(std::string(EXAMPLES_DIR) + "/triplet-etude.json", score_,
+                    fs::copy_options::overwrite_existing);
+      fs::remove(output);
+    }
+  }
 }
 
 }  // namespace

@@ -124,21 +124,24 @@ TEST(ScoreFile, ABadFileGetsOneErrorThatNamesThePlace) {
 
 TEST(ScoreFile, WritingReplacesTheFileAndAFailedWriteLeavesItUntouched) {
   const fs::path folder = fs::temp_directory_path() / ("scorefile-" + std::to_string(getpid()));
+  fs::remove_all(folder);
   fs::create_directories(folder);
   const fs::path path = folder / "score.json";
   std::string error;
   Document document = DocumentWithEveryByte();
   ASSERT_TRUE(WriteScoreFile(path.string(), document, error)) << error;
   EXPECT_EQ(ReadText(path), FormatScore(document));
-  EXPECT_FALSE(fs::exists(path.string() + ".tmp"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1)
+      << "nothing is left beside the file";
 
-  // The temporary file cannot be made: the target stays as it was.
-  const std::string before = ReadText(path);
-  fs::create_directory(path.string() + ".tmp");
-  document.score.AddMeasure(1);
-  EXPECT_FALSE(WriteScoreFile(path.string(), document, error));
-  EXPECT_NE(error.find(path.string()), std::string::npos);
-  EXPECT_EQ(ReadText(path), before);
+  // The file cannot be written (a folder stands in its place): the folder stays as it was.
+  const fs::path taken = folder / "taken.json";
+  fs::create_directory(taken);
+  { std::ofstream(taken / "inside") << "kept"; }
+  EXPECT_FALSE(WriteScoreFile(taken.string(), document, error));
+  EXPECT_NE(error.find(taken.string()), std::string::npos);
+  EXPECT_TRUE(fs::is_directory(taken));
+  EXPECT_EQ(ReadText(taken / "inside"), "kept");
   fs::remove_all(folder);
 }
 

@@ -1,0 +1,64 @@
+// A plug-in that changes the document and leaves something behind: command 0 leaves its edit
+// open, command 1 a frame unfreed. Each moves the first tuplet of the document by one, so that
+// a document written after it differs from the one read.
+#include <cstdint>
+
+#include "hostcall/finalepdk.h"
+#include "plugin/extension.h"
+
+namespace {
+
+constexpr uint32_t kTupletTag = 0x45035450;
+constexpr uint32_t kVersion = 0x11000000;
+
+const char* const kMenuTexts[] = {"Leave an Edit Open", "Leave a Frame Unfreed"};
+
+void CopyText(const char* text, char (&field)[64]) {
+  for (int i = 0; i < 64; ++i) field[i] = 0;
+  for (int i = 0; i < 63 && text[i] != 0; ++i) field[i] = text[i];
+}
+
+void MoveFirstTuplet() {
+  uint8_t key[8] = {};
+  EDTTuplet2005 tuplet{};
+  if (FX_NextEData(kTupletTag, key, &tuplet, sizeof tuplet, kVersion) == 0) return;
+  tuplet.position1 = static_cast<int16_t>(tuplet.position1 + 1);
+  FX_SaveEData(kTupletTag, key, &tuplet, sizeof tuplet, kVersion);
+}
+
+}  // namespace
+
+FX_EXPORT uint32_t FX_CALL FinaleExtensionVersion(uint32_t hostVersion) { return hostVersion; }
+
+FX_EXPORT uint32_t FX_CALL FinaleExtensionInit(uint32_t, uint32_t* flags) {
+  if (flags != nullptr) *flags |= 1;
+  return 1;
+}
+
+FX_EXPORT uint32_t FX_CALL FinaleExtensionEnumerate(uint32_t, uint32_t menuIndex,
+                                                    MenuItemRecord* item) {
+  if (menuIndex >= 2 || item == nullptr) return 0;
+  CopyText(kMenuTexts[menuIndex], item->menuText);
+  CopyText(kMenuTexts[menuIndex], item->shortTitle);
+  for (char& c : item->description) c = 0;
+  item->option1 = 1;
+  item->option2 = 0;
+  return 1;
+}
+
+FX_EXPORT uint32_t FX_CALL FinaleExtensionGetMenuStatus(uint32_t) { return 1; }
+
+FX_EXPORT void FX_CALL FinaleExtensionTerminate(uint32_t) {}
+
+FX_EXPORT uint32_t FX_CALL FinaleExtensionInvoke(uint32_t, uint32_t menuIndex,
+                                                 EREGION* selection, uint32_t) {
+  if (menuIndex == 0) {
+    FX_StartFinaleEdit("Leave an Edit Open", kVersion);
+    MoveFirstTuplet();
+  } else if (selection != nullptr) {
+    FX_LoadTGF(selection->startInstList, selection->startSlot, selection->startMeasure, 0, 0,
+               kVersion);
+    MoveFirstTuplet();
+  }
+  return 1;
+}
