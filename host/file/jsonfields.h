@@ -1,31 +1,49 @@
-// Reading and writing the values of score files: numbers (decimal, or hexadecimal in a string),
-// hexadecimal byte strings, and the one error that names the place in the file.
+// Reading and writing the values of score files: the text as a tree of values, numbers (decimal,
+// or hexadecimal in a string), hexadecimal byte strings, and the one error that names the place
+// in the file.
 #pragma once
 
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace finalehost {
 
 using ScoreJson = nlohmann::ordered_json;
 
-// A value that cannot be read: `where` is its path in the file ("/cells/3/entries/0").
+// A value that cannot be read: `where` is its path in the file ("/cells/3/entries/0"), or its
+// line and column when the text itself is bad.
 struct ScoreFormatError : std::runtime_error {
   ScoreFormatError(std::string place, const std::string& what)
       : std::runtime_error(what), where(std::move(place)) {}
   std::string where;
 };
 
-// A whole number within [low, high].
+// The text as a tree of values. Refuses, with the line and column, text that is not JSON, a
+// number no double holds, and nesting deeper than `maxNesting` (checked before anything is
+// built); refuses, with its path, a field given twice in one object.
+ScoreJson ParseJsonText(const std::string& text, int maxNesting);
+
+// A whole number within [low, high]: a JSON integer, or a string of decimal digits without
+// leading zeros, or "0x" and hexadecimal digits (as flag words are written).
 int64_t JsonInteger(const ScoreJson& value, const std::string& where, int64_t low, int64_t high);
 // Bytes written as hexadecimal digits; exactly `exactSize` of them unless it is 0.
 std::vector<uint8_t> JsonHexBytes(const ScoreJson& value, const std::string& where,
                                   size_t exactSize = 0);
 std::string HexText(const uint8_t* bytes, size_t size);
+
+// Refuses a value that is not an object, and a field of it that is not in `known`: the host
+// would drop it on the next write. `kind` names the object in the error ("an entry").
+const ScoreJson& JsonObject(const ScoreJson& value, const std::string& where, const char* kind,
+                            std::initializer_list<std::string_view> known);
+
+// "line 3, column 7" of a byte offset in the text.
+std::string LineAndColumn(const std::string& text, size_t offset);
 
 }  // namespace finalehost

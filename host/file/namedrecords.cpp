@@ -161,6 +161,11 @@ std::vector<uint8_t> HexBytes(const NamedJson& value, const std::string& where) 
 
 bool HasNamedEncoding(uint32_t tag, size_t size) { return LayoutOf(tag, size) != nullptr; }
 
+size_t NamedLayoutSize(uint32_t tag) {
+  const Layout* layout = LayoutOfTag(tag);
+  return layout == nullptr ? 0 : layout->size;
+}
+
 NamedJson NamedRecordFields(uint32_t tag, const RecordBytes& bytes) {
   const Layout* layout = LayoutOf(tag, bytes.size());
   NamedJson fields = NamedJson::object();

@@ -20,6 +20,8 @@ using NamedRecordError = ScoreFormatError;
 
 // Whether the tag has a named encoding for records of this size.
 bool HasNamedEncoding(uint32_t tag, size_t size);
+// The size of the tag's records when the host knows their layout by name; 0 when it does not.
+size_t NamedLayoutSize(uint32_t tag);
 // The record's fields by name; the record must have a named encoding.
 NamedJson NamedRecordFields(uint32_t tag, const RecordBytes& bytes);
 // The record given by its fields, found at `path` in the file. Throws NamedRecordError for a

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <set>
 #include <stdexcept>
 
@@ -31,6 +32,12 @@ std::string Hex(const uint8_t* bytes, size_t size) { return HexText(bytes, size)
 constexpr int16_t kDefaultTupletRecord = 0;
 constexpr size_t kTupletSize = sizeof(EDTTuplet2005);
 constexpr int kStyleBits[] = {7, 8, 9, 10, 11, 14};
+// The deepest the format nests: document, cells, cell, entries, entry, tuplets, tuplet, position.
+constexpr int kScoreNesting = 8;
+// Incidences are signed 16-bit key words: an entry's tuplets are numbered 0 to 32767.
+constexpr int32_t kLastIncidence = INT16_MAX;
+// A frame counts its entries and its tuplets in signed 16-bit words.
+constexpr size_t kFrameCapacity = INT16_MAX;
 
 // ---- Small codecs --------------------------------------------------------------------------
 
@@ -51,6 +58,8 @@ std::string TagText(uint32_t tag) {
     if (c < 0x20 || c > 0x7E) return HexWord(tag, 8);
     code += c;
   }
+  // A code that starts like a hexadecimal number would read back as one.
+  if (code.rfind("0x", 0) == 0) return HexWord(tag, 8);
   return code;
 }
 
@@ -152,6 +161,10 @@ Json TupletJson(const EDTTuplet2005& tuplet) {
 }
 
 EDTTuplet2005 ParseTuplet(const Json& json, const std::string& path) {
+  JsonObject(json, path, "a tuplet",
+             {"placement", "numberStyle", "shapeStyle", "appearance", "alwaysFlat",
+              "bracketFullDuration", "centerUsingDuration", "avoidStaff", "styleBits", "position",
+              "settings", "otherOptionFlags", "reserved"});
   EDTTuplet2005 tuplet{};
   uint16_t style = 0;
   style |= static_cast<uint16_t>(Integer(Field(json, path, "placement"), At(path, "placement"), 0, 7) << 4);
@@ -257,6 +270,9 @@ Json EntryJson(const EXENTRY& entry) {
 }
 
 EXENTRY ParseEntry(const Json& json, const std::string& path) {
+  JsonObject(json, path, "an entry",
+             {"number", "position", "duration", "flags", "flags2", "clef", "noteCount", "notes",
+              "spareNotes", "reserved", "tuplets"});
   EXENTRY entry{};
   entry.entryNumber = UInt32(Field(json, path, "number"), At(path, "number"));
   entry.position = Int32(Field(json, path, "position"), At(path, "position"));
@@ -271,6 +287,7 @@ EXENTRY ParseEntry(const Json& json, const std::string& path) {
   }
   for (size_t i = 0; i < notes.size(); ++i) {
     const std::string notePath = At(notesPath, i);
+    JsonObject(notes[i], notePath, "a note", {"displacement", "raiseLower", "id", "flags"});
     EXNOTE& note = entry.notes[i];
     note.displacement = Int16(Field(notes[i], notePath, "displacement"), At(notePath, "displacement"));
     note.raiseLower = Int16(Field(notes[i], notePath, "raiseLower"), At(notePath, "raiseLower"));
@@ -321,6 +338,9 @@ Json RegionJson(const EREGION& region) {
 }
 
 EREGION ParseRegion(const Json& json, const std::string& path) {
+  JsonObject(json, path, "a selection",
+             {"startInstList", "startSlot", "startMeasure", "startPos", "endInstList", "endSlot",
+              "endMeasure", "endPos"});
   EREGION region{};
   region.startInstList = UInt16(Field(json, path, "startInstList"), At(path, "startInstList"));
   region.startSlot = Int16(Field(json, path, "startSlot"), At(path, "startSlot"));
@@ -334,9 +354,73 @@ EREGION ParseRegion(const Json& json, const std::string& path) {
   return region;
 }
 
-bool IsDefaultTupletRecord(uint32_t tag, const RecordKey& key, const RecordBytes& bytes) {
-  return tag == kTagTupletPrefs && KeyWord(key, 0) == static_cast<uint16_t>(kDefaultTupletRecord) &&
-         bytes.size() == kTupletSize;
+// A stored selection lies in the document: `run` hands it to the plug-in as it is. Measure 0
+// to 0 is no selection (as the import leaves it, and `run` then takes the whole document);
+// slot 0 to 0 selects no staff, where there is none to select or nothing is selected.
+void CheckSelection(const EREGION& region, const Score& score, const std::string& path) {
+  const auto& lists = score.InstrumentLists();
+  const auto list = lists.find(region.startInstList);
+  if (list == lists.end()) throw FormatError(At(path, "startInstList"), "no such instrument list");
+  if (region.endInstList != region.startInstList) {
+    throw FormatError(At(path, "endInstList"), "a selection lies in one instrument list");
+  }
+  const bool none = region.startMeasure == 0;
+  const auto slots = static_cast<int32_t>(list->second.size());
+  if (region.startSlot != 0 || region.endSlot != 0 || (!none && slots > 0)) {
+    if (region.startSlot < 1 || region.startSlot > slots) {
+      throw FormatError(At(path, "startSlot"), "no slot " + std::to_string(region.startSlot) +
+                                                   " among the list's " + std::to_string(slots));
+    }
+    if (region.endSlot < region.startSlot || region.endSlot > slots) {
+      throw FormatError(At(path, "endSlot"), "slot " + std::to_string(region.endSlot) +
+                                                 " is not from the start slot to " +
+                                                 std::to_string(slots));
+    }
+  }
+  const int32_t measures = score.MeasureCount();
+  if (none) {
+    if (region.endMeasure != 0) {
+      throw FormatError(At(path, "endMeasure"), "with no start measure there is no end measure");
+    }
+  } else {
+    if (region.startMeasure < 1 || region.startMeasure > measures) {
+      throw FormatError(At(path, "startMeasure"), "no measure " +
+                                                      std::to_string(region.startMeasure) +
+                                                      " in " + std::to_string(measures));
+    }
+    if (region.endMeasure < region.startMeasure || region.endMeasure > measures) {
+      throw FormatError(At(path, "endMeasure"), "measure " + std::to_string(region.endMeasure) +
+                                                    " is not from the start measure to " +
+                                                    std::to_string(measures));
+    }
+  }
+  if (region.startPos < 0) throw FormatError(At(path, "startPos"), "positions are not negative");
+  if (region.endPos < 0) throw FormatError(At(path, "endPos"), "positions are not negative");
+  if (!none && region.startMeasure == region.endMeasure && region.endPos < region.startPos) {
+    throw FormatError(At(path, "endPos"), "the selection ends before it starts");
+  }
+}
+
+bool IsDefaultTupletRecord(uint32_t tag, const RecordKey& key) {
+  return tag == kTagTupletPrefs && KeyWord(key, 0) == static_cast<uint16_t>(kDefaultTupletRecord);
+}
+
+// The records of a type whose layout the host knows have its size: a shorter one would be
+// taken for a whole record, zeros for the rest.
+void CheckRecordSize(uint32_t tag, const RecordKey& key, size_t size, const std::string& path) {
+  size_t layout = NamedLayoutSize(tag);
+  const char* kind = "a record of this type";
+  if (tag == kTagTuplet) {
+    layout = kTupletSize;
+    kind = "a tuplet record";
+  } else if (IsDefaultTupletRecord(tag, key)) {
+    layout = kTupletSize;
+    kind = "the Default Tuplet Definition";
+  }
+  if (layout != 0 && size != layout) {
+    throw FormatError(path, std::string(kind) + " has " + std::to_string(layout) + " bytes, not " +
+                                std::to_string(size));
+  }
 }
 
 Json DocumentJson(const Document& document) {
@@ -391,8 +475,8 @@ Json DocumentJson(const Document& document) {
         const uint32_t number = entry.entryNumber;
         if (number != 0 && entriesWritten.insert(number).second) {
           Json tuplets = Json::array();
-          for (int16_t incidence = 0;; ++incidence) {
-            const RecordKey key = EntryKey(number, incidence);
+          for (int32_t incidence = 0; incidence <= kLastIncidence; ++incidence) {
+            const RecordKey key = EntryKey(number, static_cast<int16_t>(incidence));
             const RecordBytes* record = document.records.Find(kTagTuplet, key);
             if (record == nullptr || record->size() != kTupletSize) break;
             tuplets.push_back(TupletJson(TupletFromBytes(*record)));
@@ -428,6 +512,9 @@ Json DocumentJson(const Document& document) {
 RecordBytes RecordEntryBytes(uint32_t tag, const Json& entry, const std::string& path) {
   const Json* fields = OptionalField(entry, "fields");
   if (fields == nullptr) return Bytes(Field(entry, path, "bytes"), At(path, "bytes"));
+  if (OptionalField(entry, "bytes") != nullptr) {
+    throw FormatError(At(path, "bytes"), "a record gives \"bytes\" or \"fields\", not both");
+  }
   return RecordFromFields(tag, *fields, At(path, "fields"));
 }
 
@@ -437,8 +524,39 @@ void PutNew(RecordStore& records, uint32_t tag, const RecordKey& key, RecordByte
   records.Put(tag, key, std::move(bytes));
 }
 
+// Where an entry was read in the file.
+struct EntryPlace {
+  size_t cell;
+  size_t entry;
+};
+std::string EntryPath(const EntryPlace& place) {
+  return At(At(At("/cells", place.cell), "entries"), place.entry);
+}
+
+// A cell's layer as read, for the checks that need every record of the file.
+struct LayerRead {
+  size_t cell;
+  const std::vector<EXENTRY>* entries;
+};
+
+// Whether any tuplet record is keyed to the entry (its keys come in one run, by incidence).
+bool HasTupletRecords(const RecordStore& records, uint32_t number) {
+  RecordKey key = EntryKey(number, 0);
+  if (records.Find(kTagTuplet, key) != nullptr) return true;
+  return records.Next(kTagTuplet, key) && KeyEntryNumber(key) == number;
+}
+
+// The tuplets a frame gives the entry: its incidences from 0 up to the first missing one.
+size_t FrameTupletCount(const RecordStore& records, uint32_t number) {
+  size_t count = 0;
+  while (count <= static_cast<size_t>(kLastIncidence) &&
+         records.Find(kTagTuplet, EntryKey(number, static_cast<int16_t>(count))) != nullptr) {
+    ++count;
+  }
+  return count;
+}
+
 Document ParseDocument(const Json& json) {
-  const std::string root;
   if (!json.is_object()) throw FormatError("/", "expected a score document object");
   const Json& format = Field(json, "/", "format");
   if (format != kScoreFormatName) throw FormatError("/format", "not a mivo-score document");
@@ -448,29 +566,41 @@ Document ParseDocument(const Json& json) {
                                       " is newer than this host reads (" +
                                       std::to_string(kScoreFormatVersion) + ")");
   }
+  JsonObject(json, "/", "a score document",
+             {"format", "version", "staves", "instrumentLists", "measures", "shownLayers",
+              "nextEntryNumber", "selection", "window", "parts", "currentPart", "defaultTuplet",
+              "cells", "records"});
   Document document;
   Score& score = document.score;
   const Json& staves = Array(Field(json, "/", "staves"), "/staves");
   auto& global = score.InstrumentList(kGlobalInstrumentList);
+  // Staff numbers run from 1 to 32767: a flag per number finds one given twice at once.
+  std::vector<bool> isStaff(static_cast<size_t>(INT16_MAX) + 1, false);
   for (size_t i = 0; i < staves.size(); ++i) {
     const int16_t staff = Int16(staves[i], At("/staves", i));
     if (staff <= 0) throw FormatError(At("/staves", i), "staff numbers start at 1");
-    if (std::find(global.begin(), global.end(), staff) != global.end()) {
+    if (isStaff[static_cast<size_t>(staff)]) {
       throw FormatError(At("/staves", i), "staff " + std::to_string(staff) + " is given twice");
     }
+    isStaff[static_cast<size_t>(staff)] = true;
     global.push_back(staff);
   }
+  auto hasStaff = [&](int16_t staff) { return staff > 0 && isStaff[static_cast<size_t>(staff)]; };
   if (const Json* lists = OptionalField(json, "instrumentLists")) {
     Array(*lists, "/instrumentLists");
     for (size_t i = 0; i < lists->size(); ++i) {
       const std::string path = At("/instrumentLists", i);
+      JsonObject((*lists)[i], path, "an instrument list", {"list", "staves"});
       const uint16_t list = UInt16(Field((*lists)[i], path, "list"), At(path, "list"));
       if (list == kGlobalInstrumentList) throw FormatError(At(path, "list"), "list 0 is \"staves\"");
+      if (score.InstrumentLists().contains(list)) {
+        throw FormatError(At(path, "list"), "list " + std::to_string(list) + " is given twice");
+      }
       const Json& members = Array(Field((*lists)[i], path, "staves"), At(path, "staves"));
       auto& target = score.InstrumentList(list);
       for (size_t j = 0; j < members.size(); ++j) {
         const int16_t staff = Int16(members[j], At(At(path, "staves"), j));
-        if (!score.HasStaff(staff)) throw FormatError(At(At(path, "staves"), j), "no such staff");
+        if (!hasStaff(staff)) throw FormatError(At(At(path, "staves"), j), "no such staff");
         target.push_back(staff);
       }
     }
@@ -488,7 +618,9 @@ Document ParseDocument(const Json& json) {
   score.SetShownLayers(mask);
   score.SetNextEntryNumber(UInt32(Field(json, "/", "nextEntryNumber"), "/nextEntryNumber"));
   document.selection = ParseRegion(Field(json, "/", "selection"), "/selection");
+  CheckSelection(document.selection, score, "/selection");
   if (const Json* window = OptionalField(json, "window")) {
+    JsonObject(*window, "/window", "the window", {"pageView", "zoomLevel", "currentPage"});
     document.window.pageView = Boolean(Field(*window, "/window", "pageView"), "/window/pageView");
     document.window.zoomLevel = Int16(Field(*window, "/window", "zoomLevel"), "/window/zoomLevel");
     document.window.currentPage = Int16(Field(*window, "/window", "currentPage"), "/window/currentPage");
@@ -498,76 +630,122 @@ Document ParseDocument(const Json& json) {
     document.parts.clear();
     for (size_t i = 0; i < parts->size(); ++i) {
       const std::string path = At("/parts", i);
+      JsonObject((*parts)[i], path, "a part", {"id", "name"});
       const Json& name = Field((*parts)[i], path, "name");
       if (!name.is_string()) throw FormatError(At(path, "name"), "expected text");
       document.parts.push_back({Int16(Field((*parts)[i], path, "id"), At(path, "id")), name});
     }
     document.currentPart = Int16(Field(json, "/", "currentPart"), "/currentPart");
+  } else if (OptionalField(json, "currentPart") != nullptr) {
+    throw FormatError("/currentPart", "given only with \"parts\"");
   }
   if (const Json* definition = OptionalField(json, "defaultTuplet")) {
     document.records.Put(kTagTupletPrefs, ItemKey(static_cast<uint16_t>(kDefaultTupletRecord)),
                          TupletBytes(ParseTuplet(*definition, "/defaultTuplet")));
   }
   const Json& cells = Array(Field(json, "/", "cells"), "/cells");
+  std::map<uint32_t, EntryPlace> numbered;  // entry number 0 is "no number" and may repeat
+  std::vector<LayerRead> layersRead;
   for (size_t i = 0; i < cells.size(); ++i) {
     const std::string path = At("/cells", i);
-    const Json& cell = cells[i];
+    const Json& cell = JsonObject(cells[i], path, "a cell", {"staff", "measure", "layer", "entries"});
     const int16_t staff = Int16(Field(cell, path, "staff"), At(path, "staff"));
     const int16_t measure = Int16(Field(cell, path, "measure"), At(path, "measure"));
     const auto layer = Integer(Field(cell, path, "layer"), At(path, "layer"), 1, kHostLayers);
-    if (!score.HasStaff(staff)) throw FormatError(At(path, "staff"), "no such staff");
+    if (!hasStaff(staff)) throw FormatError(At(path, "staff"), "no such staff");
     if (measure < 1 || measure > score.MeasureCount()) throw FormatError(At(path, "measure"), "no such measure");
     auto& target = score.Layer(staff, measure, static_cast<int>(layer - 1));
     if (!target.empty()) throw FormatError(path, "the layer of this cell is given twice");
     const std::string entriesPath = At(path, "entries");
     const Json& entries = Array(Field(cell, path, "entries"), entriesPath);
+    if (entries.size() > kFrameCapacity) {
+      throw FormatError(entriesPath, std::to_string(entries.size()) +
+                                         " entries in one layer, more than a frame counts (" +
+                                         std::to_string(kFrameCapacity) + ")");
+    }
     for (size_t j = 0; j < entries.size(); ++j) {
       const std::string entryPath = At(entriesPath, j);
       target.push_back(ParseEntry(entries[j], entryPath));
+      const uint32_t number = target.back().entryNumber;
+      if (number != 0) {
+        const auto [first, isNew] = numbered.emplace(number, EntryPlace{i, j});
+        if (!isNew) {
+          throw FormatError(At(entryPath, "number"), "entry " + std::to_string(number) +
+                                                         " is given twice, first at " +
+                                                         EntryPath(first->second));
+        }
+      }
       if (const Json* tuplets = OptionalField(entries[j], "tuplets")) {
         const std::string tupletsPath = At(entryPath, "tuplets");
         Array(*tuplets, tupletsPath);
-        if (target.back().entryNumber == 0 && !tuplets->empty()) {
+        if (number == 0 && !tuplets->empty()) {
           throw FormatError(tupletsPath, "an entry without a number has no tuplets");
         }
+        if (tuplets->size() > static_cast<size_t>(kLastIncidence) + 1) {
+          throw FormatError(At(tupletsPath, static_cast<size_t>(kLastIncidence) + 1),
+                            "an entry's key numbers its tuplets 0 to " +
+                                std::to_string(kLastIncidence) + "; this is one more");
+        }
         for (size_t k = 0; k < tuplets->size(); ++k) {
-          PutNew(document.records, kTagTuplet,
-                 EntryKey(target.back().entryNumber, static_cast<int16_t>(k)),
+          PutNew(document.records, kTagTuplet, EntryKey(number, static_cast<int16_t>(k)),
                  TupletBytes(ParseTuplet((*tuplets)[k], At(tupletsPath, k))), At(tupletsPath, k));
         }
       }
     }
+    layersRead.push_back({i, &target});
+  }
+  if (!numbered.empty() && numbered.rbegin()->first >= score.NextEntryNumber()) {
+    throw FormatError("/nextEntryNumber",
+                      "the host would number a new entry " +
+                          std::to_string(score.NextEntryNumber()) + ", and entry " +
+                          std::to_string(numbered.rbegin()->first) + " exists");
   }
   const Json& records = Array(Field(json, "/", "records"), "/records");
   for (size_t i = 0; i < records.size(); ++i) {
     const std::string path = At("/records", i);
-    const uint32_t tag = Tag(Field(records[i], path, "tag"), At(path, "tag"));
-    const Json& words = Array(Field(records[i], path, "key"), At(path, "key"));
-    if (words.size() != 4) throw FormatError(At(path, "key"), "expected four 16-bit words");
+    const Json& record = JsonObject(records[i], path, "a record", {"tag", "key", "bytes", "fields"});
+    const uint32_t tag = Tag(Field(record, path, "tag"), At(path, "tag"));
+    const std::string keyPath = At(path, "key");
+    const Json& words = Array(Field(record, path, "key"), keyPath);
+    if (words.size() != 4) throw FormatError(keyPath, "expected four 16-bit words");
     RecordKey key{};
     for (size_t w = 0; w < 4; ++w) {
-      SetKeyWord(key, static_cast<int>(w), UInt16(words[w], At(At(path, "key"), w)));
+      SetKeyWord(key, static_cast<int>(w), UInt16(words[w], At(keyPath, w)));
     }
-    RecordBytes bytes = RecordEntryBytes(tag, records[i], path);
-    if (IsDefaultTupletRecord(tag, key, bytes)) throw FormatError(path, "use \"defaultTuplet\"");
+    RecordBytes bytes = RecordEntryBytes(tag, record, path);
+    if (IsDefaultTupletRecord(tag, key) && bytes.size() == kTupletSize) {
+      throw FormatError(path, "use \"defaultTuplet\"");
+    }
+    CheckRecordSize(tag, key, bytes.size(), At(path, "bytes"));
+    if (tag == kTagTuplet && KeyWord(key, 2) > kLastIncidence) {
+      throw FormatError(At(keyPath, 2), "incidence " + std::to_string(KeyWord(key, 2)) +
+                                            " is past what an entry's key numbers (0 to " +
+                                            std::to_string(kLastIncidence) + ")");
+    }
     PutNew(document.records, tag, key, std::move(bytes), path);
   }
-  return document;
-}
-
-// Line and column of a byte offset, for parse errors.
-std::string LineAndColumn(const std::string& text, size_t offset) {
-  size_t line = 1;
-  size_t column = 1;
-  for (size_t i = 0; i < std::min(offset, text.size()); ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      column = 1;
-    } else {
-      ++column;
+  // What needs every record: the tuplet flag of an entry with tuplets, and the tuplets that a
+  // frame of the layer counts.
+  for (const LayerRead& layer : layersRead) {
+    size_t tuplets = 0;
+    for (size_t j = 0; j < layer.entries->size(); ++j) {
+      const EXENTRY& entry = (*layer.entries)[j];
+      const uint32_t number = entry.entryNumber;
+      if (number == 0 || !HasTupletRecords(document.records, number)) continue;
+      if ((entry.flags & kEntryTuplet) == 0) {
+        throw FormatError(At(EntryPath({layer.cell, j}), "flags"),
+                          "entry " + std::to_string(number) + " has tuplets but not the tuplet flag (" +
+                              HexWord(kEntryTuplet, 8) + ")");
+      }
+      tuplets += FrameTupletCount(document.records, number);
+    }
+    if (tuplets > kFrameCapacity) {
+      throw FormatError(At(At("/cells", layer.cell), "entries"),
+                        std::to_string(tuplets) + " tuplets in one layer, more than a frame counts (" +
+                            std::to_string(kFrameCapacity) + ")");
     }
   }
-  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+  return document;
 }
 
 }  // namespace
@@ -576,25 +754,19 @@ std::string FormatScore(const Document& document) { return DocumentJson(document
 
 bool ParseScore(const std::string& text, const std::string& source, Document& document,
                 std::string& error) {
-  Json json;
   try {
-    json = Json::parse(text);
-  } catch (const Json::parse_error& failure) {
-    // The parser names the byte after the bad one.
-    const size_t offset = failure.byte > 0 ? failure.byte - 1 : 0;
-    std::string what = failure.what();
-    if (auto at = what.find("syntax error"); at != std::string::npos) what = what.substr(at);
-    error = source + ": " + LineAndColumn(text, offset) + ": not a score document: " + what;
-    return false;
-  }
-  try {
-    Document parsed = ParseDocument(json);
+    Document parsed = ParseDocument(ParseJsonText(text, kScoreNesting));
     parsed.number = document.number;
     parsed.path = document.path;
     document = std::move(parsed);
     return true;
   } catch (const FormatError& failure) {
     error = source + ": " + failure.where + ": " + failure.what();
+    return false;
+  } catch (const Json::exception& failure) {
+    // Every value is checked before it is used; should one slip through, the user still gets
+    // an error rather than an abort.
+    error = source + ": /: " + failure.what();
     return false;
   }
 }

@@ -16,6 +16,12 @@ inline constexpr int kScoreFormatVersion = 1;
 std::string FormatScore(const Document& document);
 // Reads a score file's text. On failure answers false with one message that names `source`
 // and the place (line and column, or the field) in `error`; `document` is then unchanged.
+// Refused: text that is not JSON or nests deeper than the format, a field the format does not
+// have or one given twice, a number that is not whole or does not fit its field, a record of a
+// known layout at another size, an entry number given twice or not below the next one, an
+// entry with tuplets but not the tuplet flag, more entries or tuplets in a layer than a frame
+// counts (32767) or on an entry than its key numbers (32768), and a stored selection that
+// does not lie in the document.
 bool ParseScore(const std::string& text, const std::string& source, Document& document,
                 std::string& error);
 

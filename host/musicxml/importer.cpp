@@ -25,7 +25,9 @@
 //
 // Tuplets. Every <notations><tuplet type="start"/> of a note is one tuplet record (tag
 // 0x45035450) on that note's entry, keyed by the entry number and incidence 0, 1, ... for
-// tuplets (nested ones) that start on the same entry, and sets its tuplet flag. Record fields:
+// tuplets (nested ones) that start on the same entry, and sets its tuplet flag. The key numbers
+// 32768 incidences (0 to 32767), and a frame counts at most 32767 entries and 32767 tuplets in
+// one layer of a measure: a file with more fails the import. Record fields:
 // - bytes 0-3: the ratio, actual then normal notes (from <tuplet-actual>/<tuplet-normal> when
 //   the tuplet gives them, else from <time-modification>), two little-endian 16-bit words. The
 //   plug-in never interprets these bytes; they only keep the ratio visible in the document.
@@ -50,6 +52,7 @@
 #include <map>
 #include <sstream>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "host/document/tags.h"
@@ -63,6 +66,10 @@ constexpr int32_t kWholeUnits = 4096;
 constexpr int kLetters = 7;
 constexpr uint16_t kNumberStyleBits = 0x000F;
 constexpr uint16_t kShapeBracket = 0x2000;  // shape style 1
+// Incidences are signed 16-bit key words: an entry's tuplets are numbered 0 to 32767.
+constexpr size_t kEntryTupletLimit = static_cast<size_t>(INT16_MAX) + 1;
+// A frame counts its entries and its tuplets in signed 16-bit words.
+constexpr size_t kFrameCapacity = INT16_MAX;
 
 struct ImportFailure {
   std::string message;
@@ -329,6 +336,10 @@ class Importer {
     place.measure = measure_;
     place.layer = LayerOf(staffIndex, voice);
     auto& layer = document_.score.Layer(place.staff, place.measure, place.layer);
+    if (layer.size() >= kFrameCapacity) {
+      Fail(note, "a layer of a measure holds at most " + std::to_string(kFrameCapacity) +
+                     " entries, what a frame counts");
+    }
     place.index = layer.size();
     EXENTRY entry{};
     entry.entryNumber = document_.score.TakeEntryNumber();
@@ -382,10 +393,33 @@ class Importer {
     return given ? static_cast<uint16_t>(Integer(given, 0, UINT16_MAX)) : 0;
   }
 
+  static bool StartsTuplet(const pugi::xml_node& tuplet) {
+    return std::string_view(tuplet.attribute("type").value()) == "start";
+  }
+
   void AddTuplets(const EntryPlace& place, const pugi::xml_node& note) {
+    // Counted before any is made, so that a note with too many fails at once.
+    size_t starts = 0;
+    for (pugi::xml_node notations : note.children("notations")) {
+      for (pugi::xml_node tuplet : notations.children("tuplet")) starts += StartsTuplet(tuplet);
+    }
+    if (starts == 0) return;
+    const uint32_t number = Entry(place).entryNumber;  // a packed field, read as a value
+    size_t& entryTuplets = tupletCounts_[number];
+    if (entryTuplets + starts > kEntryTupletLimit) {
+      Fail(note, std::to_string(entryTuplets + starts) + " tuplets start on one entry; its key "
+                 "numbers " + std::to_string(kEntryTupletLimit) + " (incidences 0 to " +
+                 std::to_string(kEntryTupletLimit - 1) + ")");
+    }
+    size_t& layerTuplets = layerTupletCounts_[{place.staff, place.measure, place.layer}];
+    if (layerTuplets + starts > kFrameCapacity) {
+      Fail(note, std::to_string(layerTuplets + starts) + " tuplets in one layer of a measure, "
+                 "more than a frame counts (" + std::to_string(kFrameCapacity) + ")");
+    }
+    layerTuplets += starts;
     for (pugi::xml_node notations : note.children("notations")) {
       for (pugi::xml_node tuplet : notations.children("tuplet")) {
-        if (std::string_view(tuplet.attribute("type").value()) != "start") continue;
+        if (!StartsTuplet(tuplet)) continue;
         EDTTuplet2005 record{};
         const uint16_t ratio[2] = {RatioPart(tuplet, "tuplet-actual", note, "actual-notes"),
                                    RatioPart(tuplet, "tuplet-normal", note, "normal-notes")};
@@ -401,12 +435,9 @@ class Importer {
         const bool shaped = bracket == "yes" || (bracket != "no" && !note.child("beam"));
         record.styleFlags = static_cast<uint16_t>((numberStyle & kNumberStyleBits) |
                                                   (placementMode << 4) | (shaped ? kShapeBracket : 0));
-        EXENTRY& entry = Entry(place);
-        const uint32_t number = entry.entryNumber;  // a packed field, read as a value
-        int16_t& incidence = tupletCounts_[number];
-        PutTuplet(kTagTuplet, EntryKey(number, incidence), record);
-        ++incidence;
-        entry.flags |= kEntryTuplet;
+        PutTuplet(kTagTuplet, EntryKey(number, static_cast<int16_t>(entryTuplets)), record);
+        ++entryTuplets;
+        Entry(place).flags |= kEntryTuplet;
       }
     }
   }
@@ -421,7 +452,8 @@ class Importer {
   Document document_;
   std::vector<int32_t> lengths_;
   std::vector<bool> lengthSet_;
-  std::map<uint32_t, int16_t> tupletCounts_;
+  std::map<uint32_t, size_t> tupletCounts_;  // by entry number
+  std::map<std::tuple<int16_t, int16_t, int>, size_t> layerTupletCounts_;  // by staff, measure, layer
   // The part being read.
   int16_t firstStaff_ = 1;
   int staffCount_ = 1;

@@ -275,6 +275,72 @@ TEST(MusicXmlImport, AFileThatIsNotAPartwiseScoreGetsOneErrorAndNoOutput) {
   fs::remove_all(folder);
 }
 
+// An entry's key numbers its tuplets 0 to 32767, and a frame counts 32767 entries and 32767
+// tuplets of a layer: past that the counts wrapped, and a note with 65,536 tuplet starts made
+// the import hang. Line 2 of the file holds the note with the tuplets, line 3 further notes.
+class ImportCounts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    folder_ = fs::temp_directory_path() /
+              ("musicxml-" + std::string(test->name()) + "-" + std::to_string(getpid()));
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  std::string Score(size_t tupletStarts, size_t furtherNotes) const {
+    const fs::path input = folder_ / "counts.xml";
+    std::string text = "<score-partwise><part id=\"P1\"><measure>\n<note><rest/><duration>1</duration>"
+                       "<notations>";
+    for (size_t i = 0; i < tupletStarts; ++i) text += "<tuplet type=\"start\"/>";
+    text += "</notations></note>\n";
+    for (size_t i = 0; i < furtherNotes; ++i) text += "<note><rest/><duration>1</duration></note>";
+    std::ofstream(input, std::ios::binary) << text << "\n</measure></part></score-partwise>";
+    return input.string();
+  }
+
+  fs::path folder_;
+};
+
+TEST_F(ImportCounts, MoreThanTheCountsNumberIsRefused) {
+  const struct {
+    const char* fault;
+    size_t tupletStarts;
+    size_t furtherNotes;
+    const char* said;
+  } cases[] = {
+      {"65,536 tuplets on one note", 65536, 0,
+       ": line 2: <note>: 65536 tuplets start on one entry; its key numbers 32768 (incidences 0 "
+       "to 32767)"},
+      {"32,769 tuplets on one note", 32769, 0,
+       ": line 2: <note>: 32769 tuplets start on one entry; its key numbers 32768 (incidences 0 "
+       "to 32767)"},
+      {"32,768 tuplets in one layer", 32768, 0,
+       ": line 2: <note>: 32768 tuplets in one layer of a measure, more than a frame counts (32767)"},
+      {"32,768 entries in one layer", 0, 32767,
+       ": line 3: <note>: a layer of a measure holds at most 32767 entries, what a frame counts"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    const std::string input = Score(c.tupletStarts, c.furtherNotes);
+    Document document;
+    std::string error;
+    EXPECT_FALSE(ImportMusicXml(input, document, error));
+    EXPECT_EQ(error, input + c.said);
+  }
+}
+
+// Up to the counts the file imports (the score reader takes as many, see scorereader_test).
+TEST_F(ImportCounts, AsManyAsTheCountsNumberImport) {
+  const std::string input = Score(32767, 32766);
+  Document document;
+  std::string error;
+  ASSERT_TRUE(ImportMusicXml(input, document, error)) << error;
+  EXPECT_EQ(document.records.CountOfTag(kTagTuplet), 32767u);
+  EXPECT_NE(document.records.Find(kTagTuplet, EntryKey(1, 32766)), nullptr);
+  EXPECT_EQ(document.score.FindLayer(1, 1, 0)->size(), 32767u);
+}
+
 TEST(MusicXmlImport, TheCommandLineWritesBesideTheInputAndKeepsAnExistingOutput) {
   SKIP_WITHOUT_DATA();
   const fs::path folder = fs::temp_directory_path() / ("musicxml-cli-" + std::to_string(getpid()));

@@ -81,12 +81,23 @@ TEST(NamedRecords, FieldsReadAsTheFrameworkReadsThem) {
   EXPECT_FALSE(fields.contains("reserved"));  // all zero
 }
 
-TEST(NamedRecords, OtherSizesAndHexEntriesStayAsTheyWere) {
-  Document document;
-  document.records.Put(0x6564494D, EntryKey(5, 0), Pattern(12, 3));  // not the named size
-  const std::string text = FormatScore(document);
-  EXPECT_TRUE(OnlyRecord(text).contains("bytes"));
-  EXPECT_TRUE(Reread(text).records == document.records);
+// A record of a named kind has the kind's size: a shorter one would be read as a whole one,
+// zeros for the rest. Given in hexadecimal at the right size, it reads as by name.
+TEST(NamedRecords, AnotherSizeIsRefusedAndHexBytesOfTheSizeRead) {
+  for (const Kind& kind : kKinds) {
+    SCOPED_TRACE(kind.field + std::string(" of ") + std::to_string(kind.tag));
+    for (size_t size : {kind.size - 1, kind.size + 1}) {
+      Document document;
+      document.records.Put(kind.tag, ItemKey(3, 1), Pattern(size, 3));
+      const std::string text = FormatScore(document);
+      EXPECT_TRUE(OnlyRecord(text).contains("bytes"));
+      Document read;
+      std::string error;
+      EXPECT_FALSE(ParseScore(text, "named.json", read, error));
+      EXPECT_EQ(error, "named.json: /records/0/bytes: a record of this type has " +
+                           std::to_string(kind.size) + " bytes, not " + std::to_string(size));
+    }
+  }
 
   Document named;
   named.records.Put(0x6564494D, EntryKey(5, 0), Pattern(10, 3));

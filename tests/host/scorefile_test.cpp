@@ -49,6 +49,7 @@ Document DocumentWithEveryByte() {
   document.currentPart = 1;
   EXENTRY entry{};
   std::memset(&entry, 0xA5, sizeof entry);  // reserved bytes and spare note slots included
+  entry.flags |= kEntryTuplet;  // entry 9 has tuplets, and an entry with tuplets has the flag
   entry.entryNumber = 9;
   entry.noteCount = 2;
   document.score.Layer(7, 2, 3).push_back(entry);
