@@ -55,9 +55,10 @@ void Show(const std::string& path) {
   for (const auto& [cell, music] : score.Cells()) {
     for (int layer = 0; layer < kHostLayers; ++layer) {
       for (const EXENTRY& entry : music.layers[layer]) {
-        for (int16_t incidence = 0;; ++incidence) {
-          const RecordBytes* record =
-              document.records.Find(kTagTuplet, EntryKey(entry.entryNumber, incidence));
+        // Incidences are signed 16-bit key words: an entry has at most 32768 tuplets.
+        for (int32_t incidence = 0; incidence <= INT16_MAX; ++incidence) {
+          const RecordBytes* record = document.records.Find(
+              kTagTuplet, EntryKey(entry.entryNumber, static_cast<int16_t>(incidence)));
           if (entry.entryNumber == 0 || record == nullptr) break;
           EDTTuplet2005 tuplet{};
           std::memcpy(&tuplet, record->data(), std::min(record->size(), sizeof tuplet));
