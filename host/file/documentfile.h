@@ -1,0 +1,46 @@
+// The documents a user hands the host: score files, or MusicXML scores that the host reads as
+// score documents and writes back in their own format. One place decides which a file is.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/document/document.h"
+
+namespace finalehost {
+
+enum class DocumentFormat {
+  Score,               // the host's own score file (JSON)
+  MusicXml,            // an uncompressed MusicXML score (.musicxml, .xml)
+  CompressedMusicXml,  // a compressed MusicXML score (.mxl)
+};
+
+// A document as read, with what writing it back in its own format needs.
+struct DocumentFile {
+  std::string path;  // "-" for standard input
+  DocumentFormat format = DocumentFormat::Score;
+  Document document;
+  // The file's own text (for MusicXML, the score's XML), kept so that writing back changes
+  // only what the commands changed.
+  std::string original;
+  // What the reading could not keep, each with its place in the file.
+  std::vector<std::string> warnings;
+};
+
+struct DocumentReadOptions {
+  // Any warning is an error.
+  bool strict = false;
+};
+
+// Reads the file at `path` ("-": standard input), deciding its format by its name and its
+// content. On failure answers false with one message that names the file and the place.
+bool ReadDocumentFile(const std::string& path, DocumentFile& file, std::string& error,
+                      const DocumentReadOptions& options = {});
+
+// Writes `document` to `path` ("-": standard output) in the format of `file`, the document as
+// read: a score file as a whole, a MusicXML score as its original text with only what the
+// document changed. Files are written atomically.
+bool WriteDocumentFile(const std::string& path, const DocumentFile& file,
+                       const Document& document, std::string& error);
+
+}  // namespace finalehost
