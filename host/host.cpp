@@ -1,5 +1,7 @@
 #include "host/host.h"
 
+#include <stdexcept>
+
 #include "platform/platform.h"
 
 namespace finalehost {
@@ -18,10 +20,16 @@ void Host::Reset() {
   openEdits_.clear();
   alerts_.clear();
   beeps_.clear();
-  callCounts_.clear();
-  recordDataCalls_ = false;
   version_ = kDefaultVersion;
+  messages_.Clear();
+  entries_.fill({});
+  thread_ = std::this_thread::get_id();
+  callsOffThread_ = 0;
+  loggingCalls_ = false;
+  calls_.clear();
   dataRecordCalls_.clear();
+  failedLoadFiller_ = nullptr;
+  savesCreatingRecords_ = 0;
   alertAnswerer_ = nullptr;
   strings_.clear();
   window_ = {};
@@ -94,9 +102,69 @@ const std::string* Host::StringResource(uint32_t id) const {
   return nullptr;
 }
 
-uint64_t Host::CallCount(const std::string& entry) const {
-  auto found = callCounts_.find(entry);
-  return found == callCounts_.end() ? 0 : found->second;
+bool Host::Admit(EntryId entry) {
+  if (std::this_thread::get_id() != thread_) ++callsOffThread_;
+  EntryBookkeeping& kept = entries_[IndexOf(entry)];
+  ++kept.calls;
+  const uint64_t number = ++kept.received;
+  if (number < kept.refuseFirst || number > kept.refuseLast) return true;
+  ++kept.refused;
+  return false;
+}
+
+void Host::LogArgument(EntryCall& call, const LoggedBytes& bytes) {
+  LogArgument(call, bytes.address);
+  if (bytes.address == nullptr) return;
+  const auto* first = static_cast<const uint8_t*>(bytes.address);
+  call.record.assign(first, first + bytes.size);
+}
+
+void Host::LogArgument(EntryCall& call, const LoggedText& text) {
+  LogArgument(call, text.address);
+  if (text.address != nullptr) call.text = text.address;
+}
+
+uint64_t Host::CallCount(std::string_view entry) const {
+  const std::optional<EntryId> id = FindEntryId(entry);
+  if (!id) throw std::invalid_argument("the host has no entry " + std::string(entry));
+  return CallCount(*id);
+}
+
+std::map<std::string, uint64_t> Host::CallCounts() const {
+  std::map<std::string, uint64_t> counts;
+  for (size_t index = 0; index < kEntryCount; ++index) {
+    if (entries_[index].calls > 0) counts.emplace(kEntryNames[index], entries_[index].calls);
+  }
+  return counts;
+}
+
+void Host::ClearCallCounts() {
+  for (EntryBookkeeping& kept : entries_) kept.calls = 0;
+}
+
+void Host::LogCalls(bool on) {
+  if (on) {
+    calls_.clear();
+    dataRecordCalls_.clear();
+  }
+  loggingCalls_ = on;
+}
+
+void Host::Refuse(EntryId entry, uint64_t nthCall) {
+  if (nthCall == 0) throw std::invalid_argument("calls are counted from 1");
+  EntryBookkeeping& kept = entries_[IndexOf(entry)];
+  kept.refuseFirst = kept.received + nthCall;
+  kept.refuseLast = kept.refuseFirst;
+}
+
+void Host::RefuseFrom(EntryId entry, uint64_t nthCall) {
+  Refuse(entry, nthCall);
+  entries_[IndexOf(entry)].refuseLast = kNever;
+}
+
+void Host::StopRefusing(EntryId entry) {
+  entries_[IndexOf(entry)].refuseFirst = kNever;
+  entries_[IndexOf(entry)].refuseLast = 0;
 }
 
 }  // namespace finalehost

@@ -1,15 +1,23 @@
-// The state of the substitute host that its entry points work on, and what it keeps count of
-// for its user and its tests: alerts, frames handed out, edits, calls.
+// The state of the substitute host that its entry points work on, and what it keeps of them for
+// its user and its tests: alerts, frames handed out, edits, every call with its arguments, and
+// the refusals it was told to make.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "host/document/document.h"
+#include "host/entries/entryid.h"
+#include "host/messages.h"
 
 namespace finalehost {
 
@@ -29,6 +37,31 @@ struct DataRecordCall {
   bool withBlock = false;
   int32_t size = 0;  // for a load, the capacity that came in
   uint32_t version = 0;
+};
+
+// One entry call as the host received it: the arguments before the version as the 32-bit words
+// they came as (16-bit values already widened by the caller, addresses as addresses), and what
+// the record or text an address argument pointed at held on the way in.
+struct EntryCall {
+  EntryId entry{};
+  std::vector<uint32_t> arguments;
+  uint32_t version = 0;
+  bool refused = false;
+  std::vector<uint8_t> record;  // a region, a clip request, a data-record key, ...
+  std::string text;             // an undo text, a font name, a message
+
+  std::string_view Name() const { return NameOf(entry); }
+  int32_t Signed(size_t index) const { return static_cast<int32_t>(arguments.at(index)); }
+};
+
+// Marks an address argument whose bytes the call log keeps.
+struct LoggedBytes {
+  const void* address;
+  size_t size;
+};
+// Marks an address argument that is a zero-terminated text the call log keeps.
+struct LoggedText {
+  const char* address;
 };
 
 // A frame the host handed out: the frame record and the arrays it points at.
@@ -65,7 +98,8 @@ class Host {
 
   // The host of this process.
   static Host& Current();
-  // Starts afresh: one empty document, no alerts, frames, edits or counts.
+  // Starts afresh: one empty document, and nothing of what went before: no alerts, frames,
+  // edits, messages, counts, logs or refusals. The calling thread becomes the host's thread.
   void Reset();
 
   // ---- Documents -------------------------------------------------------------------------
@@ -116,18 +150,92 @@ class Host {
   void SetVersion(uint32_t version) { version_ = version; }
 
   // ---- Calls -----------------------------------------------------------------------------
-  // Every entry call counts by entry name.
-  void CountCall(const char* entry) { ++callCounts_[entry]; }
-  uint64_t CallCount(const std::string& entry) const;
-  const std::map<std::string, uint64_t>& CallCounts() const { return callCounts_; }
-  void ClearCallCounts() { callCounts_.clear(); }
-  // Data-record calls in order, kept while recording is on (off after Reset).
-  void RecordDataCalls(bool on) { recordDataCalls_ = on; }
-  bool RecordingDataCalls() const { return recordDataCalls_; }
+  // Every entry starts with this: counts the call, notes a call from another thread than the
+  // one the host was reset on, logs it while logging is on, and answers whether to carry it
+  // out (false: the host was told to refuse it; the entry then answers 0 or null and changes
+  // nothing). Arguments are integers and addresses; LoggedBytes and LoggedText arguments are
+  // addresses whose contents the log keeps too.
+  template <typename... Arguments>
+  bool Accept(EntryId entry, uint32_t version, const Arguments&... arguments) {
+    const bool carriedOut = Admit(entry);
+    if (loggingCalls_) {
+      EntryCall& call = calls_.emplace_back();
+      call.entry = entry;
+      call.version = version;
+      call.refused = !carriedOut;
+      call.arguments.reserve(sizeof...(Arguments));
+      (LogArgument(call, arguments), ...);
+    }
+    return carriedOut;
+  }
+
+  uint64_t CallCount(EntryId entry) const { return entries_[IndexOf(entry)].calls; }
+  // By name; a name the host has no entry of is a mistake of the caller (std::invalid_argument).
+  uint64_t CallCount(std::string_view entry) const;
+  // The entries called since the counts were last cleared, by name.
+  std::map<std::string, uint64_t> CallCounts() const;
+  void ClearCallCounts();
+  // Entry calls that came from another thread than the one the host was last reset on.
+  size_t CallsOffThread() const { return callsOffThread_; }
+
+  // The call logs, kept while logging is on (off after Reset): every entry call in order, and
+  // the data-record calls again by tag and key. Turning logging on starts both logs afresh.
+  void LogCalls(bool on);
+  void RecordDataCalls(bool on) { LogCalls(on); }  // the name the record tests know it by
+  bool LoggingCalls() const { return loggingCalls_; }
+  std::vector<EntryCall>& Calls() { return calls_; }
   std::vector<DataRecordCall>& DataRecordCalls() { return dataRecordCalls_; }
+
+  // ---- Refusals --------------------------------------------------------------------------
+  // Tells an entry to refuse its `nthCall`-th call from now (1: the next one), only that one;
+  // from that call on; or every call. One refusal per entry: a new one replaces the last.
+  void Refuse(EntryId entry, uint64_t nthCall = 1);
+  void RefuseFrom(EntryId entry, uint64_t nthCall);
+  void RefuseAlways(EntryId entry) { RefuseFrom(entry, 1); }
+  void StopRefusing(EntryId entry);
+  // How many calls of the entry were refused since the last Reset.
+  uint64_t Refusals(EntryId entry) const { return entries_[IndexOf(entry)].refused; }
+
+  // A host may write into the block of a load and still answer 0: the filler, when set, is
+  // given the block and its capacity after every load that answers 0 with a block.
+  using FailedLoadFiller = std::function<void(uint32_t tag, uint8_t* block, int32_t capacity)>;
+  void SetFailedLoadFiller(FailedLoadFiller filler) { failedLoadFiller_ = std::move(filler); }
+  const FailedLoadFiller& FailedLoadFill() const { return failedLoadFiller_; }
+
+  // Saves of a record that did not exist, which the host stores as a new record (the layer copy
+  // of tuplets relies on it); a save that must only replace leaves this count alone.
+  void CountSaveCreatingRecord() { ++savesCreatingRecords_; }
+  size_t SavesCreatingRecords() const { return savesCreatingRecords_; }
+
+  // ---- Messages --------------------------------------------------------------------------
+  // What the plug-in's host call layer showed through FX_AlertMessage.
+  HostMessages& Messages() { return messages_; }
 
  private:
   Host();
+
+  // What the host keeps per entry. Calls are numbered from the last Reset, so that clearing
+  // the counts does not move a refusal.
+  static constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
+  struct EntryBookkeeping {
+    uint64_t calls = 0;     // since the counts were last cleared
+    uint64_t received = 0;  // since the last Reset: the number of the latest call
+    uint64_t refuseFirst = kNever;
+    uint64_t refuseLast = 0;
+    uint64_t refused = 0;
+  };
+
+  bool Admit(EntryId entry);
+  template <typename Argument>
+  static void LogArgument(EntryCall& call, const Argument& argument) {
+    if constexpr (std::is_pointer_v<Argument>) {
+      call.arguments.push_back(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(argument)));
+    } else {
+      call.arguments.push_back(static_cast<uint32_t>(argument));
+    }
+  }
+  static void LogArgument(EntryCall& call, const LoggedBytes& bytes);
+  static void LogArgument(EntryCall& call, const LoggedText& text);
 
   std::vector<std::unique_ptr<Document>> documents_;
   int16_t currentDocument_ = 0;
@@ -142,10 +250,17 @@ class Host {
   int32_t nextClipboardToken_ = 1;
   std::map<int16_t, std::string> fonts_;
   std::vector<std::pair<uint32_t, std::string>> strings_;
-  std::map<std::string, uint64_t> callCounts_;
-  bool recordDataCalls_ = false;
   uint32_t version_ = kDefaultVersion;
+  HostMessages messages_;
+
+  std::array<EntryBookkeeping, kEntryCount> entries_{};
+  std::thread::id thread_;
+  size_t callsOffThread_ = 0;
+  bool loggingCalls_ = false;
+  std::vector<EntryCall> calls_;
   std::vector<DataRecordCall> dataRecordCalls_;
+  FailedLoadFiller failedLoadFiller_;
+  size_t savesCreatingRecords_ = 0;
 };
 
 }  // namespace finalehost

@@ -1,10 +1,9 @@
 #include "host/messages.h"
 
+#include "host/host.h"
+
 namespace finalehost {
 
-HostMessages& HostMessages::Current() {
-  static HostMessages messages;
-  return messages;
-}
+HostMessages& HostMessages::Current() { return Host::Current().Messages(); }
 
 }  // namespace finalehost

@@ -1,10 +1,11 @@
 // The messages that a plug-in shows through the host's FX_AlertMessage entry: in practice the
 // developer warnings of the plug-in's host call layer. The host keeps them, in order, for its
-// command line and its tests.
+// command line and its tests, and forgets them when it is reset.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace finalehost {
@@ -20,7 +21,7 @@ struct HostMessage {
 
 class HostMessages {
  public:
-  // The messages of this process.
+  // The messages of this process's host (Host::Current().Messages()).
   static HostMessages& Current();
 
   void Record(HostMessage message) { messages_.push_back(std::move(message)); }

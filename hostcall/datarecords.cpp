@@ -26,8 +26,12 @@ int16_t FX_LoadEData(uint32_t tag, void* key, void* block, int32_t* size, uint32
     if (entry == nullptr) return 0;
     return hostcall::S16(hostcall::CallHost(entry, tag, key, block, size, hostVersion));
   };
-  if (hostcall::BeginSpecialLoad(tag, block) && askHost() == 0) {
-    return hostcall::AnswerFailedSpecialLoad(tag, key, block, size);
+  if (hostcall::BeginSpecialLoad(tag, block)) {
+    const int32_t capacity = size != nullptr ? *size : 0;
+    if (askHost() == 0) return hostcall::AnswerFailedSpecialLoad(tag, key, block, size);
+    // The general path asks again with the same arguments: the capacity, not the count the
+    // first answer delivered.
+    if (size != nullptr) *size = capacity;
   }
   if (auto mapped = hostcall::LoadMappedPreferences(tag, key, block, size)) return *mapped;
   return askHost();

@@ -22,9 +22,11 @@ constexpr const char* kCompareFormat =
     "Tuplets different than the Defaults (excluding position): %d";
 constexpr const char* kNoDifferenceText =
     "No tuplet in the region is different to the Default Tuplet Definition.";
-// The command must not touch any tuplet without a definition to compare or copy.
+// The command must not touch any tuplet without a definition to compare or copy. The text holds
+// for all three commands: none of them compares, changes or stores anything then.
 constexpr const char* kNoDefinitionText =
-    "The Default Tuplet Definition of this document could not be read. No tuplet was changed.";
+    "The Default Tuplet Definition of this document could not be read, so the command did "
+    "nothing.";
 constexpr const char* kNoDefinitionCaption = "Default Tuplet Definition";
 
 bool Bit(uint16_t word, int bit) { return (word >> bit) & 1; }

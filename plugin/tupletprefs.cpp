@@ -5,8 +5,15 @@
 #include "framework/entries/tupletstyles.h"
 
 void FCTupletPrefs::CloneMemoryFrom(__FCBaseData* source) {
-  if (auto* prefs = dynamic_cast<FCTupletPrefs*>(source)) record_ = prefs->record_;
   dataBlock_ = reinterpret_cast<uint8_t*>(&record_);
+  // From an object of another class there is no definition to copy: the object is left
+  // unloaded rather than keeping bytes a later save would store as the definition.
+  auto* prefs = dynamic_cast<FCTupletPrefs*>(source);
+  if (prefs == nullptr) {
+    dataSize_ = 0;
+    return;
+  }
+  record_ = prefs->record_;
   dataSize_ = kRecordSize;
 }
 

@@ -40,7 +40,8 @@ class __FCBaseData : public __FCBase {
   // The host's next record of the tag after the current key.
   virtual bool LoadNext();
 
-  // Loads the record under the current key into the block.
+  // Loads the record under the current key into the block. A fixed-size record whose load
+  // delivers fewer bytes than its size counts as not loaded (dataSize 0).
   bool LoadDataBlock();
   // Makes this object a copy of `source`: key, custom tag and data.
   void CloneFrom(__FCBaseData* source);

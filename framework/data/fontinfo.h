@@ -29,7 +29,8 @@ class FCFontInfo : public __FCBase {
   bool IsIdenticalTo(FCFontInfo* other) const;
 
  private:
-  char name_[kNameCapacity] = {};
-  int16_t size_ = 0;
+  // A new description: "Times New Roman", 12 points, no effects.
+  char name_[kNameCapacity] = "Times New Roman";
+  int16_t size_ = 12;
   uint16_t effects_ = 0;
 };

@@ -14,10 +14,7 @@ bool IsLetter(int letter) { return letter >= 0 && letter < kLetters; }
 
 }  // namespace
 
-FCKeySignature::FCKeySignature() {
-  dataBlock_ = record_;
-  dataSize_ = kRecordSize;
-}
+FCKeySignature::FCKeySignature() { dataBlock_ = record_; }
 
 void FCKeySignature::CloneMemoryFrom(__FCBaseData* source) {
   CloneMemoryInto(source, record_, kRecordSize);

@@ -16,7 +16,7 @@ class FCKeySignature : public __FCBaseData {
  public:
   static constexpr int32_t kRecordSize = 2;
 
-  // C major.
+  // C major. dataSize stays 0: the object is no host record, and its Save() calls nothing.
   FCKeySignature();
 
   const char* ClassName() override { return "FCKeySignature"; }

@@ -9,10 +9,7 @@ constexpr int kDurationOffset = 2;
 constexpr int kWholeNote = 4096;
 }  // namespace
 
-FCTimeSignature::FCTimeSignature() {
-  dataBlock_ = record_;
-  dataSize_ = kRecordSize;
-}
+FCTimeSignature::FCTimeSignature() { dataBlock_ = record_; }
 
 void FCTimeSignature::CloneMemoryFrom(__FCBaseData* source) {
   CloneMemoryInto(source, record_, kRecordSize);

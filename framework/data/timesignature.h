@@ -12,6 +12,7 @@ class FCTimeSignature : public __FCBaseData {
  public:
   static constexpr int32_t kRecordSize = 4;
 
+  // 0 beats of 0. dataSize stays 0: the object is no host record, and its Save() calls nothing.
   FCTimeSignature();
 
   const char* ClassName() override { return "FCTimeSignature"; }

@@ -55,6 +55,12 @@ void FCNoteEntry::_UpdateNoteCollection() {
   for (int i = 0; i < NoteSlotsInUse(); ++i) Add(new FCNote(i, &entryRecord_->notes[i], this));
 }
 
+void FCNoteEntry::_RebindRecord(EXENTRY* record, EXTGF2005a* frame) {
+  entryRecord_ = record;
+  frame_ = frame;
+  _UpdateNoteCollection();
+}
+
 FCNote* FCNoteEntry::AppendCreatedNote(int index) {
   std::memset(&entryRecord_->notes[index], 0, sizeof(EXNOTE));
   auto* note = new FCNote(index, &entryRecord_->notes[index], this);

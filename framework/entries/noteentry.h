@@ -38,6 +38,10 @@ class FCNoteEntry : public __FCCollection {
   FCNote* GetItemAt(int index) const { return static_cast<FCNote*>(__FCCollection::GetItemAt(index)); }
   // Rebuilds the notes from the record: every FCNote pointer obtained before is invalid.
   void _UpdateNoteCollection();
+  // Moves the entry onto the place its record has now (the host moved or reloaded the frame):
+  // the record, the frame and the notes change; the links, the measure and staff, userData and
+  // the articulation cache stay, so every pointer to the entry stays good.
+  void _RebindRecord(EXENTRY* record, EXTGF2005a* frame);
   // Drops the notes marked deleted from the record.
   void _PackEXENTRYNotes();
   // A new empty note with an unused ID; null for a rest or a full entry (12 notes).

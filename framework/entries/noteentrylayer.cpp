@@ -1,6 +1,5 @@
 #include "framework/entries/noteentrylayer.h"
 
-#include <new>
 #include <utility>
 
 #include "framework/data/iteratorhandler.h"
@@ -19,23 +18,6 @@ constexpr int16_t kPlainLoad = 0;
 constexpr int32_t kTupletRecordSize = sizeof(EDTTuplet2005);
 
 int16_t SlotOfStaff(int16_t staff) { return FX_InstToSlot(staff, 0, kVersion); }
-
-// Moves an entry object onto another record (and frame) in place, so that every pointer to
-// it (the collection's, its neighbours', the caller's) stays good. The entry offers no way to
-// change its record, so the object is built anew where it is; its links and user data are
-// kept, its notes rebuilt on the new record, and its articulation cache, which belonged to the
-// old record, is dropped.
-void RebindEntry(FCNoteEntry* entry, EXENTRY* record, EXTGF2005a* frame) {
-  FCNoteEntry* previous = entry->GetPrevious();
-  FCNoteEntry* next = entry->GetNext();
-  const int16_t measure = entry->GetMeasure();
-  const int16_t staff = entry->GetStaff();
-  void* userData = entry->userData;
-  entry->~FCNoteEntry();
-  auto* rebound = new (entry) FCNoteEntry(record, frame, measure, staff, previous, next);
-  rebound->userData = userData;
-  rebound->_UpdateNoteCollection();
-}
 
 // The entry key of a tuplet record: entry number in bytes 0-3, incidence in bytes 4-5.
 void TupletKey(uint8_t (&key)[8], uint32_t entryNumber, int16_t incidence) {
@@ -146,7 +128,7 @@ EXTGF2005a* FCNoteEntryLayer::_SilentTGFUpdate(EXTGF2005a* old) {
     }
     bound.emplace_back(entry, index);
   }
-  for (auto [entry, index] : bound) RebindEntry(entry, &fresh->entries[index], fresh);
+  for (auto [entry, index] : bound) entry->_RebindRecord(&fresh->entries[index], fresh);
   FX_FreeTGF(old, kVersion);
   return fresh;
 }
@@ -286,7 +268,7 @@ FCNoteEntry* FCNoteEntryLayer::InsertEntriesAfter(FCNoteEntry* anchor, int count
   for (auto [entry, recordIndex] : onFrame) {
     if (recordIndex < 0) continue;
     const int moved = recordIndex < at ? recordIndex : recordIndex + count;
-    RebindEntry(entry, &frame->entries[moved], frame);
+    entry->_RebindRecord(&frame->entries[moved], frame);
   }
   FCNoteEntry* oldNext = anchor->GetNext();
   FCNoteEntry* previous = anchor;

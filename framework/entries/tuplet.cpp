@@ -4,9 +4,15 @@
 #include "framework/entries/tupletstyles.h"
 
 void FCTuplet::CloneMemoryFrom(__FCBaseData* source) {
-  // Only another tuplet's record has the 30 bytes to copy.
-  if (auto* tuplet = dynamic_cast<FCTuplet*>(source)) record_ = tuplet->record_;
   dataBlock_ = reinterpret_cast<uint8_t*>(&record_);
+  // Only another tuplet's record has the 30 bytes to copy. From anything else the object is
+  // left unloaded, so that a later save cannot store the bytes it held before as a tuplet.
+  auto* tuplet = dynamic_cast<FCTuplet*>(source);
+  if (tuplet == nullptr) {
+    dataSize_ = 0;
+    return;
+  }
+  record_ = tuplet->record_;
   dataSize_ = kRecordSize;
 }
 

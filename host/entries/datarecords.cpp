@@ -23,13 +23,22 @@ RecordBytes BlockBytes(const void* block, int32_t size) {
   return RecordBytes(bytes, bytes + size);
 }
 
-void Count(const char* entry, uint32_t tag, const void* key, const void* block, int32_t size,
-           uint32_t version) {
+constexpr size_t kKeySize = sizeof(RecordKey);
+
+// Counts and logs a data-record call; false when the host is told to refuse it. The call log
+// gets the tag, the key's bytes as they came in and `afterKey`, the arguments that follow the
+// key; the data-record log the tag, the key, whether a block came and the size (a load's
+// capacity, a save's size).
+template <typename... Arguments>
+bool AcceptDataCall(EntryId entry, uint32_t version, uint32_t tag, const void* key,
+                    const void* block, int32_t size, const Arguments&... afterKey) {
   Host& host = Host::Current();
-  host.CountCall(entry);
-  if (host.RecordingDataCalls()) {
-    host.DataRecordCalls().push_back({entry, tag, ReadKey(key), block != nullptr, size, version});
+  const bool carriedOut = host.Accept(entry, version, tag, LoggedBytes{key, kKeySize}, afterKey...);
+  if (host.LoggingCalls()) {
+    host.DataRecordCalls().push_back(
+        {std::string(NameOf(entry)), tag, ReadKey(key), block != nullptr, size, version});
   }
+  return carriedOut;
 }
 
 RecordStore& Records() { return Host::Current().CurrentDocument().records; }
@@ -49,11 +58,8 @@ bool StoreAsNextIncidence(uint32_t tag, const RecordKey& key, RecordBytes bytes)
   return Records().Create(tag, created, std::move(bytes));
 }
 
-}  // namespace
-
-HOST_ENTRY int32_t FX_CALL FX_LoadEData(uint32_t tag, void* key, void* block, int32_t* size,
-                                        uint32_t version) {
-  Count("FX_LoadEData", tag, key, block, size != nullptr ? *size : 0, version);
+// The load of FX_LoadEData once the host has taken the call.
+int32_t Load(uint32_t tag, void* key, void* block, int32_t* size, uint32_t version) {
   if (key == nullptr || size == nullptr || !FitsLayout(tag, version, 0)) return 0;
   const RecordBytes* record = Records().Find(tag, ReadKey(key));
   if (record == nullptr) return 0;
@@ -68,17 +74,34 @@ HOST_ENTRY int32_t FX_CALL FX_LoadEData(uint32_t tag, void* key, void* block, in
   return 1;
 }
 
+}  // namespace
+
+HOST_ENTRY int32_t FX_CALL FX_LoadEData(uint32_t tag, void* key, void* block, int32_t* size,
+                                        uint32_t version) {
+  const int32_t capacity = size != nullptr ? *size : 0;
+  const bool carriedOut =
+      AcceptDataCall(EntryId::FX_LoadEData, version, tag, key, block, capacity, block, size);
+  const int32_t answer = carriedOut ? Load(tag, key, block, size, version) : 0;
+  const Host::FailedLoadFiller& fill = Host::Current().FailedLoadFill();
+  if (answer == 0 && block != nullptr && fill) fill(tag, static_cast<uint8_t*>(block), capacity);
+  return answer;
+}
+
 HOST_ENTRY int32_t FX_CALL FX_SaveEData(uint32_t tag, void* key, const void* block, int32_t size,
                                         uint32_t version) {
-  Count("FX_SaveEData", tag, key, block, size, version);
+  if (!AcceptDataCall(EntryId::FX_SaveEData, version, tag, key, block, size, block, size)) return 0;
   if (key == nullptr || block == nullptr || size <= 0 || !FitsLayout(tag, version, size)) return 0;
   if (Records().Replace(tag, ReadKey(key), BlockBytes(block, size))) return 1;
-  return StoreAsNextIncidence(tag, ReadKey(key), BlockBytes(block, size)) ? 1 : 0;
+  if (!StoreAsNextIncidence(tag, ReadKey(key), BlockBytes(block, size))) return 0;
+  Host::Current().CountSaveCreatingRecord();
+  return 1;
 }
 
 HOST_ENTRY int32_t FX_CALL FX_CreateEData(uint32_t tag, void* key, const void* block,
                                           int32_t size, uint32_t version) {
-  Count("FX_CreateEData", tag, key, block, size, version);
+  if (!AcceptDataCall(EntryId::FX_CreateEData, version, tag, key, block, size, block, size)) {
+    return 0;
+  }
   if (key == nullptr || block == nullptr || size <= 0 || !FitsLayout(tag, version, size)) return 0;
   RecordKey newKey = ReadKey(key);
   if (!Records().Create(tag, newKey, BlockBytes(block, size))) return 0;
@@ -87,14 +110,14 @@ HOST_ENTRY int32_t FX_CALL FX_CreateEData(uint32_t tag, void* key, const void* b
 }
 
 HOST_ENTRY int32_t FX_CALL FX_DeleteEData(uint32_t tag, void* key, uint32_t version) {
-  Count("FX_DeleteEData", tag, key, nullptr, 0, version);
+  if (!AcceptDataCall(EntryId::FX_DeleteEData, version, tag, key, nullptr, 0)) return 0;
   if (key == nullptr) return 0;
   return Records().Delete(tag, ReadKey(key)) ? 1 : 0;
 }
 
 HOST_ENTRY int32_t FX_CALL FX_NextEData(uint32_t tag, void* key, void* block, int32_t size,
                                         uint32_t version) {
-  Count("FX_NextEData", tag, key, block, size, version);
+  if (!AcceptDataCall(EntryId::FX_NextEData, version, tag, key, block, size, block, size)) return 0;
   if (key == nullptr) return 0;
   RecordKey next = ReadKey(key);
   if (!Records().Next(tag, next)) return 0;
@@ -104,7 +127,9 @@ HOST_ENTRY int32_t FX_CALL FX_NextEData(uint32_t tag, void* key, void* block, in
 
 HOST_ENTRY int32_t FX_CALL FX_PreviousEData(uint32_t tag, void* key, void* block, int32_t size,
                                             uint32_t version) {
-  Count("FX_PreviousEData", tag, key, block, size, version);
+  if (!AcceptDataCall(EntryId::FX_PreviousEData, version, tag, key, block, size, block, size)) {
+    return 0;
+  }
   if (key == nullptr) return 0;
   RecordKey previous = ReadKey(key);
   if (!Records().Previous(tag, previous)) return 0;

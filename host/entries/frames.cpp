@@ -70,23 +70,26 @@ void SpliceEntries(HostFrame& frame, int32_t index, int32_t removed, int32_t ins
 
 }  // namespace
 
-HOST_ENTRY int32_t FX_CALL FX_GetMaxLayers(uint32_t) {
+HOST_ENTRY int32_t FX_CALL FX_GetMaxLayers(uint32_t version) {
   Host& host = Host::Current();
-  host.CountCall("FX_GetMaxLayers");
+  if (!host.Accept(EntryId::FX_GetMaxLayers, version)) return 0;
   return host.CurrentDocument().score.ReportedLayers();
 }
 
-HOST_ENTRY int32_t FX_CALL FX_GetShowLayer(int32_t layerIndex, uint32_t) {
+HOST_ENTRY int32_t FX_CALL FX_GetShowLayer(int32_t layerIndex, uint32_t version) {
   Host& host = Host::Current();
-  host.CountCall("FX_GetShowLayer");
+  if (!host.Accept(EntryId::FX_GetShowLayer, version, layerIndex)) return 0;
   if (layerIndex < 0 || layerIndex >= kHostLayers) return 0;
   return (host.CurrentDocument().score.ShownLayers() >> layerIndex) & 1;
 }
 
 HOST_ENTRY EXTGF2005a* FX_CALL FX_LoadTGF(uint32_t instList, int32_t slot, int32_t measure,
-                                          int32_t layerIndex, int32_t, uint32_t) {
+                                          int32_t layerIndex, int32_t loadOption,
+                                          uint32_t version) {
   Host& host = Host::Current();
-  host.CountCall("FX_LoadTGF");
+  if (!host.Accept(EntryId::FX_LoadTGF, version, instList, slot, measure, layerIndex, loadOption)) {
+    return nullptr;
+  }
   Document& document = host.CurrentDocument();
   const int16_t staff = document.score.StaffAtSlot(static_cast<int16_t>(slot),
                                                    static_cast<uint16_t>(instList));
@@ -110,18 +113,18 @@ HOST_ENTRY EXTGF2005a* FX_CALL FX_LoadTGF(uint32_t instList, int32_t slot, int32
   return &host.AddFrame(std::move(frame)).record;
 }
 
-HOST_ENTRY int32_t FX_CALL FX_FreeTGF(EXTGF2005a* record, uint32_t) {
+HOST_ENTRY int32_t FX_CALL FX_FreeTGF(EXTGF2005a* record, uint32_t version) {
   Host& host = Host::Current();
-  host.CountCall("FX_FreeTGF");
+  if (!host.Accept(EntryId::FX_FreeTGF, version, record)) return 0;
   host.FreeFrame(record);
   return 1;
 }
 
 // Writes the frame's entries into its cell. Entries without a number get one in the document;
 // the frame itself is left as it is, so a caller sees the numbers after a fresh load.
-HOST_ENTRY int32_t FX_CALL FX_SaveTGF(EXTGF2005a* record, uint32_t) {
+HOST_ENTRY int32_t FX_CALL FX_SaveTGF(EXTGF2005a* record, uint32_t version) {
   Host& host = Host::Current();
-  host.CountCall("FX_SaveTGF");
+  if (!host.Accept(EntryId::FX_SaveTGF, version, record)) return 0;
   HostFrame* frame = host.FindFrame(record);
   if (frame == nullptr) return 0;
   Document* document = host.FindDocument(frame->documentNumber);
@@ -137,9 +140,9 @@ HOST_ENTRY int32_t FX_CALL FX_SaveTGF(EXTGF2005a* record, uint32_t) {
 }
 
 HOST_ENTRY int32_t FX_CALL FX_InsertEXENTRY(EXTGF2005a* record, int32_t index, int32_t count,
-                                            uint32_t) {
+                                            uint32_t version) {
   Host& host = Host::Current();
-  host.CountCall("FX_InsertEXENTRY");
+  if (!host.Accept(EntryId::FX_InsertEXENTRY, version, record, index, count)) return 0;
   HostFrame* frame = host.FindFrame(record);
   const auto inUse = frame != nullptr ? static_cast<int32_t>(EntriesInUse(*frame)) : 0;
   if (frame == nullptr || index < 0 || index > inUse || count <= 0 || inUse + count > 0x7FFF) {
@@ -150,9 +153,9 @@ HOST_ENTRY int32_t FX_CALL FX_InsertEXENTRY(EXTGF2005a* record, int32_t index, i
 }
 
 HOST_ENTRY int32_t FX_CALL FX_DeleteEXENTRY(EXTGF2005a* record, int32_t index, int32_t count,
-                                            uint32_t) {
+                                            uint32_t version) {
   Host& host = Host::Current();
-  host.CountCall("FX_DeleteEXENTRY");
+  if (!host.Accept(EntryId::FX_DeleteEXENTRY, version, record, index, count)) return 0;
   HostFrame* frame = host.FindFrame(record);
   const auto inUse = frame != nullptr ? static_cast<int32_t>(EntriesInUse(*frame)) : 0;
   if (frame == nullptr || index < 0 || count <= 0 || index + count > inUse) return 0;
@@ -160,9 +163,9 @@ HOST_ENTRY int32_t FX_CALL FX_DeleteEXENTRY(EXTGF2005a* record, int32_t index, i
   return 1;
 }
 
-HOST_ENTRY int32_t FX_CALL FX_GetTGFDuration(EXTGF2005a* record, uint32_t) {
+HOST_ENTRY int32_t FX_CALL FX_GetTGFDuration(EXTGF2005a* record, uint32_t version) {
   Host& host = Host::Current();
-  host.CountCall("FX_GetTGFDuration");
+  if (!host.Accept(EntryId::FX_GetTGFDuration, version, record)) return 0;
   HostFrame* frame = host.FindFrame(record);
   if (frame == nullptr) return 0;
   int32_t total = 0;

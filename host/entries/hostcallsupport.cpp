@@ -2,23 +2,25 @@
 // of its developer warnings, and frame reduction, which it calls after cleaning a frame.
 #include "host/entries/entrytables.h"
 #include "host/host.h"
-#include "host/messages.h"
 #include "hostcall/records.h"
 
 namespace finalehost::entries {
 
 HOST_ENTRY int32_t FX_CALL FX_AlertMessage(uint32_t first, uint32_t second, uint32_t third,
                                            const char* text, uint32_t version) {
-  Host::Current().CountCall("FX_AlertMessage");
-  HostMessages::Current().Record({first, static_cast<uint16_t>(second), third,
-                                  text != nullptr ? text : "", version});
+  Host& host = Host::Current();
+  if (!host.Accept(EntryId::FX_AlertMessage, version, first, second, third, LoggedText{text})) {
+    return 0;
+  }
+  host.Messages().Record(
+      {first, static_cast<uint16_t>(second), third, text != nullptr ? text : "", version});
   return 1;
 }
 
 // The substitute host keeps frames in no reduced form: it takes the frame as it is and leaves
 // it unchanged.
-HOST_ENTRY int32_t FX_CALL FX_ReduceEntries(EXTGF2005a* frame, uint32_t) {
-  Host::Current().CountCall("FX_ReduceEntries");
+HOST_ENTRY int32_t FX_CALL FX_ReduceEntries(EXTGF2005a* frame, uint32_t version) {
+  if (!Host::Current().Accept(EntryId::FX_ReduceEntries, version, frame)) return 0;
   return frame != nullptr ? 1 : 0;
 }
 

@@ -25,25 +25,25 @@ int32_t MakeCurrent(int32_t part) {
 
 }  // namespace
 
-HOST_ENTRY int32_t FX_CALL FX_GetCurrentPartID(uint32_t) {
-  Host::Current().CountCall("FX_GetCurrentPartID");
+HOST_ENTRY int32_t FX_CALL FX_GetCurrentPartID(uint32_t version) {
+  if (!Host::Current().Accept(EntryId::FX_GetCurrentPartID, version)) return 0;
   return Current().currentPart;
 }
 
-HOST_ENTRY int32_t FX_CALL FX_SetCurrentPartID(int32_t part, uint32_t) {
-  Host::Current().CountCall("FX_SetCurrentPartID");
+HOST_ENTRY int32_t FX_CALL FX_SetCurrentPartID(int32_t part, uint32_t version) {
+  if (!Host::Current().Accept(EntryId::FX_SetCurrentPartID, version, part)) return 0;
   return MakeCurrent(part);
 }
 
 // The document window shows the current part: putting a part in view makes it current.
-HOST_ENTRY int32_t FX_CALL FX_SetCurrentPartInView(int32_t part, uint32_t) {
-  Host::Current().CountCall("FX_SetCurrentPartInView");
+HOST_ENTRY int32_t FX_CALL FX_SetCurrentPartInView(int32_t part, uint32_t version) {
+  if (!Host::Current().Accept(EntryId::FX_SetCurrentPartInView, version, part)) return 0;
   return MakeCurrent(part);
 }
 
 // Parts in the document's order; -1 after the last one and for a part that does not exist.
-HOST_ENTRY int32_t FX_CALL FX_GetNextPartID(int32_t part, uint32_t) {
-  Host::Current().CountCall("FX_GetNextPartID");
+HOST_ENTRY int32_t FX_CALL FX_GetNextPartID(int32_t part, uint32_t version) {
+  if (!Host::Current().Accept(EntryId::FX_GetNextPartID, version, part)) return 0;
   const auto& parts = Current().parts;
   auto found = std::find_if(parts.begin(), parts.end(), [part](const PartInfo& info) {
     return info.id == static_cast<int16_t>(part);
@@ -53,14 +53,14 @@ HOST_ENTRY int32_t FX_CALL FX_GetNextPartID(int32_t part, uint32_t) {
 }
 
 // The name stays valid while the part exists and is not renamed.
-HOST_ENTRY const char* FX_CALL FX_GetPartName(int32_t part, uint32_t) {
-  Host::Current().CountCall("FX_GetPartName");
+HOST_ENTRY const char* FX_CALL FX_GetPartName(int32_t part, uint32_t version) {
+  if (!Host::Current().Accept(EntryId::FX_GetPartName, version, part)) return nullptr;
   const PartInfo* info = FindPart(Current(), static_cast<int16_t>(part));
   return info != nullptr ? info->name.c_str() : "";
 }
 
-HOST_ENTRY int32_t FX_CALL FX_CountParts(uint32_t) {
-  Host::Current().CountCall("FX_CountParts");
+HOST_ENTRY int32_t FX_CALL FX_CountParts(uint32_t version) {
+  if (!Host::Current().Accept(EntryId::FX_CountParts, version)) return 0;
   return static_cast<int32_t>(Current().parts.size());
 }
 

@@ -12,19 +12,26 @@ namespace {
 int hostWindow;
 }  // namespace
 
-int32_t FX_CALL MessageBoxA(void*, const char* text, const char* caption, uint32_t style) {
-  return Host::Current().ShowAlert(caption != nullptr ? caption : "",
-                                   text != nullptr ? text : "", style);
+// The services take no version; the call log shows 0 in its place.
+int32_t FX_CALL MessageBoxA(void* owner, const char* text, const char* caption, uint32_t style) {
+  Host& host = Host::Current();
+  if (!host.Accept(EntryId::MessageBoxA, 0, owner, LoggedText{text}, caption, style)) return 0;
+  return host.ShowAlert(caption != nullptr ? caption : "", text != nullptr ? text : "", style);
 }
 
-void* FX_CALL GetActiveWindow() { return &hostWindow; }
+void* FX_CALL GetActiveWindow() {
+  return Host::Current().Accept(EntryId::GetActiveWindow, 0) ? &hostWindow : nullptr;
+}
 
 int32_t FX_CALL MessageBeep(uint32_t sound) {
-  Host::Current().Beeps().push_back(sound);
+  Host& host = Host::Current();
+  if (!host.Accept(EntryId::MessageBeep, 0, sound)) return 0;
+  host.Beeps().push_back(sound);
   return 1;
 }
 
-int32_t FX_CALL LoadStringA(void*, uint32_t id, char* buffer, int32_t capacity) {
+int32_t FX_CALL LoadStringA(void* module, uint32_t id, char* buffer, int32_t capacity) {
+  if (!Host::Current().Accept(EntryId::LoadStringA, 0, module, id, buffer, capacity)) return 0;
   if (buffer == nullptr || capacity <= 0) return 0;
   const std::string* text = Host::Current().StringResource(id);
   if (text == nullptr) {

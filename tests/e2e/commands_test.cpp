@@ -85,14 +85,31 @@ class Commands : public testsupport::HostFixture {
   }
 
   // Runs a command on the whole document (or the given selection) and checks what every
-  // command must leave behind: all frames given back, no edit left open.
+  // command must leave behind: all frames given back, no edit left open; and how it asked the
+  // host: on the host's thread, with the framework version, frames from the global list with
+  // load option 1, and no record created through a save.
   DocumentChanges Invoke(int16_t menuIndex, const EREGION* selection = nullptr) {
     EREGION region = selection != nullptr ? *selection : Document().WholeDocument();
     Document().selection = region;
     const finalehost::Document before = Document();
+    const size_t callsBefore = Host().Calls().size();
+    const size_t savesCreatingBefore = Host().SavesCreatingRecords();
     EXPECT_EQ(plugin_->Invoke(static_cast<uint16_t>(menuIndex), &region), 1u);
     EXPECT_EQ(Host().FramesOutstanding(), 0u) << "every frame the plug-in took is given back";
     EXPECT_TRUE(Host().OpenEdits().empty());
+    EXPECT_EQ(Host().SavesCreatingRecords(), savesCreatingBefore)
+        << "the commands only replace records";
+    EXPECT_EQ(Host().CallsOffThread(), 0u);
+    const auto& calls = Host().Calls();
+    for (size_t i = callsBefore; i < calls.size(); ++i) {
+      if (finalehost::TakesVersion(calls[i].entry)) {
+        EXPECT_EQ(calls[i].version, 0x0F000200u) << calls[i].Name();
+      }
+      if (calls[i].entry == finalehost::EntryId::FX_LoadTGF) {
+        EXPECT_EQ(calls[i].arguments.at(0), 0u) << "the global instrument list";
+        EXPECT_EQ(calls[i].arguments.at(4), 1u) << "load option 1";
+      }
+    }
     return finalehost::ChangesBetween(before, Document());
   }
 
@@ -161,6 +178,23 @@ TEST_F(Commands, CompareCountsWithAndWithoutPosition) {
   EXPECT_EQ(Alerts()[0].caption, "Tuplet Compare Info");
 }
 
+// Tuplets that differ only in their position count as different: the report is shown, with 0
+// differences apart from the position.
+TEST_F(Commands, CompareReportsTupletsThatDifferOnlyInTheirPosition) {
+  EDTTuplet2005 moved = Definition();
+  moved.position1 = -8;
+  AddTuplets(1, 1, {moved});
+  AddTuplets(2, 3, {moved, Definition()});
+
+  EXPECT_TRUE(Invoke(kCompare).Empty());
+  ASSERT_EQ(Alerts().size(), 1u);
+  EXPECT_EQ(Alerts()[0].text,
+            "Tuplets in region: 3\n\nTuplets different than the Default Tuplet Definition: 2\n\n"
+            "Tuplets different than the Defaults (excluding position): 0");
+  EXPECT_EQ(Alerts()[0].caption, "Tuplet Compare Info");
+  EXPECT_EQ(Alerts()[0].style, 0u);
+}
+
 TEST_F(Commands, CompareIgnoresTheBytesTheCommandsNeverCarry) {
   EDTTuplet2005 otherBytes = Definition();
   std::memset(otherBytes.reserved, 0xEE, sizeof otherBytes.reserved);
@@ -207,7 +241,9 @@ TEST_F(Commands, ChangeCopiesTheTupletWithItsPositionOnlyWhenTheAnswerIsYes) {
   source.setting7 = -7;
   std::memset(source.reserved, 0x11, sizeof source.reserved);
 
-  for (auto [answer, copied] : {std::pair{7, false}, std::pair{6, true}}) {
+  // 6 is Yes, 7 No; a box closed without a choice (2) or one that failed (0) is not a Yes.
+  for (auto [answer, copied] :
+       {std::pair{7, false}, std::pair{6, true}, std::pair{2, false}, std::pair{0, false}}) {
     SCOPED_TRACE(answer);
     Host().Reset();
     MakeScore(2, 3);
@@ -247,18 +283,27 @@ TEST_F(Commands, APartialSelectionLeavesTupletsBeforeItsStartAlone) {
   EXPECT_EQ(StoredTuplet(later).setting2, 0);
 }
 
+// A definition that cannot be read (none, or a record shorter than its 30 bytes) is never
+// written into tuplets, compared or stored. The one alert says what holds for every command.
 TEST_F(Commands, WithoutADefinitionNoTupletIsTouchedAndTheUserIsTold) {
   EDTTuplet2005 different = Definition();
   different.setting1 = 3;
   AddTuplets(1, 1, {different});
-  Records().Delete(kTagTupletPrefs, ItemKey(0));
-  for (int16_t command : {kReset, kCompare, kChange}) {
-    SCOPED_TRACE(command);
-    Host().ClearAlerts();
-    EXPECT_TRUE(Invoke(command).Empty());
-    ASSERT_EQ(Alerts().size(), 1u);
-    EXPECT_EQ(Alerts()[0].style, 0x10u);
-    EXPECT_NE(Alerts()[0].text.find("Default Tuplet Definition"), std::string::npos);
+  for (bool oneByte : {false, true}) {
+    Records().Delete(kTagTupletPrefs, ItemKey(0));
+    if (oneByte) PutRecord(kTagTupletPrefs, ItemKey(0), std::vector<uint8_t>{0x01});
+    for (int16_t command : {kReset, kCompare, kChange}) {
+      SCOPED_TRACE(testing::Message() << (oneByte ? "1-byte definition, " : "") << command);
+      Host().ClearAlerts();
+      AnswerYesNo(6);
+      EXPECT_TRUE(Invoke(command).Empty());
+      ASSERT_EQ(Alerts().size(), 1u);
+      EXPECT_EQ(Alerts()[0].style, 0x10u);
+      EXPECT_EQ(Alerts()[0].caption, "Default Tuplet Definition");
+      EXPECT_EQ(Alerts()[0].text,
+                "The Default Tuplet Definition of this document could not be read, so the "
+                "command did nothing.");
+    }
   }
 }
 
@@ -288,12 +333,55 @@ TEST_F(Commands, MenuIndexesMapToModesByTheirLowSixteenBits) {
   EXPECT_EQ(Alerts()[0].caption, "Copy Position?");
 }
 
+// The tuplets differ from the definition: a walk of anything but the empty region would
+// report or change them.
 TEST_F(Commands, ANullSelectionIsTheEmptyRegion) {
-  AddTuplets(1, 1, {Definition()});
+  EDTTuplet2005 different = Definition();
+  different.setting2 = 41;
+  const uint32_t first = AddTuplets(1, 1, {different});
+  AddTuplets(2, 3, {different});
+  Document().selection = Document().WholeDocument();
   EXPECT_EQ(plugin_->Invoke(kCompare, nullptr), 1u);
   EXPECT_EQ(Host().FramesOutstanding(), 0u);
   ASSERT_EQ(Alerts().size(), 1u);
   EXPECT_EQ(Alerts()[0].text, kNoDifference);
+
+  const finalehost::Document before = Document();
+  EXPECT_EQ(plugin_->Invoke(kReset, nullptr), 1u);
+  EXPECT_TRUE(finalehost::ChangesBetween(before, Document()).Empty());
+  EXPECT_EQ(StoredTuplet(first).setting2, 41);
+}
+
+// A tuplet whose save the host refuses is passed over; the walk goes on and nothing is said.
+TEST_F(Commands, ResetGoesOnPastTupletsWhoseSaveTheHostRefuses) {
+  EDTTuplet2005 different = Definition();
+  different.setting1 = 5;
+  const uint32_t first = AddTuplets(1, 1, {different, different});
+  const uint32_t second = AddTuplets(2, 3, {different});
+  Host().Refuse(finalehost::EntryId::FX_SaveEData, 2);
+
+  const DocumentChanges changes = Invoke(kReset);
+  EXPECT_EQ(Host().Refusals(finalehost::EntryId::FX_SaveEData), 1u);
+  EXPECT_EQ(changes.CountOfTag(kTagTuplet), 2u);
+  EXPECT_EQ(StoredTuplet(first, 0).setting1, 96);
+  EXPECT_EQ(StoredTuplet(first, 1).setting1, 5) << "the refused save";
+  EXPECT_EQ(StoredTuplet(second).setting1, 96) << "the tuplet after it";
+  EXPECT_TRUE(Alerts().empty());
+}
+
+// The change command does not look at the definition's save: a refusal leaves everything as
+// it was, and nothing is said about it.
+TEST_F(Commands, ChangeWhoseDefinitionSaveTheHostRefusesChangesNothing) {
+  EDTTuplet2005 tuplet = Definition();
+  tuplet.setting1 = 7;
+  AddTuplets(1, 2, {tuplet});
+  AnswerYesNo(6);
+  Host().RefuseAlways(finalehost::EntryId::FX_SaveEData);
+  EXPECT_TRUE(Invoke(kChange).Empty());
+  EXPECT_EQ(Host().Refusals(finalehost::EntryId::FX_SaveEData), 1u);
+  ASSERT_EQ(Alerts().size(), 1u);
+  EXPECT_EQ(Alerts()[0].text, kCopyPosition);
+  EXPECT_EQ(StoredDefinition().setting1, 96);
 }
 
 }  // namespace

@@ -227,6 +227,16 @@ TEST(Dialogs, OldInterfaceVersionsUseThePlatformEvenWhenTheHostHasTheEntry) {
   EXPECT_EQ(dialogProbe.showCommands, (std::vector<int32_t>{1, 0}));
   EXPECT_EQ(FX_ShowHideDlgItem(&dialog, 7, 1, 0x0F000200), 0x1234);
   EXPECT_EQ(probe.calls, 2);
+
+  // Forwarded, the item reaches the host whole, the show flag as s16, and the answer comes back
+  // whole (an address, a 32-bit value).
+  int32_t wide = 0x12348765;
+  const auto dialogWord = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&dialog));
+  probe.Reset(0x00018765);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(FX_GetDlgCntl(&dialog, wide, 0x0B020000)), 0x00018765u);
+  EXPECT_EQ(probe.words, (std::vector<uint32_t>{dialogWord, 0x12348765, 0x0B020000}));
+  EXPECT_EQ(FX_ShowHideDlgItem(&dialog, wide, static_cast<int16_t>(wide), 0x0B020000), 0x00018765);
+  EXPECT_EQ(probe.words, (std::vector<uint32_t>{dialogWord, 0x12348765, 0xFFFF8765, 0x0B020000}));
 }
 
 TEST(Versions, RunningVersionStartsAtTheFrameworkVersionAndFollowsTheHost) {

@@ -63,6 +63,36 @@ TEST_F(GuardedLoads, ASuccessfulLoadAsksTheHostAgainAndTakesItsSecondAnswer) {
   EXPECT_TRUE(calls[1].withBlock);
 }
 
+// A record shorter than the caller's block: the first answer leaves the record's size behind
+// the size address, and the second call still asks with the capacity the caller named.
+TEST_F(GuardedLoads, TheSecondCallOfAShortRecordAsksWithTheFullCapacity) {
+  struct Case {
+    uint32_t tag;
+    int32_t recordSize;
+    int32_t capacity;
+  };
+  const Case cases[] = {{kArticulationDef, 40, 64}, {kTag4F096649, 100, 120}, {kSOSD, 50, 66}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.tag);
+    ResetHost();
+    RecordBytes record(static_cast<size_t>(c.recordSize), 0);
+    record.back() = 4;
+    Records().Put(c.tag, ItemKey(3), record);
+    uint8_t key[8] = {3, 0};
+    uint8_t block[120];
+    std::memset(block, kStale, sizeof block);
+    int32_t size = c.capacity;
+    EXPECT_EQ(FX_LoadEData(c.tag, key, block, &size, kVersion), 1);
+    EXPECT_EQ(size, c.recordSize);
+    EXPECT_EQ(block[c.recordSize - 1], 4);
+    EXPECT_EQ(block[c.recordSize], c.tag == kSOSD ? kStale : 0) << "past the record";
+    const auto calls = CallsOf("FX_LoadEData", c.tag);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].size, c.capacity);
+    EXPECT_EQ(calls[1].size, c.capacity);
+  }
+}
+
 TEST_F(GuardedLoads, ASizeQueryIsAnOrdinaryLoad) {
   FillFailedLoads([](uint32_t, uint8_t*, int32_t) { FAIL() << "no block to fill"; });
   uint8_t key[8] = {3, 0};

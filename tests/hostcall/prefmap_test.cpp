@@ -281,6 +281,29 @@ TEST_F(MappedPreferences, FieldsOfAMissingSourceRecordLoadAsZeros) {
   for (int offset = 2; offset < 14; offset += 2) EXPECT_EQ(ReadS16(block + offset), 0) << offset;
 }
 
+// A source record the host will not store does not stop the mapping: the others are saved, and
+// the mapped save still answers 1.
+TEST_F(MappedPreferences, ASourceRecordTheHostRefusesToSaveDoesNotStopTheOthers) {
+  PutSource("ot13", 0, {0, 13, 0, 0, 0, 0});
+  PutSource("ot39", 0, {0, 0, 0, 39, 0, 0});
+  PutSource("ot36", 0, {36, 0, 0, 0, 0, 36});
+  PutSource("ot37", 0, {37, 37, 37, 0, 0, 0});
+  uint8_t block[14];
+  int32_t size = sizeof block;
+  ASSERT_EQ(Load(Tag("pfPL"), 1, block, size), 1);
+  StoreS16(block, 131);  // word 1 of 'ot13'
+  block[2] = 40;         // word 3 of 'ot39'
+  ResetHostCalls();
+  Host().Refuse(finalehost::EntryId::FX_SaveEData);
+  EXPECT_EQ(Save(Tag("pfPL"), 1, block, 14), 1);
+  EXPECT_EQ(Host().Refusals(finalehost::EntryId::FX_SaveEData), 1u);
+  const auto saves = SavesOf();
+  ASSERT_EQ(saves.size(), 2u);
+  const bool ot13First = saves[0].tag == Tag("ot13");
+  EXPECT_EQ(WordAt(Source("ot13"), 1), ot13First ? 13 : 131);
+  EXPECT_EQ(WordAt(Source("ot39"), 3), ot13First ? 40 : 39);
+}
+
 TEST_F(MappedPreferences, ASaveWritesOnlyTheSourceRecordsThatChanged) {
   PutSource("ot13", 0, {0, 13, 0, 0, 0, 0});
   PutSource("ot39", 0, {0, 0, 0, 39, 0, 0});

@@ -1,72 +1,21 @@
 #include "testhost.h"
 
 #include "host/entryregistry.h"
-#include "host/messages.h"
 
 namespace hostcalltest {
 
 namespace {
 
-using LoadEntry = int32_t FX_CALL(uint32_t, void*, void*, int32_t*, uint32_t);
-
-LoadEntry* hostLoad = nullptr;
-FailedLoadFiller failedLoadFiller;
-
-int32_t FX_CALL LoadThatMayFillOnFailure(uint32_t tag, void* key, void* block, int32_t* size,
-                                         uint32_t version) {
-  const int32_t capacity = size != nullptr ? *size : 0;
-  const int32_t answer = hostLoad(tag, key, block, size, version);
-  if (answer == 0 && block != nullptr && failedLoadFiller) {
-    failedLoadFiller(tag, static_cast<uint8_t*>(block), capacity);
-  }
-  return answer;
-}
-
-// Every forwarding function keeps the entry address it finds first, so the entries are in place
-// before any test runs. This program's host lacks FX_DeleteEXENTRY, to show that frames are
+// Every forwarding function keeps the entry address it finds first, so the entry is gone
+// before any test runs: this program's host lacks FX_DeleteEXENTRY, to show that frames are
 // cleaned also when the entry is missing.
 class TestHostEnvironment : public ::testing::Environment {
  public:
-  void SetUp() override {
-    auto& registry = finalehost::EntryRegistry::Global();
-    hostLoad = reinterpret_cast<LoadEntry*>(registry.Find("FX_LoadEData"));
-    ASSERT_NE(hostLoad, nullptr);
-    registry.Set("FX_LoadEData", reinterpret_cast<void*>(&LoadThatMayFillOnFailure));
-    registry.Set("FX_DeleteEXENTRY", nullptr);
-  }
+  void SetUp() override { finalehost::EntryRegistry::Global().Set("FX_DeleteEXENTRY", nullptr); }
 };
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new TestHostEnvironment);
 
 }  // namespace
-
-void HostTest::ResetHost() {
-  finalehost::Host::Current().Reset();
-  finalehost::Host::Current().RecordDataCalls(true);
-  finalehost::HostMessages::Current().Clear();
-  failedLoadFiller = nullptr;
-}
-
-void HostTest::ResetHostCalls() { finalehost::Host::Current().DataRecordCalls().clear(); }
-
-void HostTest::TearDown() { failedLoadFiller = nullptr; }
-
-finalehost::RecordStore& HostTest::Records() {
-  return finalehost::Host::Current().CurrentDocument().records;
-}
-
-std::vector<DataRecordCall> HostTest::CallsOf(const char* entry, uint32_t tag) const {
-  std::vector<DataRecordCall> found;
-  for (const DataRecordCall& call : AllCalls()) {
-    if (call.entry == entry && (tag == 0 || call.tag == tag)) found.push_back(call);
-  }
-  return found;
-}
-
-const std::vector<DataRecordCall>& HostTest::AllCalls() const {
-  return finalehost::Host::Current().DataRecordCalls();
-}
-
-void HostTest::FillFailedLoads(FailedLoadFiller filler) { failedLoadFiller = std::move(filler); }
 
 RecordBytes Words(const std::vector<int16_t>& words) {
   RecordBytes bytes(2 * words.size());

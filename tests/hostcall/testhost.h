@@ -1,15 +1,16 @@
-// The substitute host as these tests use it: a fresh document for every test, every data-record
-// call recorded, and a way to make a load fail after writing into the caller's block.
+// The substitute host as these tests use it: the fixture every test against the host shares (a
+// fresh document for every test, every call logged, failed loads that write into the block),
+// and the little-endian helpers of the host call layer's records.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "host/document/recordstore.h"
 #include "host/host.h"
+#include "tests/support/hostfixture.h"
 
 namespace hostcalltest {
 
@@ -28,26 +29,9 @@ constexpr uint32_t Tag(const char (&code)[5]) {
          static_cast<uint32_t>(static_cast<uint8_t>(code[3]));
 }
 
-// Called after every host load that failed with a block, with the block and its capacity: lets a
-// test play a host that writes bytes and still answers 0.
-using FailedLoadFiller = std::function<void(uint32_t tag, uint8_t* block, int32_t capacity)>;
-
-class HostTest : public ::testing::Test {
- protected:
-  void SetUp() override { ResetHost(); }
-  void TearDown() override;
-
-  // A fresh document, no calls or messages recorded, no failed load filled.
-  void ResetHost();
-  // Forgets the data-record calls so far; the document stays.
-  void ResetHostCalls();
-
-  finalehost::RecordStore& Records();
-  // The data-record calls that reached the host, of one entry and, when given, one tag.
-  std::vector<DataRecordCall> CallsOf(const char* entry, uint32_t tag = 0) const;
-  const std::vector<DataRecordCall>& AllCalls() const;
-  void FillFailedLoads(FailedLoadFiller filler);
-};
+// This program's host lacks FX_DeleteEXENTRY (see testhost.cpp); otherwise it is the fixture of
+// every test against the host.
+using HostTest = testsupport::HostFixture;
 
 // A record of little-endian 16-bit words, and its words read back.
 RecordBytes Words(const std::vector<int16_t>& words);

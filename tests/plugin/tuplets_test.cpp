@@ -2,7 +2,11 @@
 // Definition, and the command handlers.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "framework/entries/noteentry.h"
 #include "framework/entries/tuplet.h"
@@ -122,10 +126,100 @@ TEST(TupletTransfers, CopyFromTupletCarriesTheDefinitionItemsAndNothingElse) {
     EXPECT_EQ(prefs.GetNumberStyle(), 2);
     EXPECT_EQ(definition.position1, copyPosition ? -5 : 100);
     EXPECT_EQ(definition.position2, copyPosition ? 9 : 200);
-    EXPECT_EQ(definition.setting1 + definition.setting2 + definition.setting3 +
-                  definition.setting4 + definition.setting5 + definition.setting6 +
-                  definition.setting7,
-              28);
+    const int settings[] = {definition.setting1, definition.setting2, definition.setting3,
+                            definition.setting4, definition.setting5, definition.setting6,
+                            definition.setting7};
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(settings[i], i + 1) << "setting" << i + 1;
+  }
+}
+
+// One item of the transfer table as it sits in the record: the words it occupies (by byte
+// offset) and a valid non-zero value of it; an item the moves never carry, for contrast.
+struct TransferItem {
+  const char* name;
+  std::vector<std::pair<size_t, uint16_t>> words;
+  enum Carried { kAlways, kWithPosition, kNever } carried;
+};
+
+constexpr size_t kOptionFlags = offsetof(EDTTuplet2005, optionFlags);
+constexpr size_t kStyleFlags = offsetof(EDTTuplet2005, styleFlags);
+
+const TransferItem kTransferItems[] = {
+    {"placement 3", {{kStyleFlags, 0x0030}}, TransferItem::kAlways},
+    {"number style 4", {{kStyleFlags, 0x0004}}, TransferItem::kAlways},
+    {"shape 1", {{kStyleFlags, 0x2000}}, TransferItem::kAlways},
+    {"shape 2", {{kStyleFlags, 0x1000}}, TransferItem::kAlways},
+    {"appearance 1", {{kStyleFlags, 0x8000}}, TransferItem::kAlways},
+    {"appearance 2", {{kStyleFlags, 0x8000}, {kOptionFlags, 0x0010}}, TransferItem::kAlways},
+    {"style bit 7", {{kStyleFlags, 0x0080}}, TransferItem::kAlways},
+    {"style bit 8", {{kStyleFlags, 0x0100}}, TransferItem::kAlways},
+    {"style bit 9", {{kStyleFlags, 0x0200}}, TransferItem::kAlways},
+    {"style bit 10", {{kStyleFlags, 0x0400}}, TransferItem::kAlways},
+    {"style bit 11", {{kStyleFlags, 0x0800}}, TransferItem::kAlways},
+    {"style bit 14", {{kStyleFlags, 0x4000}}, TransferItem::kAlways},
+    {"always flat", {{kOptionFlags, 0x0001}}, TransferItem::kAlways},
+    {"bracket full duration", {{kOptionFlags, 0x0002}}, TransferItem::kAlways},
+    {"center using duration", {{kOptionFlags, 0x0004}}, TransferItem::kAlways},
+    {"avoid staff", {{kOptionFlags, 0x0008}}, TransferItem::kAlways},
+    {"setting1", {{offsetof(EDTTuplet2005, setting1), 0x1101}}, TransferItem::kAlways},
+    {"setting2", {{offsetof(EDTTuplet2005, setting2), 0x2202}}, TransferItem::kAlways},
+    {"setting3", {{offsetof(EDTTuplet2005, setting3), 0x3303}}, TransferItem::kAlways},
+    {"setting4", {{offsetof(EDTTuplet2005, setting4), 0x4404}}, TransferItem::kAlways},
+    {"setting5", {{offsetof(EDTTuplet2005, setting5), 0x5505}}, TransferItem::kAlways},
+    {"setting6", {{offsetof(EDTTuplet2005, setting6), 0x6606}}, TransferItem::kAlways},
+    {"setting7", {{offsetof(EDTTuplet2005, setting7), 0x7707}}, TransferItem::kAlways},
+    {"position1", {{offsetof(EDTTuplet2005, position1), 0x0A0A}}, TransferItem::kWithPosition},
+    {"position2", {{offsetof(EDTTuplet2005, position2), 0x0B0B}}, TransferItem::kWithPosition},
+    {"bytes 0-1", {{0, 0x5AA5}}, TransferItem::kNever},
+    {"bytes 6-7", {{6, 0xFFFF}}, TransferItem::kNever},
+    {"option bits 5-15", {{kOptionFlags, 0xFFE0}}, TransferItem::kNever},
+};
+
+EDTTuplet2005 RecordWith(const TransferItem& item) {
+  EDTTuplet2005 record{};
+  for (auto [offset, value] : item.words) {
+    std::memcpy(reinterpret_cast<uint8_t*>(&record) + offset, &value, sizeof value);
+  }
+  return record;
+}
+
+bool SameBytes(const EDTTuplet2005& a, const EDTTuplet2005& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Every item of the transfer table, in both moves and with and without the position: a source
+// that holds only the item gives it to an empty target, an empty source takes it from a target
+// that holds only the item; the item's own bits and words change and nothing else does. Items
+// never carried stay the target's.
+TEST(TupletTransfers, EveryItemIsCarriedByItselfInBothDirections) {
+  const EDTTuplet2005 empty{};
+  for (const TransferItem& item : kTransferItems) {
+    for (bool copyPosition : {false, true}) {
+      SCOPED_TRACE(testing::Message() << item.name << (copyPosition ? ", with position" : ""));
+      const bool carried = item.carried == TransferItem::kAlways ||
+                           (item.carried == TransferItem::kWithPosition && copyPosition);
+      const EDTTuplet2005 holding = RecordWith(item);
+
+      FCTupletPrefs prefs;
+      FCTuplet tuplet;
+      prefs.Record() = holding;
+      prefs.ChangeTuplet(&tuplet, copyPosition);
+      EXPECT_TRUE(SameBytes(tuplet.Record(), carried ? holding : empty)) << "to a tuplet";
+      prefs.Record() = empty;
+      tuplet.Record() = holding;
+      prefs.ChangeTuplet(&tuplet, copyPosition);
+      EXPECT_TRUE(SameBytes(tuplet.Record(), carried ? empty : holding)) << "cleared in a tuplet";
+
+      tuplet.Record() = holding;
+      prefs.Record() = empty;
+      prefs.CopyFromTuplet(&tuplet, copyPosition);
+      EXPECT_TRUE(SameBytes(prefs.Record(), carried ? holding : empty)) << "to the definition";
+      tuplet.Record() = empty;
+      prefs.Record() = holding;
+      prefs.CopyFromTuplet(&tuplet, copyPosition);
+      EXPECT_TRUE(SameBytes(prefs.Record(), carried ? empty : holding))
+          << "cleared in the definition";
+    }
   }
 }
 
@@ -186,6 +280,17 @@ TEST(TupletChanger, ComparesEveryItemAndThePositionOnlyWhenAsked) {
       {"shape", [](EDTTuplet2005& t) { t.styleFlags ^= 0x2000; }, true},
       {"setting2", [](EDTTuplet2005& t) { t.setting2 = 0; }, true},
       {"setting7", [](EDTTuplet2005& t) { t.setting7 = 0; }, true},
+      {"placement 2", [](EDTTuplet2005& t) {
+         t.styleFlags = static_cast<uint16_t>((t.styleFlags & ~0x0070) | 0x0020);
+       }, true},
+      {"bit 9", [](EDTTuplet2005& t) { t.styleFlags ^= 0x0200; }, true},
+      {"bit 11", [](EDTTuplet2005& t) { t.styleFlags ^= 0x0800; }, true},
+      {"bracket full duration", [](EDTTuplet2005& t) { t.optionFlags ^= 0x0002; }, true},
+      {"setting1", [](EDTTuplet2005& t) { t.setting1 = 0; }, true},
+      {"setting3", [](EDTTuplet2005& t) { t.setting3 = 0; }, true},
+      {"setting4", [](EDTTuplet2005& t) { t.setting4 = 0; }, true},
+      {"setting5", [](EDTTuplet2005& t) { t.setting5 = 0; }, true},
+      {"setting6", [](EDTTuplet2005& t) { t.setting6 = 0; }, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);
@@ -244,6 +349,54 @@ TEST_F(TupletRecords, AnEntryFlagOfItsOwnAndTheDefinitionAtRecordZero) {
   Records().Delete(finalehost::kTagTupletPrefs, finalehost::ItemKey(0));
   EXPECT_FALSE(missing.Load());
   EXPECT_FALSE(missing.Save()) << "a failed load is never written";
+}
+
+// A definition record shorter than its 30 bytes is no definition: the load fails, and nothing
+// of it can be saved or carried into a tuplet as if it had been read.
+TEST_F(TupletRecords, ADefinitionRecordShorterThanThirtyBytesDoesNotLoad) {
+  for (size_t size : {size_t{1}, size_t{29}}) {
+    SCOPED_TRACE(size);
+    PutRecord(finalehost::kTagTupletPrefs, finalehost::ItemKey(0), std::vector<uint8_t>(size, 7));
+    FCTupletPrefs prefs;
+    EXPECT_FALSE(prefs.Load());
+    EXPECT_EQ(prefs.GetDataSize(), 0);
+    Host().RecordDataCalls(true);
+    EXPECT_FALSE(prefs.Save());
+    EXPECT_TRUE(Host().DataRecordCalls().empty());
+    Host().RecordDataCalls(false);
+  }
+}
+
+// A clone from an object of another class has nothing to copy: the tuplet or the definition is
+// left unloaded, and no save stores the bytes it held before.
+TEST_F(TupletRecords, ACloneFromAnotherClassLeavesTheObjectUnloaded) {
+  Host().RecordDataCalls(true);
+  FCTupletPrefs definition;
+  definition.Record() = FullTuplet();
+  FCTuplet tuplet;
+  tuplet.Record() = FullTuplet();
+  tuplet.CloneMemoryFrom(&definition);
+  EXPECT_EQ(tuplet.GetDataSize(), 0);
+  EXPECT_FALSE(tuplet.Save());
+  definition.CloneMemoryFrom(&tuplet);
+  EXPECT_EQ(definition.GetDataSize(), 0);
+  EXPECT_FALSE(definition.Save());
+  EXPECT_TRUE(Host().DataRecordCalls().empty());
+
+  FCTuplet source;
+  source.Record() = FullTuplet();
+  FCTuplet copy;
+  copy.CloneMemoryFrom(&source);
+  EXPECT_EQ(copy.GetDataSize(), 30);
+  EXPECT_EQ(copy.GetDataBlock(), &copy.Record());
+  EXPECT_EQ(std::memcmp(&copy.Record(), &source.Record(), 30), 0);
+  FCTupletPrefs sourceDefinition;
+  sourceDefinition.Record() = FullTuplet();
+  FCTupletPrefs copiedDefinition;
+  copiedDefinition.CloneMemoryFrom(&sourceDefinition);
+  EXPECT_EQ(copiedDefinition.GetDataSize(), 30);
+  EXPECT_EQ(copiedDefinition.GetDataBlock(), &copiedDefinition.Record());
+  EXPECT_EQ(std::memcmp(&copiedDefinition.Record(), &sourceDefinition.Record(), 30), 0);
 }
 
 }  // namespace

@@ -1,8 +1,45 @@
 #include "tests/support/hostfixture.h"
 
+#include <utility>
+
 namespace testsupport {
 
-void HostFixture::SetUp() { Host().Reset(); }
+void HostFixture::ResetHost() {
+  Host().Reset();
+  Host().LogCalls(true);
+}
+
+void HostFixture::TearDown() { Host().SetFailedLoadFiller(nullptr); }
+
+void HostFixture::ResetHostCalls() {
+  Host().Calls().clear();
+  Host().DataRecordCalls().clear();
+}
+
+std::vector<finalehost::DataRecordCall> HostFixture::CallsOf(const char* entry,
+                                                             uint32_t tag) const {
+  std::vector<finalehost::DataRecordCall> found;
+  for (const finalehost::DataRecordCall& call : AllCalls()) {
+    if (call.entry == entry && (tag == 0 || call.tag == tag)) found.push_back(call);
+  }
+  return found;
+}
+
+const std::vector<finalehost::DataRecordCall>& HostFixture::AllCalls() const {
+  return finalehost::Host::Current().DataRecordCalls();
+}
+
+std::vector<finalehost::EntryCall> HostFixture::CallsTo(finalehost::EntryId entry) const {
+  std::vector<finalehost::EntryCall> found;
+  for (const finalehost::EntryCall& call : finalehost::Host::Current().Calls()) {
+    if (call.entry == entry) found.push_back(call);
+  }
+  return found;
+}
+
+void HostFixture::FillFailedLoads(finalehost::Host::FailedLoadFiller filler) {
+  Host().SetFailedLoadFiller(std::move(filler));
+}
 
 void HostFixture::MakeScore(int staves, int measures, int32_t measureDuration,
                             int16_t firstStaff) {

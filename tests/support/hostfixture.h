@@ -1,5 +1,7 @@
-// The fixture of every test that runs framework code against the substitute host: a fresh
-// host with one empty document, and small builders for the music the test needs.
+// The fixture of every test that runs code against the substitute host in its own process
+// (the framework, the plug-in's commands, the host call layer): a fresh host with one empty
+// document for every test, every call logged and looked up by entry, and small builders for
+// the music the test needs. Refusals are told to the host itself (Host().Refuse).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -22,11 +24,26 @@ struct NoteSpec {
 
 class HostFixture : public ::testing::Test {
  protected:
-  void SetUp() override;
+  void SetUp() override { ResetHost(); }
+  void TearDown() override;
+
+  // A fresh host: one empty document, nothing counted, logged, refused or shown, and every
+  // call logged from here on.
+  void ResetHost();
+  // Forgets the calls logged so far; the document stays.
+  void ResetHostCalls();
 
   finalehost::Host& Host() { return finalehost::Host::Current(); }
   finalehost::Document& Document() { return Host().CurrentDocument(); }
   finalehost::RecordStore& Records() { return Document().records; }
+
+  // The data-record calls that reached the host, of one entry and, when given, one tag.
+  std::vector<finalehost::DataRecordCall> CallsOf(const char* entry, uint32_t tag = 0) const;
+  const std::vector<finalehost::DataRecordCall>& AllCalls() const;
+  // The calls of one entry, with their arguments.
+  std::vector<finalehost::EntryCall> CallsTo(finalehost::EntryId entry) const;
+  // Makes the host write into the block of every load that answers 0 (see Host).
+  void FillFailedLoads(finalehost::Host::FailedLoadFiller filler);
 
   // Staves firstStaff, firstStaff+1, ... in slots 1, 2, ... of the global instrument list,
   // and `measures` measures of `measureDuration` units each.

@@ -41,10 +41,13 @@ class Collector : public FCIteratorHandler {
       tuplets.emplace_back(static_cast<uint32_t>(key[0] | key[1] << 8 | key[2] << 16 | key[3] << 24),
                            static_cast<int16_t>(key[4] | key[5] << 8));
     }
+    if (auto* entry = dynamic_cast<FCNoteEntry*>(item)) entries.push_back(entry->GetEntryNumber());
     return static_cast<int>(items.size()) != stopAt_;
   }
+  // The objects handed over (valid only during their call), and what they were.
   std::vector<__FCBase*> items;
   std::vector<std::pair<uint32_t, int16_t>> tuplets;
+  std::vector<uint32_t> entries;
 
  private:
   int stopAt_;
@@ -79,7 +82,29 @@ TEST_F(RegionBrowsers, WalkMeasureByMeasureThenStaffByStaff) {
 
   browser.cells.clear();
   EXPECT_EQ(browser.ForEach(&handler), 9) << "the whole document";
-  EXPECT_EQ(browser.FindFirst(&handler), nullptr);
+}
+
+// Neither entry browser offers a search: FindFirst answers null without looking at the
+// document or asking the handler, even where there is something a search would find.
+TEST_F(RegionBrowsers, FindFirstOfTheEntryBrowsersAsksNothing) {
+  MakeScore(1, 1);
+  TupletEntry(1, 1, 2);
+  class Accepting : public Collector {
+   public:
+    bool Match(__FCBase* item) override {
+      items.push_back(item);
+      return true;
+    }
+  };
+  Accepting handler;
+  Host().ClearCallCounts();
+  FCBrowserTuplets tuplets;
+  EXPECT_EQ(tuplets.FindFirst(&handler), nullptr);
+  FCBrowserNoteEntries entries(-1);
+  EXPECT_EQ(entries.FindFirst(&handler), nullptr);
+  EXPECT_TRUE(handler.items.empty());
+  EXPECT_EQ(Host().FramesHandedOut(), 0u);
+  EXPECT_EQ(Host().CallCount("FX_LoadEData"), 0u);
 }
 
 TEST_F(RegionBrowsers, StaffNumbersRunFromTheFirstSlotsStaffToTheLastSlots) {
@@ -113,6 +138,88 @@ TEST_F(RegionBrowsers, TupletsAreHandedOverEntryByEntryAndIncidenceByIncidence) 
   EXPECT_EQ(handler.items[0], handler.items[2]) << "one object carries every tuplet of a cell";
   EXPECT_EQ(Host().FramesOutstanding(), 0u);
   EXPECT_EQ(Host().CallCount("FX_SaveTGF"), 0u) << "frames are given back unsaved";
+}
+
+// The tuplet browser looks at the layers the host shows (layer selection 0, not every layer),
+// and only at entries that carry the tuplet flag, whatever records the document holds.
+TEST_F(RegionBrowsers, TupletsComeFromTheShownLayersAndFlaggedEntriesOnly) {
+  MakeScore(1, 1);
+  Document().score.SetShownLayers(0x05);  // layer indexes 0 and 2 shown, 1 and 3 hidden
+  auto entryWithTuplet = [&](int layerIndex, bool flagged) {
+    EXENTRY& entry = AddEntry(1, 1, layerIndex, 1024, {{0, 0, 1}});
+    if (flagged) entry.flags |= kEntryTuplet;
+    PutRecord(kTagTuplet, EntryKey(entry.entryNumber, 0), std::vector<uint8_t>(30, 0));
+    return entry.entryNumber;
+  };
+  const uint32_t shown = entryWithTuplet(0, true);
+  entryWithTuplet(0, false);  // a tuplet record, but no flag
+  entryWithTuplet(1, true);   // a hidden layer
+  const uint32_t thirdLayer = entryWithTuplet(2, true);
+  FCBrowserTuplets browser;
+  Collector handler;
+  FCMusicRegion region = Region(1, 1, 1, 1);
+  EXPECT_EQ(browser.ForEachInRegion(&handler, &region), 1);
+  EXPECT_EQ(handler.tuplets,
+            (std::vector<std::pair<uint32_t, int16_t>>{{shown, 0}, {thirdLayer, 0}}));
+  EXPECT_EQ(Host().FramesOutstanding(), 0u);
+}
+
+// The entries of a cell, for each layer selection of the note-entry browser.
+TEST_F(RegionBrowsers, NoteEntriesComeFromTheBrowsersLayerSelection) {
+  MakeScore(1, 1);
+  Document().score.SetShownLayers(0x0D);  // layer index 1 hidden
+  std::vector<uint32_t> byLayer;
+  for (int layerIndex = 0; layerIndex < 3; ++layerIndex) {
+    byLayer.push_back(AddEntry(1, 1, layerIndex, 1024, {{0, 0, 1}}).entryNumber);
+  }
+  struct Case {
+    int32_t layerSelection;
+    std::vector<int> layers;  // layer indexes whose entries are handed over
+  };
+  const Case cases[] = {{0, {0, 2}}, {-1, {0, 1, 2}}, {1, {0}}, {2, {1}}, {3, {2}}, {4, {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.layerSelection);
+    FCBrowserNoteEntries browser(c.layerSelection);
+    Collector handler;
+    FCMusicRegion region = Region(1, 1, 1, 1);
+    EXPECT_EQ(browser.ForEachInRegion(&handler, &region), 1);
+    std::vector<uint32_t> expected;
+    for (int layer : c.layers) expected.push_back(byLayer[static_cast<size_t>(layer)]);
+    EXPECT_EQ(handler.entries, expected);
+  }
+}
+
+// The notes a handler marks deleted leave the entry record right after its Iterate: the
+// saved cell holds the entry packed, and so does the handler's next look at the record.
+TEST_F(RegionBrowsers, NoteEntriesArePackedAfterEachIterate) {
+  MakeScore(1, 1);
+  AddEntry(1, 1, 0, 1024, {{3, 0, 1}, {5, 0, 2}, {7, 0, 3}});
+  AddEntry(1, 1, 0, 1024, {{4, 0, 1}, {6, 0, 2}});
+  class DeletingFirstNote : public Collector {
+   public:
+    DeletingFirstNote() { SetSaveAfterIterate(true); }
+    bool Iterate(__FCBase* item) override {
+      auto* entry = static_cast<FCNoteEntry*>(item);
+      if (previous != nullptr) previousNotes = previous->noteCount;
+      entry->GetItemAt(0)->_SetDeleted(true);
+      previous = entry->GetEntryRecord();
+      return Collector::Iterate(item);
+    }
+    EXENTRY* previous = nullptr;
+    int previousNotes = -1;
+  };
+  DeletingFirstNote handler;
+  FCBrowserNoteEntries browser;
+  FCMusicRegion region = Region(1, 1, 1, 1);
+  browser.ForEachInRegion(&handler, &region);
+  EXPECT_EQ(handler.previousNotes, 2) << "packed before the next entry was offered";
+  const auto& layer = *Document().score.FindLayer(1, 1, 0);
+  ASSERT_EQ(layer.size(), 2u);
+  ASSERT_EQ(+layer[0].noteCount, 2);
+  EXPECT_EQ(+layer[0].notes[0].displacement, 5);
+  EXPECT_EQ(+layer[0].notes[1].displacement, 7);
+  ASSERT_EQ(+layer[1].noteCount, 1);
+  EXPECT_EQ(+layer[1].notes[0].displacement, 6);
 }
 
 TEST_F(RegionBrowsers, AHandlerThatStopsAtTheFirstTupletEndsTheWalk) {

@@ -1,9 +1,15 @@
 // The user-interface services: message boxes, window questions, scrolling and undo blocks.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 #include "framework/data/string.h"
 #include "framework/regions/ui.h"
 #include "host/document/tags.h"
+#include "host/entryregistry.h"
+#include "hostcall/callconv.h"
 #include "tests/support/hostfixture.h"
 
 namespace {
@@ -72,6 +78,44 @@ TEST_F(UserInterface, WindowQuestionsAnswerNeutrallyWithoutAWindow) {
   EXPECT_EQ(ui.GetDocumentWindow(), 0u);
 }
 
+// Zoom levels and page numbers are signed 16-bit fields of the window information record.
+TEST_F(UserInterface, ZoomAndPageAreReadWithTheirSign) {
+  Document().window = {true, -16, -2};
+  EXPECT_EQ(ui.GetZoomLevel(), -16);
+  EXPECT_EQ(ui.GetCurrentPage(), -2);
+  Document().window = {true, 32767, 32767};
+  EXPECT_EQ(ui.GetZoomLevel(), 32767);
+  EXPECT_EQ(ui.GetCurrentPage(), 32767);
+}
+
+// A host whose exclamation sound cannot be played: the simple beep stands in for it.
+int32_t beepAnswerFor0x30 = 0;
+std::vector<uint32_t> beepsAsked;
+int32_t FX_CALL FailingExclamationBeep(uint32_t sound) {
+  beepsAsked.push_back(sound);
+  return sound == 0x30 ? beepAnswerFor0x30 : 5;
+}
+
+TEST_F(UserInterface, BeepFallsBackToTheSimpleBeep) {
+  auto& registry = finalehost::EntryRegistry::Global();
+  void* hostBeep = registry.Find("MessageBeep");
+  registry.Set("MessageBeep", reinterpret_cast<void*>(&FailingExclamationBeep));
+  struct Case {
+    int32_t exclamation;  // what playing the exclamation sound answers
+    int32_t result;
+    std::vector<uint32_t> sounds;
+  };
+  const Case cases[] = {{0, 5, {0x30, 0xFFFFFFFF}}, {3, 3, {0x30}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.exclamation);
+    beepAnswerFor0x30 = c.exclamation;
+    beepsAsked.clear();
+    EXPECT_EQ(ui.Beep(), c.result);
+    EXPECT_EQ(beepsAsked, c.sounds);
+  }
+  registry.Set("MessageBeep", hostBeep);
+}
+
 TEST_F(UserInterface, MenuCommandsBeepsAndRedraws) {
   EXPECT_FALSE(ui.MenuCommand(static_cast<FCUI::MENU_COMMANDS>(1)));
   EXPECT_TRUE(Host().Window().menuItems.empty());
@@ -100,6 +144,17 @@ TEST_F(UserInterface, MoveToMeasureFindsTheFirstStaffThatExists) {
   Host().Reset();
   ui.MoveToMeasure(12, 0);  // no staff record from 1 to 101
   EXPECT_TRUE(Host().Window().scrolls.empty());
+
+  // Staff 101 is the last one looked for; measure and staff reach the host as 16-bit values.
+  constexpr uint32_t kStaffTag = 0x534F4953;
+  for (int16_t staff : {int16_t{102}, int16_t{101}}) {
+    PutRecord(kStaffTag, finalehost::ItemKey(static_cast<uint16_t>(staff)),
+              std::vector<uint8_t>(114, 0));
+    ui.MoveToMeasure(70000, 0);
+  }
+  ui.MoveToMeasure(5, 0x10003);
+  EXPECT_EQ(Host().Window().scrolls,
+            (std::vector<std::pair<int16_t, int16_t>>{{4464, 101}, {5, 3}}));
 }
 
 class Edit : public __FCUndoBlockHandler {

@@ -4,10 +4,12 @@
 
 #include "framework/data/basedata.h"
 #include "tests/framework/data/testrecords.h"
+#include "tests/framework/liveblocks.h"
 #include "tests/support/hostfixture.h"
 
 namespace {
 
+using datatests::DynamicRecord;
 using datatests::FixedRecord;
 using datatests::HeapRecord;
 using datatests::kTestSize;
@@ -52,9 +54,30 @@ TEST_F(BaseDataTest, SaveWithoutValidDataMakesNoHostCall) {
   EXPECT_EQ(Host().CallCount("FX_SaveEData"), 0u);
 }
 
-TEST_F(BaseDataTest, ShortRecordSavesTheDeliveredCount) {
+// A fixed-size record is its whole layout or nothing: a host record shorter than the class's
+// size does not count as loaded, and its bytes are never written back.
+TEST_F(BaseDataTest, AFixedSizeRecordShorterThanItsSizeFailsTheLoad) {
+  for (int delivered : {kTestSize - 1, 1}) {
+    SCOPED_TRACE(delivered);
+    Host().Reset();
+    PutRecord(kTestTag, ItemKey(3), Pattern(20, delivered));
+    PutRecord(kTestTag, ItemKey(4), Pattern(40));
+    Record record;
+    ASSERT_TRUE(record.Load(4));
+    EXPECT_FALSE(record.Load(3));
+    EXPECT_EQ(record.GetDataSize(), 0);
+    Host().RecordDataCalls(true);
+    EXPECT_FALSE(record.Save());
+    EXPECT_TRUE(Host().DataRecordCalls().empty());
+    EXPECT_EQ(*FindRecord(kTestTag, ItemKey(3)), Pattern(20, delivered));
+  }
+}
+
+// A dynamic-size record takes what the host delivers, also fewer bytes than it asked for, and
+// its save writes that many.
+TEST_F(BaseDataTest, ADynamicSizeRecordSavesTheDeliveredCount) {
   PutRecord(kTestTag, ItemKey(3), Pattern(20, 5));
-  Record record;
+  DynamicRecord record;
   ASSERT_TRUE(record.Load(3));
   EXPECT_EQ(record.GetDataSize(), 5);
 
@@ -115,6 +138,24 @@ TEST_P(BaseDataCloneTest, CopiesKeyTagAndDataButNotUserData) {
 INSTANTIATE_TEST_SUITE_P(Sources, BaseDataCloneTest,
                          ::testing::Values(CloneCase{"Loaded", true}, CloneCase{"Failed", false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The default heap copy replaces the block the object holds, and releases it: a dynamic-size
+// record reloaded and cloned into again holds one block, never two.
+TEST_F(BaseDataTest, TheDefaultCloneReleasesTheBlockItReplaces) {
+  PutRecord(kTestTag, ItemKey(1), Pattern(10));
+  PutRecord(kTestTag, ItemKey(2), Pattern(20));
+  DynamicRecord source;
+  DynamicRecord target;
+  ASSERT_TRUE(source.Load(1));
+  ASSERT_TRUE(target.Load(2));
+  const frameworktests::LiveBlocks blocks;
+  target.CloneMemoryFrom(&source);
+  EXPECT_EQ(blocks.Added(), 0);
+  ASSERT_EQ(target.GetDataSize(), kTestSize);
+  ASSERT_NE(target.GetDataBlock(), source.GetDataBlock());
+  const auto* bytes = static_cast<const uint8_t*>(target.GetDataBlock());
+  EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + kTestSize), Pattern(10));
+}
 
 TEST_F(BaseDataTest, FixedSizeCloneCopiesIntoItsOwnBlock) {
   PutRecord(kTestTag, ItemKey(2), Pattern(40));

@@ -154,6 +154,29 @@ TEST_F(SignatureRecordTest, KeySignatureIsNoHostRecord) {
   EXPECT_EQ(static_cast<FCKeySignature*>(fresh.get())->GetKeyValue(), 0);
 }
 
+// Neither signature is a host record: a fresh one holds no valid data, so its save is refused
+// without a host call, even after its value is set.
+TEST_F(SignatureRecordTest, FreshSignaturesHoldNoDataAndSaveNothing) {
+  FCKeySignature key;
+  FCTimeSignature time;
+  EXPECT_EQ(key.GetDataSize(), 0);
+  EXPECT_EQ(time.GetDataSize(), 0);
+  key.SetKeyValue(Major(2));
+  time.SetBeats(3);
+  time.SetBeatDuration(1024);
+  Host().RecordDataCalls(true);
+  EXPECT_FALSE(key.Save());
+  EXPECT_FALSE(time.Save());
+  EXPECT_TRUE(Host().DataRecordCalls().empty());
+  EXPECT_EQ(Host().CallCount("FX_SaveEData"), 0u);
+
+  std::unique_ptr<__FCBaseData> fresh(time.CreateObject());
+  EXPECT_EQ(fresh->GetDataSize(), 0);
+  std::unique_ptr<__FCBaseData> clone(time.CreateClone());
+  EXPECT_EQ(clone->GetDataSize(), 4) << "a clone is filled";
+  EXPECT_EQ(static_cast<FCTimeSignature*>(clone.get())->GetBeats(), 3);
+}
+
 TEST(TimeSignature, Text) {
   struct Case {
     int16_t beats;

@@ -311,6 +311,17 @@ TEST_F(StringTest, CreateLastFontInfoTakesTheLastOfEachTag) {
   }
 }
 
+TEST_F(StringTest, ANewFontInfoIsTimesNewRomanTwelvePointsWithoutEffects) {
+  FCFontInfo font;
+  EXPECT_STREQ(font.GetName(), "Times New Roman");
+  EXPECT_EQ(font.GetSize(), 12);
+  EXPECT_EQ(font.GetEffects(), 0u);
+  std::unique_ptr<FCFontInfo> made(new FCFontInfo);
+  FCString out;
+  made->MakeEnigmaString(&out);
+  EXPECT_EQ(Text(out), "^font(Times New Roman,4096)^size(12)^nfx(0)");
+}
+
 TEST_F(StringTest, FontInfoWritesItsTags) {
   FCFontInfo font;
   font.SetName("Arial");

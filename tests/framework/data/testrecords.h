@@ -64,6 +64,23 @@ class HeapRecord : public __FCNoInciOther {
   __FCBaseData* CreateObject() override { return new HeapRecord; }
 };
 
+// A dynamic-size record that always asks for kTestSize bytes, whatever the host holds, in a
+// fresh heap block at every load.
+class DynamicRecord : public __FCNoInciOther {
+ public:
+  ~DynamicRecord() override { delete[] dataBlock_; }
+  uint32_t Tag() override { return kTestTag; }
+  bool IsDynamicSize() override { return true; }
+  int32_t DataSizeLoad() override { return kTestSize; }
+  void* Allocate() override { return dataBlock_ = new uint8_t[kTestSize]; }
+  void Deallocate() override {
+    delete[] dataBlock_;
+    dataBlock_ = nullptr;
+    dataSize_ = 0;
+  }
+  __FCBaseData* CreateObject() override { return new DynamicRecord; }
+};
+
 inline std::vector<uint8_t> Pattern(uint8_t first, int size = kTestSize) {
   std::vector<uint8_t> bytes(static_cast<size_t>(size));
   for (int i = 0; i < size; ++i) bytes[static_cast<size_t>(i)] = static_cast<uint8_t>(first + i);

@@ -8,6 +8,7 @@
 #include "framework/data/string.h"
 #include "framework/data/textblock.h"
 #include "tests/framework/data/testrecords.h"
+#include "tests/framework/liveblocks.h"
 #include "tests/support/hostfixture.h"
 
 namespace {
@@ -87,6 +88,27 @@ TEST_F(TextsTest, UnterminatedRawTextEndsWithTheBlock) {
   EXPECT_EQ(TextOf(raw.CreateString()), "abc");
 }
 
+// A raw text owns one heap block at a time: the one its last SetText made, released with it.
+TEST_F(TextsTest, SetTextTwiceReleasesTheFirstBlockAndTheTextReleasesTheLast) {
+  FCString first;
+  first.SetCString("Piccolo");
+  FCString second;
+  second.SetCString("Flute");
+  first.GetCString();
+  second.GetCString();
+  const frameworktests::LiveBlocks blocks;
+  {
+    FCRawText raw;
+    raw.SetText(&first);
+    EXPECT_EQ(blocks.Added(), 1);
+    raw.SetText(&second);
+    EXPECT_EQ(blocks.Added(), 1);
+    raw.SetText(&second);
+    EXPECT_EQ(blocks.Added(), 1);
+  }
+  EXPECT_EQ(blocks.Added(), 0);
+}
+
 TEST_F(TextsTest, SetTextMakesATerminatedCopy) {
   struct Case {
     std::string text;
@@ -100,7 +122,10 @@ TEST_F(TextsTest, SetTextMakesATerminatedCopy) {
     raw.SetText(&first);
     FCString text;
     text.SetCString(c.text.c_str());
-    raw.SetText(&text);  // the first block is released
+    text.GetCString();  // the string's own 8-bit copy, made before the count
+    const frameworktests::LiveBlocks blocks;
+    raw.SetText(&text);
+    EXPECT_EQ(blocks.Added(), 0) << "the first block is released for the second";
     ASSERT_EQ(raw.GetDataSize(), static_cast<int32_t>(c.text.size()) + 1);
     EXPECT_EQ(TextOf(raw.CreateString()), c.text);
 

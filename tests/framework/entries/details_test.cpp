@@ -141,8 +141,27 @@ TEST_F(DetailTest, EntryWithoutARecordLoadsUnderEntryNumberZero) {
   Host().RecordDataCalls(true);
   EXPECT_FALSE(record.LoadFirst());
   EXPECT_EQ(KeysOf("FX_LoadEData"), std::vector<RecordKey>{EntryKey(0, 0)});
-  // Nor does flagging such an entry touch anything.
-  record._SetEntryFlag(&recordless, true);
+
+  // Nor does flagging such an entry touch anything: it stays recordless, asks the host nothing,
+  // and the entry a record of its own would have is left as it was.
+  LooseEntry numbered(7);
+  numbered.record.flags = kEntryNote;
+  EntryRecord other;
+  for (bool on : {true, false}) {
+    record._SetEntryFlag(&recordless, on);
+    other._SetEntryFlag(&recordless, on);
+  }
+  EXPECT_EQ(recordless.GetEntryRecord(), nullptr);
+  EXPECT_EQ(recordless.GetFlags(), 0u);
+  EXPECT_EQ(uint32_t{numbered.record.flags}, kEntryNote);
+  EXPECT_EQ(Calls(), 1u);
+  // A new record for it is created under entry number 0, and flags nothing.
+  record.Fill(5);
+  record.SaveNew();
+  EXPECT_EQ(LastCall().entry, "FX_CreateEData");
+  EXPECT_EQ(LastCall().key, (RecordKey{0, 0, 0, 0, 0xFF, 0xFF, 0, 0}));
+  EXPECT_EQ(recordless.GetEntryRecord(), nullptr);
+  EXPECT_EQ(uint32_t{numbered.record.flags}, kEntryNote);
 }
 
 TEST_F(DetailTest, WithoutAConnectedEntryNothingReachesTheHost) {
@@ -184,6 +203,7 @@ TEST_F(DetailTest, SaveNewAppendsUnderTheKeysEntryAndFlagsTheConnectedEntry) {
   ASSERT_TRUE(record.Load(7, 0));
   ASSERT_TRUE(record.SaveAs(7, 0));
   EXPECT_EQ(uint32_t{other.record.flags}, 0u);
+  EXPECT_EQ(Host().SavesCreatingRecords(), 0u) << "a save as replaces";
 }
 
 TEST_F(DetailTest, SaveNewWithoutDataStillAsksTheHost) {

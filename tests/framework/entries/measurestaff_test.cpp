@@ -11,6 +11,7 @@
 #include "framework/data/textblock.h"
 #include "framework/data/staff.h"
 #include "framework/entries/noteentry.h"
+#include "tests/framework/liveblocks.h"
 #include "tests/support/hostfixture.h"
 
 namespace {
@@ -126,16 +127,25 @@ TEST_F(MeasureTest, NotePositioningCodes) {
 }
 
 TEST_F(MeasureTest, FullStaffNamesOnlyOnNewerHosts) {
-  RunningFinaleVersion = 0x0F000200;
   auto show = [](FCMeasure& m) { m.SetShowFullNames(true); };
-  EXPECT_EQ(WordAt(Saved(kAuxFlags, 0, show), kAuxFlags), 0);
-  EXPECT_FALSE(Loaded(kAuxFlags, 0x0800).GetShowFullNames());
-
-  RunningFinaleVersion = 0x10000000;
-  EXPECT_EQ(WordAt(Saved(kAuxFlags, 0, show), kAuxFlags), 0x0800);
-  EXPECT_TRUE(Loaded(kAuxFlags, 0x0800).GetShowFullNames());
   auto hide = [](FCMeasure& m) { m.SetShowFullNames(false); };
-  EXPECT_EQ(WordAt(Saved(kAuxFlags, 0xFFFF, hide), kAuxFlags), 0xF7FF);
+  // The bound is exact: 0x0FFFFFFF is the last host without the setting, 0x10000000 the first
+  // with it.
+  for (uint32_t version : {0x0F000200u, 0x0FFFFFFFu}) {
+    SCOPED_TRACE(version);
+    RunningFinaleVersion = version;
+    EXPECT_EQ(WordAt(Saved(kAuxFlags, 0, show), kAuxFlags), 0);
+    EXPECT_EQ(WordAt(Saved(kAuxFlags, 0xFFFF, hide), kAuxFlags), 0xFFFF);
+    EXPECT_FALSE(Loaded(kAuxFlags, 0x0800).GetShowFullNames());
+  }
+  for (uint32_t version : {0x10000000u, 0x11000000u}) {
+    SCOPED_TRACE(version);
+    RunningFinaleVersion = version;
+    EXPECT_EQ(WordAt(Saved(kAuxFlags, 0, show), kAuxFlags), 0x0800);
+    EXPECT_TRUE(Loaded(kAuxFlags, 0x0800).GetShowFullNames());
+    EXPECT_FALSE(Loaded(kAuxFlags, 0xF7FF).GetShowFullNames());
+    EXPECT_EQ(WordAt(Saved(kAuxFlags, 0xFFFF, hide), kAuxFlags), 0xF7FF);
+  }
 }
 
 TEST_F(MeasureTest, CloneCopiesTheRecord) {
@@ -153,6 +163,19 @@ TEST_F(MeasureTest, KeySignatureFromTheKeyField) {
   ASSERT_NE(key, nullptr);
   EXPECT_EQ(key->GetKeyValue(), 0x0103);
   EXPECT_EQ(measure.GetKeySignature(), key);  // made once, kept by the measure
+}
+
+// The key signature a measure makes on first use is the measure's: it goes with it.
+TEST_F(MeasureTest, TheMeasureDestroysItsKeySignature) {
+  const frameworktests::LiveBlocks blocks;
+  {
+    FCMeasure measure;
+    ASSERT_NE(measure.GetKeySignature(), nullptr);
+    ASSERT_EQ(blocks.Added(), 1);
+    measure.GetKeySignature();
+    EXPECT_EQ(blocks.Added(), 1) << "made once";
+  }
+  EXPECT_EQ(blocks.Added(), 0);
 }
 
 class StaffTest : public testsupport::HostFixture {};

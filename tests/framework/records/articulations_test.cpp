@@ -96,11 +96,55 @@ TEST_F(ArticulationTest, DestroyItemAtRenumbersTheElementsAbove) {
   list.GetItemAt(1)->SetID(30);
   ASSERT_TRUE(list.GetItemAt(1)->Save());
   EXPECT_EQ(DocumentIDs(7), (std::vector<int16_t>{2, 30}));
+  EXPECT_EQ(Host().SavesCreatingRecords(), 0u) << "the save replaced a record";
 
   EXPECT_TRUE(list.DestroyItemAt(1));
   EXPECT_FALSE(list.DestroyItemAt(0));  // the last one goes too; nothing is left
   EXPECT_EQ(list.GetCount(), 0);
   EXPECT_TRUE(DocumentIDs(7).empty());
+}
+
+// Articulations that count their destruction, in a collection that makes them.
+class CountedArticulation : public FCArticulation {
+ public:
+  explicit CountedArticulation(int* destroyed) : destroyed_(destroyed) {}
+  ~CountedArticulation() override { ++*destroyed_; }
+  __FCBaseData* CreateObject() override { return new CountedArticulation(destroyed_); }
+
+ private:
+  int* destroyed_;
+};
+
+class CountedArticulations : public FCArticulations {
+ public:
+  explicit CountedArticulations(int* destroyed) : destroyed_(destroyed) {}
+  FCArticulation* CreateElement() override { return new CountedArticulation(destroyed_); }
+
+ private:
+  int* destroyed_;
+};
+
+// The element DestroyItemAt takes out has no owner left: it is destroyed there, once, and the
+// others stay until the collection goes.
+TEST_F(ArticulationTest, DestroyItemAtDestroysTheElementOnce) {
+  PutArticulations(7, {1, 2, 3});
+  LooseEntry owner(7);
+  int destroyed = 0;
+  {
+    CountedArticulations list(&destroyed);
+    list.SetConnectedEntry(&owner.entry);
+    list.LoadAll();
+    ASSERT_EQ(list.GetCount(), 3);
+    ASSERT_EQ(destroyed, 1) << "the scratch element of the load";
+    EXPECT_FALSE(list.DestroyItemAt(3));
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_TRUE(list.DestroyItemAt(1));
+    EXPECT_EQ(destroyed, 2);
+    EXPECT_TRUE(list.DestroyItemAt(0));
+    EXPECT_EQ(destroyed, 3);
+    EXPECT_EQ(list.GetCount(), 1);
+  }
+  EXPECT_EQ(destroyed, 4) << "the last element goes with the collection";
 }
 
 TEST_F(ArticulationTest, TheArticulationFlagIsTheRecordsOwn) {

@@ -157,6 +157,24 @@ TEST_F(DataCollectionTest, SaveAllForItemWritesTheElementsInCollectionOrder) {
   EXPECT_TRUE(DocumentList(kStaffList, 8).empty());
 }
 
+// The elements are written under the collection's tag, whatever tag they carried before.
+TEST_F(DataCollectionTest, SaveAllForItemGivesEveryElementTheCollectionsTag) {
+  PutList(kOtherStaffList, 3, {5, 6, 7});
+  FCStaffListElements list;
+  list.SetCustomTag(kOtherStaffList);
+  for (uint16_t staff : {11, 12}) {
+    auto* element = new FCStaffListElement;  // no tag of its own: it would name the default list
+    element->SetStaff(staff);
+    list.Add(element);
+  }
+  ASSERT_TRUE(list.SaveAllForItem(3));
+  EXPECT_EQ(DocumentList(kOtherStaffList, 3), (std::vector<uint16_t>{11, 12}));
+  EXPECT_TRUE(DocumentList(kStaffList, 3).empty());
+  for (int i = 0; i < list.GetCount(); ++i) {
+    EXPECT_EQ(list.GetItemAt(i)->GetCustomTag(), kOtherStaffList);
+  }
+}
+
 TEST_F(DataCollectionTest, SaveAllForItemStopsAtTheFirstElementTheHostRefuses) {
   FCStaffListElements list;
   list.Add(new FCStaffListElement);

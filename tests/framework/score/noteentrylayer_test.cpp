@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "framework/entries/articulations.h"
 #include "framework/entries/noteentrylayer.h"
 #include "framework/regions/musicregion.h"
 #include "host/document/tags.h"
@@ -293,6 +294,64 @@ TEST_F(NoteEntryLayerTest, CloneTupletsRefusesLayersOfDifferentSizes) {
   Host().ClearCallCounts();
   EXPECT_FALSE(five.CloneTuplets(&four));
   EXPECT_EQ(Host().CallCount("FX_SaveEData"), 0u);
+}
+
+// The tuplet flag of a target entry tells what CloneTuplets stored: an entry whose source
+// carries the flag but no tuplet loses the flag it had.
+TEST_F(NoteEntryLayerTest, CloneTupletsClearsTheFlagWhenNothingWasStored) {
+  Fill(3, 2);
+  Fill(3, 2, 2);
+  Cell(1, 3)[0].flags |= kEntryTuplet;  // flagged, but without a tuplet record
+  Cell(2, 3)[0].flags |= kEntryTuplet;
+  Cell(2, 3)[1].flags |= kEntryTuplet;  // its source has no flag: left as it is
+  FCNoteEntryLayer source(0, 1, 3, 3);
+  FCNoteEntryLayer target(0, 2, 3, 3);
+  ASSERT_TRUE(source.Load());
+  ASSERT_TRUE(target.Load());
+  Host().ClearCallCounts();
+  ASSERT_TRUE(target.CloneTuplets(&source));
+  EXPECT_EQ(Host().CallCount("FX_SaveEData"), 0u);
+  EXPECT_EQ(target.GetItemAt(0)->GetFlags() & kEntryTuplet, 0u);
+  EXPECT_EQ(target.GetItemAt(1)->GetFlags() & kEntryTuplet, kEntryTuplet);
+  ASSERT_TRUE(target.Save());
+  EXPECT_EQ(Cell(2, 3)[0].flags & kEntryTuplet, 0u);
+}
+
+// An entry moved onto another record (the host moved its frame's entry array, or the frame was
+// reloaded after a save) is the same entry: its record, frame and notes change; its links,
+// user data and articulation cache stay.
+TEST_F(NoteEntryLayerTest, MovedEntriesKeepTheirArticulationCache) {
+  Fill(4, 3);
+  FCNoteEntryLayer layer(0, 1, 4, 4);
+  ASSERT_TRUE(layer.Load());
+  FCNoteEntry* first = layer.GetItemAt(0);
+  FCNoteEntry* last = layer.GetItemAt(2);
+  auto* firstCache = new FCArticulations;
+  auto* lastCache = new FCArticulations;
+  first->_SetArticulationCache(firstCache);
+  last->_SetArticulationCache(lastCache);
+  int marker = 0;
+  last->userData = &marker;
+  FCNoteEntry* middle = layer.GetItemAt(1);
+
+  FCNoteEntry* added = layer.InsertEntriesAfter(first, 1);
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(last->GetEntryRecord(), &layer.GetFrameAt(0)->entries[3]);
+  EXPECT_EQ(first->_GetArticulationCache(), firstCache);
+  EXPECT_EQ(last->_GetArticulationCache(), lastCache);
+  EXPECT_EQ(last->userData, &marker);
+  EXPECT_EQ(last->GetPrevious(), middle);
+
+  added->GetEntryRecord()->duration = 128;
+  ASSERT_TRUE(layer.Save());  // the frame held a new entry: it is reloaded, every entry moves
+  EXTGF2005a* reloaded = layer.GetFrameAt(0);
+  EXPECT_EQ(last->GetFrame(), reloaded);
+  EXPECT_EQ(last->GetEntryRecord(), &reloaded->entries[3]);
+  EXPECT_EQ(last->GetItemAt(0)->GetDisplacement(), 42);
+  EXPECT_EQ(first->_GetArticulationCache(), firstCache);
+  EXPECT_EQ(last->_GetArticulationCache(), lastCache);
+  EXPECT_EQ(last->userData, &marker);
+  EXPECT_EQ(last->GetPrevious(), middle);
 }
 
 TEST_F(NoteEntryLayerTest, FailedCopyLeavesNoHalfCopiedLayer) {

@@ -163,6 +163,40 @@ TEST_F(RecordBrowserTest, FindFirstAnswersTheMatchWithoutPostProcess) {
   }
 }
 
+// A measure browser that counts the measures it makes and the ones destroyed.
+class CountingMeasures : public FCBrowserMeasures {
+ public:
+  class Measure : public FCMeasure {
+   public:
+    explicit Measure(int* destroyed) : destroyed_(destroyed) {}
+    ~Measure() override { ++*destroyed_; }
+
+   private:
+    int* destroyed_;
+  };
+  FCMeasure* CreateAnObject() override {
+    ++made;
+    return new Measure(&destroyed);
+  }
+  int made = 0;
+  int destroyed = 0;
+};
+
+// The record LoadAnElement makes is the caller's only when it loaded; otherwise it is gone.
+TEST_F(RecordBrowserTest, LoadAnElementLeavesNothingBehindWhenTheLoadFails) {
+  PutMeasures({5});
+  CountingMeasures browser;
+  EXPECT_EQ(browser.LoadAnElement(0), nullptr);
+  EXPECT_EQ(browser.made, 1);
+  EXPECT_EQ(browser.destroyed, 1);
+  std::unique_ptr<__FCNoInciOther> fifth(browser.LoadAnElement(5));
+  ASSERT_NE(fifth, nullptr);
+  EXPECT_EQ(browser.destroyed, 1);
+  fifth.reset();
+  EXPECT_EQ(browser.made, 2);
+  EXPECT_EQ(browser.destroyed, 2);
+}
+
 TEST_F(RecordBrowserTest, ItemWalksOfTheOneRecordPerItemBrowser) {
   PutMeasures({1, 2, 5, 6, 9});
   FCBrowserMeasures browser;
