@@ -10,7 +10,8 @@ packages=(
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   wine wine32:i386
   libgtest-dev:i386 libgmock-dev:i386 libbenchmark-dev:i386
-  nlohmann-json3-dev libcli11-dev libpugixml-dev:i386
+  nlohmann-json3-dev libcli11-dev libpugixml-dev:i386 libzip-dev:i386
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -15,3 +15,7 @@ for preset in native sanitize mingw native-release; do
     ctest --preset "$preset" -j "$jobs"
   fi
 done
+
+# Every fuzz target for a short, bounded time (FUZZ_SECONDS each, 45 by default).
+echo "== fuzz"
+bash scripts/fuzz.sh "${FUZZ_SECONDS:-45}"

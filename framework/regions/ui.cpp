@@ -20,7 +20,6 @@ constexpr int16_t kLastStaffTried = 101;
 
 // The window information record: the host fills it; the fields read are these.
 struct WindowInfo {
-  static constexpr size_t kZeroed = 260;
   static constexpr size_t kDocumentWindow = 260;
   static constexpr size_t kPageView = 268;
   static constexpr size_t kZoomLevel = 270;
