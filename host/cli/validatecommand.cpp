@@ -1,157 +1,237 @@
-// "validate PLUGIN [DOCUMENT]": loads a plug-in as the host does, checks its exports and its
-// menu, runs every command on a selection of a document with each answer to its questions,
-// and reports what it left behind: frames not given back, edits left open, and changes outside
-// the selection.
+// "validate PLUGIN [DOCUMENT]": checks a plug-in library the way plug-in validators do. Every
+// check runs in a process of its own (the hidden sub-command "validate-check"), so that a crash
+// or a hang is reported with the check's name and seed and the run goes on. The checks run by
+// strictness (1 to 10: higher runs more and bigger checks); each prints a PASSED, FAILED,
+// CRASHED or SKIPPED line with its reason, and a last line counts them. Exit 0 when nothing
+// failed or crashed, 1 otherwise, 2 for usage and input errors.
+#include <algorithm>
+#include <cctype>
+#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "host/cli/commands.h"
-#include "host/document/changes.h"
-#include "host/document/selectionscope.h"
-#include "host/document/tags.h"
+#include "host/document/document.h"
 #include "host/file/scorefile.h"
-#include "host/host.h"
-#include "host/pluginlibrary.h"
-#include "platform/platform.h"
+#include "host/validate/check.h"
+#include "host/validate/checkprocess.h"
+#include "host/validate/report.h"
 
 namespace finalehost::cli {
 
 namespace {
 
+using validate::CheckDefinition;
+using validate::CheckResult;
+using validate::CheckSettings;
+using validate::CheckStatus;
+
 struct ValidateOptions {
   std::string plugin;
   std::string document;
   std::string hostVersion = "0x11000000";
+  std::string strictness = std::to_string(validate::kDefaultStrictness);
+  std::string seed;  // empty: a new one
+  std::string repeat = "1";
+  std::string timeout = "60";
+  std::vector<std::string> checks;
+  bool json = false;
+  bool inProcess = false;
+  bool listChecks = false;
 };
 
-// Two staves, four measures of four quarters, a tuplet on every other entry, no two alike.
-Document SampleDocument() {
-  Document document;
-  document.score.InstrumentList(kGlobalInstrumentList) = {1, 2};
-  EDTTuplet2005 tuplet{};
-  tuplet.styleFlags = 0x2111;
-  tuplet.optionFlags = 0x000A;
-  const auto* bytes = reinterpret_cast<const uint8_t*>(&tuplet);
-  document.records.Put(kTagTupletPrefs, ItemKey(0), RecordBytes(bytes, bytes + sizeof tuplet));
-  for (int16_t measure = 1; measure <= 4; ++measure) {
-    document.score.AddMeasure(4096);
-    for (int16_t staff = 1; staff <= 2; ++staff) {
-      auto& entries = document.score.Layer(staff, measure, 0);
-      for (int i = 0; i < 4; ++i) {
-        const EXENTRY entry = SingleNoteEntry(document.score.TakeEntryNumber(), 1024 * i, 1024,
-                                              i % 2 == 0 ? kEntryTuplet : 0);
-        entries.push_back(entry);
-        if (i % 2 == 0) {
-          tuplet.position1 = static_cast<int16_t>(entry.entryNumber);
-          tuplet.setting2 = static_cast<int16_t>(measure + staff);
-          document.records.Put(kTagTuplet, EntryKey(entry.entryNumber),
-                               RecordBytes(bytes, bytes + sizeof tuplet));
-        }
-      }
-    }
+struct CheckOptions {
+  std::string plugin;
+  std::string check;
+  std::string strictness;
+  std::string seed;
+  std::string hostVersion;
+  std::string document;
+  std::string channel;
+};
+
+int UsageError(const std::string& message) {
+  std::cerr << "error: validate: " << message << "\n";
+  SetExitCode(2);
+  return 2;
+}
+
+// A whole number from `low` to `high`, in decimal or 0x-prefixed hexadecimal (no sign, space
+// or suffix; a leading zero is no octal).
+bool ParseNumber(const std::string& text, uint64_t low, uint64_t high, uint64_t& value) {
+  const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  const std::string digits = hex ? text.substr(2) : text;
+  if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [hex](char c) {
+        return hex ? std::isxdigit(static_cast<unsigned char>(c)) != 0 : c >= '0' && c <= '9';
+      })) {
+    return false;
   }
-  return document;
+  try {
+    value = std::stoull(digits, nullptr, hex ? 16 : 10);
+  } catch (const std::exception&) {
+    return false;  // out of range
+  }
+  return value >= low && value <= high;
+}
+
+uint64_t NewSeed() {
+  std::random_device device;
+  const auto now =
+      static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
+  return ((static_cast<uint64_t>(device()) << 32) ^ device() ^ now) % 1000000000000ull;
+}
+
+// The checks to run: those of the strictness, or the ones named (whatever their strictness).
+// The exports check always comes first: it tells whether the library can be used at all.
+std::vector<const CheckDefinition*> PlanChecks(int strictness,
+                                               const std::vector<std::string>& named) {
+  std::vector<const CheckDefinition*> plan;
+  for (const CheckDefinition& check : validate::AllChecks()) {
+    const bool wanted = named.empty()
+                            ? check.fromStrictness <= strictness
+                            : std::find(named.begin(), named.end(), check.name) != named.end();
+    if (wanted || std::string(check.name) == "exports") plan.push_back(&check);
+  }
+  return plan;
+}
+
+void ListChecks() {
+  std::printf("%-20s %-10s %s\n", "check", "strictness", "what it checks");
+  for (const CheckDefinition& check : validate::AllChecks()) {
+    std::printf("%-20s %-10d %s\n", check.name, check.fromStrictness, check.what);
+  }
 }
 
 int Validate(const ValidateOptions& options) {
-  int problems = 0;
-  auto problem = [&](const std::string& what) {
-    std::printf("  problem: %s\n", what.c_str());
-    ++problems;
-  };
-  std::string error;
-  auto library = PluginLibrary::Open(options.plugin, error);
-  if (!library) {
-    std::cerr << "error: " << error << "\n";
-    SetExitCode(2);
-    return 2;
+  if (options.listChecks) {
+    ListChecks();
+    SetExitCode(0);
+    return 0;
   }
-  std::printf("%s: the six exports are there\n", options.plugin.c_str());
-
-  Document document = SampleDocument();
-  if (!options.document.empty() && !ReadScoreFile(options.document, document, error)) {
-    std::cerr << "error: " << error << "\n";
-    SetExitCode(2);
-    return 2;
-  }
+  if (options.plugin.empty()) return UsageError("name the plug-in library to validate");
+  uint64_t strictness = 0;
+  uint64_t repeat = 0;
+  uint64_t timeout = 0;
+  uint64_t seed = 0;
   uint32_t hostVersion = 0;
-  ParseVersion(options.hostVersion, hostVersion);
-  const auto commands = library->StartUp(hostVersion);
-  std::printf("Menu for host version 0x%08" PRIX32 ": %zu commands\n", hostVersion,
-              commands.size());
-  for (const PluginCommand& command : commands) {
-    if (command.menuText.empty() || command.menuText.size() >= 64) {
-      problem("menu text of index " + std::to_string(command.menuIndex) +
-              " is empty or fills its field without a terminating zero");
+  if (!ParseNumber(options.strictness, validate::kMinStrictness, validate::kMaxStrictness,
+                   strictness)) {
+    return UsageError("--strictness: '" + options.strictness + "' is not a level from 1 to 10");
+  }
+  if (!ParseNumber(options.repeat, 1, 1000, repeat)) {
+    return UsageError("--repeat: '" + options.repeat + "' is not a count from 1 to 1000");
+  }
+  if (!ParseNumber(options.timeout, 1, 3600, timeout)) {
+    return UsageError("--timeout: '" + options.timeout +
+                      "' is not a number of seconds from 1 to 3600");
+  }
+  if (!options.seed.empty() && !ParseNumber(options.seed, 0, UINT64_MAX - 1000, seed)) {
+    return UsageError("--seed: '" + options.seed + "' is not a seed (a whole number)");
+  }
+  if (options.seed.empty()) seed = NewSeed();
+  if (!ParseVersion(options.hostVersion, hostVersion)) {
+    return UsageError("--host-version: '" + options.hostVersion +
+                      "' is not a version (a 32-bit number, for example 0x11000000)");
+  }
+  for (const std::string& name : options.checks) {
+    if (validate::FindCheck(name) == nullptr) {
+      std::string known;
+      for (const CheckDefinition& check : validate::AllChecks()) {
+        known += std::string(" ") + check.name;
+      }
+      return UsageError("there is no check '" + name + "'; the checks are:" + known);
+    }
+  }
+  if (!options.document.empty()) {
+    Document document;
+    std::string error;
+    if (!ReadScoreFile(options.document, document, error)) {
+      std::cerr << "error: " << error << "\n";
+      SetExitCode(2);
+      return 2;
     }
   }
 
-  // A selection that leaves music outside it on every side there is, and the first beat of
-  // one cell inside it (where a command may find a single item to work on).
-  EREGION wide = document.WholeDocument();
-  if (wide.endMeasure >= 3) {
-    wide.startMeasure = 2;
-    wide.endMeasure = static_cast<int16_t>(wide.endMeasure - 1);
+  const auto plan = PlanChecks(static_cast<int>(strictness), options.checks);
+  validate::ValidationRun run{options.plugin,
+                              options.document,
+                              static_cast<int>(strictness),
+                              seed,
+                              static_cast<int>(repeat),
+                              hostVersion,
+                              {}};
+  if (!options.json) {
+    std::printf("Validating %s at strictness %d, host version 0x%08" PRIX32 ", seed %" PRIu64
+                "%s\n",
+                options.plugin.c_str(), run.strictness, hostVersion, seed,
+                options.inProcess ? " (in this process)" : "");
   }
-  if (wide.endSlot >= 2) wide.endSlot = static_cast<int16_t>(wide.endSlot - 1);
-  EREGION narrow = wide;
-  narrow.endMeasure = narrow.startMeasure;
-  narrow.endSlot = narrow.startSlot;
-  narrow.endPos = 1023;
-
-  Host& host = Host::Current();
-  for (const EREGION& selection : {wide, narrow}) {
-    std::printf("\nSelection: measures %d-%d, staves %d-%d, positions %d to %s\n",
-                selection.startMeasure, selection.endMeasure, selection.startSlot,
-                selection.endSlot, selection.startPos,
-                selection.endPos == kRegionEndOfMeasure ? "the end"
-                                                        : std::to_string(selection.endPos).c_str());
-    for (const PluginCommand& command : commands) {
-      for (int32_t answer : {platform::kAnswerYes, platform::kAnswerNo}) {
-        host.Reset();
-        host.CurrentDocument() = document;
-        host.CurrentDocument().number = 1;
-        host.CurrentDocument().selection = selection;
-        bool asked = false;
-        host.SetAlertAnswerer([&](const Alert& alert) {
-          const bool question =
-              (alert.style & platform::kMessageBoxButtonMask) == platform::kMessageBoxYesNo;
-          asked = asked || question;
-          return question ? answer : platform::kAnswerOk;
-        });
-        const Document before = host.CurrentDocument();
-        EREGION passed = selection;
-        library->Invoke(static_cast<uint32_t>(command.menuIndex), &passed);
-        const DocumentChanges changes = ChangesBetween(before, host.CurrentDocument());
-        const ChangesOutsideSelection outside = ChangesOutside(before, changes, selection);
-        std::printf("%s%s: %zu alerts, %zu records changed\n", command.menuText.c_str(),
-                    asked ? (answer == platform::kAnswerYes ? " (Yes)" : " (No)") : "",
-                    host.Alerts().size(), changes.records.size());
-        if (host.FramesOutstanding() > 0) {
-          problem(std::to_string(host.FramesOutstanding()) + " frames not given back");
-        }
-        if (!host.OpenEdits().empty()) {
-          problem(std::to_string(host.OpenEdits().size()) + " edits left open");
-        }
-        if (!outside.cells.empty()) {
-          problem(std::to_string(outside.cells.size()) + " cells changed outside the selection");
-        }
-        if (!outside.entryRecords.empty()) {
-          problem(std::to_string(outside.entryRecords.size()) +
-                  " entry records changed outside the selection");
-        }
-        if (!asked) break;  // a command that asks nothing runs once
+  for (int repetition = 1; repetition <= run.repeat; ++repetition) {
+    CheckSettings settings{options.plugin, options.document, hostVersion, run.strictness,
+                           seed + static_cast<uint64_t>(repetition - 1)};
+    if (!options.json && run.repeat > 1) {
+      std::printf("\nRepetition %d of %d, seed %" PRIu64 "\n", repetition, run.repeat,
+                  settings.seed);
+    }
+    for (const CheckDefinition* check : plan) {
+      CheckResult result = options.inProcess ? validate::RunCheckInProcess(*check, settings)
+                                             : validate::RunCheckInChild(
+                                                   *check, settings, static_cast<double>(timeout));
+      result.repetition = repetition;
+      if (result.unusableLibrary && std::string(check->name) == "exports") {
+        std::cerr << "error: " << result.reason << "\n";
+        SetExitCode(2);
+        return 2;
+      }
+      if (!options.json) {
+        validate::PrintCheckLine(stdout, result);
+        std::fflush(stdout);
+      }
+      run.checks.push_back(std::move(result));
+    }
+  }
+  const validate::StatusCounts counts = validate::CountStatuses(run.checks);
+  if (options.json) {
+    std::fputs(validate::JsonReport(run).c_str(), stdout);
+  } else {
+    std::printf("\n%s\n", validate::SummaryLine(counts).c_str());
+    if (counts.failed == 0 && counts.skipped == 0) {
+      std::printf("Valid: nothing left behind, nothing changed outside the selection.\n");
+    } else if (counts.failed > 0) {
+      for (const CheckResult& check : run.checks) {
+        if (check.status != CheckStatus::Failed && check.status != CheckStatus::Crashed) continue;
+        std::printf("To repeat it: validate %s --seed %" PRIu64 " --check %s\n",
+                    options.plugin.c_str(), check.seed, check.name.c_str());
+        break;
       }
     }
   }
-  std::printf("%s\n", problems == 0 ? "Valid: nothing left behind, nothing changed outside the "
-                                      "selection."
-                                    : (std::to_string(problems) + " problems").c_str());
-  library->Terminate();
-  SetExitCode(problems == 0 ? 0 : 1);
+  SetExitCode(counts.failed == 0 ? 0 : 1);
+  return ExitCode();
+}
+
+int RunOneCheck(const CheckOptions& options) {
+  const CheckDefinition* check = validate::FindCheck(options.check);
+  uint64_t strictness = 0;
+  uint64_t seed = 0;
+  CheckSettings settings;
+  if (check == nullptr ||
+      !ParseNumber(options.strictness, validate::kMinStrictness, validate::kMaxStrictness,
+                   strictness) ||
+      !ParseNumber(options.seed, 0, UINT64_MAX, seed) ||
+      !ParseVersion(options.hostVersion, settings.hostVersion) || options.channel.empty()) {
+    return UsageError("validate-check is the validator's own: run validate instead");
+  }
+  settings.plugin = options.plugin;
+  settings.document = options.document;
+  settings.strictness = static_cast<int>(strictness);
+  settings.seed = seed;
+  SetExitCode(validate::RunCheckAndReport(*check, settings, options.channel));
   return ExitCode();
 }
 
@@ -160,13 +240,44 @@ int Validate(const ValidateOptions& options) {
 void AddValidateCommand(CLI::App& app) {
   auto options = std::make_shared<ValidateOptions>();
   CLI::App* validate = app.add_subcommand(
-      "validate", "Check a plug-in library: exports, menu, and what its commands leave behind");
-  validate->add_option("plugin", options->plugin, "Plug-in library")->required();
+      "validate",
+      "Check a plug-in library as plug-in validators do: loading, menu, and what its "
+      "commands do on many documents and selections, each check in its own process");
+  validate->add_option("plugin", options->plugin, "Plug-in library");
   validate->add_option("document", options->document,
-                       "Score document to run the commands on (default: a built-in one)");
-  validate->add_option("--host-version", options->hostVersion, "Host version to announce")
-      ->check(VersionValidator());
+                       "Score document to run the commands on in place of the shipped "
+                       "example");
+  validate->add_option("--strictness", options->strictness,
+                       "1 to 10: higher runs more and bigger checks (default 5)");
+  validate->add_option("--seed", options->seed,
+                       "Seed of the random selections and documents (default: a new one, shown)");
+  validate->add_option("--repeat", options->repeat,
+                       "Run the checks this many times, with seeds counting up from the seed");
+  validate
+      ->add_option("--check", options->checks,
+                   "Run only this check (may be repeated, or a comma-separated list)")
+      ->delimiter(',');
+  validate->add_option("--timeout", options->timeout,
+                       "Seconds a check may take before it counts as hung (default 60)");
+  validate->add_option("--host-version", options->hostVersion, "Host version to announce");
+  validate->add_flag("--json", options->json, "Report as one JSON object");
+  validate->add_flag("--in-process", options->inProcess,
+                     "Run the checks in this process (no protection from crashes and hangs; "
+                     "for debugging)");
+  validate->add_flag("--list-checks", options->listChecks, "List the checks and their strictness");
   validate->callback([options] { Validate(*options); });
+
+  auto check = std::make_shared<CheckOptions>();
+  CLI::App* one = app.add_subcommand(validate::kCheckSubcommand, "");
+  one->group("");  // hidden: validate runs it, users do not
+  one->add_option("plugin", check->plugin)->required();
+  one->add_option("--check", check->check)->required();
+  one->add_option("--strictness", check->strictness)->required();
+  one->add_option("--seed", check->seed)->required();
+  one->add_option("--host-version", check->hostVersion)->required();
+  one->add_option("--channel", check->channel)->required();
+  one->add_option("--document", check->document);
+  one->callback([check] { RunOneCheck(*check); });
 }
 
 }  // namespace finalehost::cli

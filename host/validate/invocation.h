@@ -1,0 +1,106 @@
+// One command of the plug-in run on a document and a selection in the host of this process, and
+// everything the checks look at afterwards: the document, the alerts, frames and edits left
+// over, calls from other threads, and whether the selection record it was given was written.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/document/document.h"
+#include "host/host.h"
+#include "host/pluginlibrary.h"
+#include "host/validate/check.h"
+#include "host/validate/testdocuments.h"
+
+namespace finalehost::validate {
+
+struct Run {
+  const NamedDocument* document = nullptr;
+  const NamedSelection* selection = nullptr;
+  const PluginCommand* command = nullptr;
+  int32_t answer = 0;  // to yes/no questions: platform::kAnswerYes or kAnswerNo
+  uint32_t hostVersion = 0;
+};
+
+struct RunResult {
+  // The selection the document held when the command started: the one passed, or for a null
+  // selection the one the document had.
+  EREGION storedSelection{};
+  Document after;
+  bool asked = false;  // the command asked a yes/no question
+  std::vector<Alert> alerts;
+  size_t framesLeft = 0;
+  size_t editsLeft = 0;
+  size_t callsOffThread = 0;
+  bool selectionWritten = false;        // the bytes of the region record differ after the call
+  bool besideSelectionWritten = false;  // bytes just before or after the record differ
+};
+
+// Runs the command in a host reset to the run's document, with the selection as both the
+// document's current selection and the record passed to the command.
+RunResult RunCommand(PluginLibrary& library, const Run& run);
+
+// "Mivo Tuplets - Change Defaults (No) on the whole document (measures 1-4, staves 1-2) of the
+// example document".
+std::string DescribeRun(const Run& run, const RunResult& result);
+
+// What a run may leave wrong; each check looks at some of them.
+enum RunProperty : uint32_t {
+  kBalance = 1,             // every frame given back, every edit ended
+  kScope = 2,               // nothing changed beyond what the command may change
+  kSelectionUnwritten = 4,  // the region record passed in is not written
+  kHostThread = 8,          // the host called only on the thread that called the plug-in
+  kAllRunProperties = 15,
+};
+
+// The problems of a run, one sentence each, for the properties asked.
+std::vector<std::string> RunProblems(const Run& run, const RunResult& result, uint32_t properties);
+
+// Runs every command on every document and selection with each answer to its question (a
+// command that asks none runs once), tells each run to the log before it starts, checks the
+// properties and keeps count of the runs by command and answer.
+class RunMatrix {
+ public:
+  RunMatrix(PluginLibrary& library, const std::vector<PluginCommand>& commands,
+            uint32_t hostVersion, CheckLog& log, Findings& findings)
+      : library_(library),
+        commands_(commands),
+        hostVersion_(hostVersion),
+        log_(log),
+        findings_(findings) {}
+
+  // Called after each run with its result, for checks of their own.
+  using Inspector = std::function<void(const Run&, const RunResult&)>;
+  void RunAll(const NamedDocument& document, const std::vector<NamedSelection>& selections,
+              uint32_t properties, const Inspector& inspect = nullptr);
+  // One command with both answers.
+  void RunBothAnswers(const NamedDocument& document, const NamedSelection& selection,
+                      const PluginCommand& command, uint32_t properties,
+                      const Inspector& inspect = nullptr);
+
+  size_t Runs() const { return runs_; }
+  // A note per command and answer: "Mivo Tuplets - Reset to Defaults: 12 runs, 40 records
+  // changed".
+  void NoteCounts() const;
+
+ private:
+  struct Count {
+    size_t runs = 0;
+    size_t changedRecords = 0;
+  };
+
+  PluginLibrary& library_;
+  const std::vector<PluginCommand>& commands_;
+  uint32_t hostVersion_;
+  CheckLog& log_;
+  Findings& findings_;
+  size_t runs_ = 0;
+  std::map<std::string, Count> counts_;
+  std::vector<std::string> order_;
+};
+
+}  // namespace finalehost::validate

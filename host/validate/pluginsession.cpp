@@ -1,0 +1,80 @@
+#include "host/validate/pluginsession.h"
+
+#include <cstring>
+
+namespace finalehost::validate {
+
+namespace {
+
+// The most menu indexes the host asks for, as PluginLibrary::StartUp does.
+constexpr uint32_t kMaxMenuIndexes = 256;
+
+}  // namespace
+
+std::unique_ptr<PluginLibrary> OpenPlugin(const CheckSettings& settings, CheckLog& log,
+                                          CheckOutcome& failure) {
+  log.Step("loading the library");
+  std::string error;
+  auto library = PluginLibrary::Open(settings.plugin, error);
+  if (!library) {
+    failure = CheckOutcome::Fail(error);
+    failure.unusableLibrary = true;
+  }
+  return library;
+}
+
+std::vector<PluginCommand> StartPlugin(PluginLibrary& library, uint32_t hostVersion,
+                                       CheckLog& log) {
+  log.Step("starting the plug-in: version, init and menu");
+  return library.StartUp(hostVersion);
+}
+
+PatternedMenuRecord::PatternedMenuRecord(uint8_t pattern) : pattern_(pattern) {
+  bytes_.fill(pattern);
+}
+
+MenuRecordBytes PatternedMenuRecord::RecordBytes() const {
+  MenuRecordBytes record;
+  std::memcpy(record.data(), bytes_.data(), record.size());
+  return record;
+}
+
+bool PatternedMenuRecord::RecordUntouched() const { return WrittenRange().first < 0; }
+
+bool PatternedMenuRecord::TailUntouched() const {
+  for (size_t i = sizeof(MenuItemRecord); i < bytes_.size(); ++i) {
+    if (bytes_[i] != pattern_) return false;
+  }
+  return true;
+}
+
+std::pair<int, int> PatternedMenuRecord::WrittenRange() const {
+  int first = -1;
+  int last = -1;
+  for (size_t i = 0; i < sizeof(MenuItemRecord); ++i) {
+    if (bytes_[i] == pattern_) continue;
+    if (first < 0) first = static_cast<int>(i);
+    last = static_cast<int>(i);
+  }
+  return {first, last};
+}
+
+std::vector<MenuRecordBytes> EnumerateMenu(PluginLibrary& library) {
+  std::vector<MenuRecordBytes> records;
+  for (uint32_t index = 0; index < kMaxMenuIndexes; ++index) {
+    MenuItemRecord item;
+    std::memset(&item, 0, sizeof item);
+    if (library.Enumerate(index, item) == 0) break;
+    MenuRecordBytes bytes;
+    std::memcpy(bytes.data(), &item, bytes.size());
+    records.push_back(bytes);
+  }
+  return records;
+}
+
+std::string MenuText(const MenuRecordBytes& record) {
+  const char* text = reinterpret_cast<const char*>(record.data());
+  return FieldText(text, sizeof(MenuItemRecord::menuText));
+}
+
+}  // namespace finalehost::validate
