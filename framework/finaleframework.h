@@ -8,6 +8,7 @@
 #include "framework/data/iteratorhandler.h"
 #include "framework/data/iteratorbase.h"
 #include "framework/data/collection.h"
+#include "framework/data/recycling.h"
 #include "framework/data/string.h"
 #include "framework/data/strings.h"
 #include "framework/data/fontinfo.h"

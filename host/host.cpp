@@ -6,16 +6,13 @@
 
 namespace finalehost {
 
-Host& Host::Current() {
-  static Host host;
-  return host;
-}
-
 Host::Host() { Reset(); }
 
 void Host::Reset() {
+  lastCurrent_ = nullptr;
   documents_.clear();
   frames_.clear();
+  spareFrames_.clear();
   framesHandedOut_ = 0;
   openEdits_.clear();
   alerts_.clear();
@@ -41,8 +38,11 @@ void Host::Reset() {
 }
 
 Document& Host::CurrentDocument() {
+  if (lastCurrent_ != nullptr && lastCurrent_->number == currentDocument_) return *lastCurrent_;
   Document* document = FindDocument(currentDocument_);
-  return document != nullptr ? *document : *documents_.front();
+  if (document == nullptr) return *documents_.front();
+  lastCurrent_ = document;
+  return *document;
 }
 
 Document* Host::FindDocument(int16_t number) {
@@ -70,13 +70,50 @@ HostFrame* Host::FindFrame(const EXTGF2005a* record) {
   return found == frames_.end() ? nullptr : found->second.get();
 }
 
-HostFrame& Host::AddFrame(std::unique_ptr<HostFrame> frame) {
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kSpareFrames = 0;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr size_t kSpareFrames = 0;
+#else
+constexpr size_t kSpareFrames = 32;
+#endif
+#else
+constexpr size_t kSpareFrames = 32;
+#endif
+
+}  // namespace
+
+HostFrame& Host::NewFrame() {
   ++framesHandedOut_;
-  const EXTGF2005a* key = &frame->record;
-  return *frames_.emplace(key, std::move(frame)).first->second;
+  if (spareFrames_.empty()) {
+    auto frame = std::make_unique<HostFrame>();
+    const EXTGF2005a* key = &frame->record;
+    return *frames_.emplace(key, std::move(frame)).first->second;
+  }
+  Frames::node_type node = std::move(spareFrames_.back());
+  spareFrames_.pop_back();
+  HostFrame& frame = *node.mapped();
+  frame.record = {};
+  frame.documentNumber = 0;
+  frame.staff = 0;
+  frame.entries.clear();
+  frame.tuplets.clear();
+  frames_.insert(std::move(node));
+  return frame;
 }
 
-void Host::FreeFrame(const EXTGF2005a* record) { frames_.erase(record); }
+void Host::FreeFrame(const EXTGF2005a* record) {
+  auto found = frames_.find(record);
+  if (found == frames_.end()) return;
+  if (spareFrames_.size() < kSpareFrames) {
+    spareFrames_.push_back(frames_.extract(found));
+  } else {
+    frames_.erase(found);
+  }
+}
 
 int32_t Host::ShowAlert(std::string caption, std::string text, uint32_t style) {
   Alert alert{std::move(caption), std::move(text), style, 0};

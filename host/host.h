@@ -49,6 +49,9 @@ struct EntryCall {
   bool refused = false;
   std::vector<uint8_t> record;  // a region, a clip request, a data-record key, ...
   std::string text;             // an undo text, a font name, a message
+  // What the entry answered, kept for the answers that later calls pass back: a frame's
+  // address from FX_LoadTGF (0 for every other entry, and for a load that answered null).
+  uint32_t answer = 0;
 
   std::string_view Name() const { return NameOf(entry); }
   int32_t Signed(size_t index) const { return static_cast<int32_t>(arguments.at(index)); }
@@ -96,8 +99,11 @@ class Host {
   // The version announced until a plug-in is started with another one.
   static constexpr uint32_t kDefaultVersion = 0x0F000200;
 
-  // The host of this process.
-  static Host& Current();
+  // The host of this process. Every entry asks for it, more than once: the lookup is inline.
+  static Host& Current() {
+    static Host host;
+    return host;
+  }
   // Starts afresh: one empty document, and nothing of what went before: no alerts, frames,
   // edits, messages, counts, logs or refusals. The calling thread becomes the host's thread.
   void Reset();
@@ -113,7 +119,10 @@ class Host {
 
   // ---- Frames ----------------------------------------------------------------------------
   HostFrame* FindFrame(const EXTGF2005a* record);
-  HostFrame& AddFrame(std::unique_ptr<HostFrame> frame);
+  // A frame handed out from now on: empty, its record zeroed. A frame given back earlier is
+  // used again, arrays and all, so that handing out frames allocates nothing once a few were
+  // given back (except under AddressSanitizer, which is to see a frame used after its free).
+  HostFrame& NewFrame();
   void FreeFrame(const EXTGF2005a* record);
   size_t FramesOutstanding() const { return frames_.size(); }
   uint32_t FramesHandedOut() const { return framesHandedOut_; }
@@ -167,6 +176,13 @@ class Host {
       (LogArgument(call, arguments), ...);
     }
     return carriedOut;
+  }
+
+  // Keeps what the call logged last answered (see EntryCall::answer).
+  void LogAnswer(const void* answer) {
+    if (loggingCalls_ && !calls_.empty()) {
+      calls_.back().answer = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(answer));
+    }
   }
 
   uint64_t CallCount(EntryId entry) const { return entries_[IndexOf(entry)].calls; }
@@ -239,7 +255,14 @@ class Host {
 
   std::vector<std::unique_ptr<Document>> documents_;
   int16_t currentDocument_ = 0;
-  std::map<const EXTGF2005a*, std::unique_ptr<HostFrame>> frames_;
+  // The document found under currentDocument_ last, asked first (a document keeps its address
+  // while the host holds it; it may have been given another number since).
+  Document* lastCurrent_ = nullptr;
+  using Frames = std::map<const EXTGF2005a*, std::unique_ptr<HostFrame>>;
+  Frames frames_;
+  // Frames given back, with their map nodes, for NewFrame; a frame's key is its own record's
+  // address, which stays the same.
+  std::vector<Frames::node_type> spareFrames_;
   uint32_t framesHandedOut_ = 0;
   std::vector<OpenEdit> openEdits_;
   AlertAnswerer alertAnswerer_;

@@ -1,6 +1,8 @@
 // The preference maps and the loads and saves that go through them.
 #include "hostcall/prefmap.h"
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -192,7 +194,7 @@ constexpr StructureMap Map(const char (&tag)[5], Items items,
   return {Tag(tag), items, rows, static_cast<int16_t>(N)};
 }
 
-const StructureMap kStructureMaps[] = {
+constexpr StructureMap kStructureMaps[] = {
     Map("pfPF", Only(0), EDTPageFormatPrefsScore_MAP_ARRAY),
     Map("pfEX", kAnyItem, EDTExtractPrefs_MAP_ARRAY),
     Map("pfPL", kAnyItem, EDTPlaybackPrefs_MAP_ARRAY),
@@ -243,34 +245,72 @@ constexpr ArrayMap kArrayMaps[] = {
     Run("pfGD", kAnyItem, "ot79", 1),
 };
 
+// ---- Finding a tag's map -------------------------------------------------------------------
+// Every data-record call asks whether its tag is mapped, and nearly all are not: the question
+// is answered from the tag's first two characters for all but the 'pf' tags, and for those by
+// halving a table of the mapped tags in tag order, never by going through the maps.
+
+constexpr uint32_t kPreferenceTagPrefix = 0x7066;  // 'pf'
+constexpr bool IsPreferenceTag(uint32_t tag) { return (tag >> 16) == kPreferenceTagPrefix; }
+
+template <typename Map, size_t N>
+constexpr std::array<Map, N> ByTag(const Map (&maps)[N]) {
+  std::array<Map, N> sorted{};
+  std::copy(std::begin(maps), std::end(maps), sorted.begin());
+  std::sort(sorted.begin(), sorted.end(),
+            [](const Map& a, const Map& b) { return a.tag < b.tag; });
+  return sorted;
+}
+
+template <typename Map, size_t N>
+constexpr bool AllPreferenceTagsOnce(const std::array<Map, N>& sorted) {
+  for (size_t i = 0; i < N; ++i) {
+    if (!IsPreferenceTag(sorted[i].tag) || (i > 0 && sorted[i - 1].tag == sorted[i].tag)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+constexpr auto kStructureMapsByTag = ByTag(kStructureMaps);
+constexpr auto kArrayMapsByTag = ByTag(kArrayMaps);
+static_assert(AllPreferenceTagsOnce(kStructureMapsByTag) && AllPreferenceTagsOnce(kArrayMapsByTag),
+              "a map is found among the 'pf' tags, by a tag that names one map of its kind");
+
+// The map of `tag` in a table sorted by tag, or null.
+template <typename Map, size_t N>
+const Map* MapOfTag(const std::array<Map, N>& sorted, uint32_t tag) {
+  if (!IsPreferenceTag(tag)) return nullptr;
+  const auto found = std::lower_bound(sorted.begin(), sorted.end(), tag,
+                                      [](const Map& map, uint32_t key) { return map.tag < key; });
+  return found != sorted.end() && found->tag == tag ? &*found : nullptr;
+}
+
 }  // namespace
 
 bool mapPrefStruct(uint32_t tag, int16_t item, PREFERENCE_LOCATION_MAPRECORD** table,
                    int16_t* rows) {
-  for (const StructureMap& map : kStructureMaps) {
-    if (map.tag != tag) continue;
-    if (!map.items.Contain(item)) return false;
-    *table = map.rows;
-    *rows = map.rowCount;
-    return true;
+  const StructureMap* map = MapOfTag(kStructureMapsByTag, tag);
+  if (map == nullptr) {
+    *table = nullptr;
+    *rows = 0;
+    return false;
   }
-  *table = nullptr;
-  *rows = 0;
-  return false;
+  if (!map->items.Contain(item)) return false;
+  *table = map->rows;
+  *rows = map->rowCount;
+  return true;
 }
 
 void mapPrefTag(uint32_t tag, int16_t item, uint32_t* sourceTag, int16_t* count, int16_t* first) {
   *count = 0;
   *first = 0;
   *sourceTag = 0;
-  for (const ArrayMap& map : kArrayMaps) {
-    if (map.tag != tag) continue;
-    if (!map.items.Contain(item)) return;
-    *sourceTag = map.source;
-    *count = map.count;
-    *first = map.firstFromItem ? static_cast<int16_t>(item - 1) : 0;
-    return;
-  }
+  const ArrayMap* map = MapOfTag(kArrayMapsByTag, tag);
+  if (map == nullptr || !map->items.Contain(item)) return;
+  *sourceTag = map->source;
+  *count = map->count;
+  *first = map->firstFromItem ? static_cast<int16_t>(item - 1) : 0;
 }
 
 int32_t makePrefsFourbyte(int16_t w, int16_t w2, MAP_ARRAY_CONVERSION conversion) {
@@ -543,7 +583,7 @@ namespace hostcall {
 
 std::optional<int16_t> LoadMappedPreferences(uint32_t tag, const void* key, void* block,
                                              int32_t* size) {
-  if (key == nullptr || size == nullptr) return std::nullopt;
+  if (!IsPreferenceTag(tag) || key == nullptr || size == nullptr) return std::nullopt;
   const Mapping mapping = MappingOf(tag, key);
   if (mapping.IsStructure()) return LoadStructure(mapping.rows, mapping.rowCount, block, size);
   if (mapping.IsArray()) {
@@ -554,7 +594,7 @@ std::optional<int16_t> LoadMappedPreferences(uint32_t tag, const void* key, void
 
 std::optional<int16_t> SaveMappedPreferences(uint32_t tag, const void* key, const void* block,
                                              int32_t size) {
-  if (key == nullptr) return std::nullopt;
+  if (!IsPreferenceTag(tag) || key == nullptr) return std::nullopt;
   const Mapping mapping = MappingOf(tag, key);
   if (mapping.IsStructure()) return SaveStructure(mapping.rows, mapping.rowCount, block, size);
   if (mapping.IsArray()) {

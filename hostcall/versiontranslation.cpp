@@ -56,10 +56,36 @@ bool Names(const Layout& layout, uint32_t tag, int32_t size) {
   return layout.tags[0] == tag || layout.tags[1] == tag;
 }
 
+// Whether a tag has layouts at all: every data-record call asks, and nearly all tags have none.
+constexpr bool HasLayouts(uint32_t tag) {
+  switch (tag) {
+    case kMeasureSpec:
+    case kStaffSystemSpec:
+    case kStaffSystemSpecAlt:
+    case kStaffSpec:
+    case kGraphicsHold:
+    case kTextBlock:
+    case kShapeExpression:
+      return true;
+    default:
+      return false;
+  }
+}
+
+constexpr bool EveryLayoutsTagListed() {
+  for (const Layout& layout : kLayouts) {
+    for (uint32_t tag : layout.tags) {
+      if (tag != 0 && !HasLayouts(tag)) return false;
+    }
+  }
+  return true;
+}
+static_assert(EveryLayoutsTagListed(), "HasLayouts names every tag of the layout table");
+
 }  // namespace
 
 void HandleEnigmaVersion(uint32_t tag, int32_t size, uint32_t& version) {
-  if (size == 0) return;
+  if (size == 0 || !HasLayouts(tag)) return;
   for (const Layout& layout : kLayouts) {
     if (!Names(layout, tag, size)) continue;
     if (version < layout.wrong.lowest || version > layout.wrong.highest) return;

@@ -1,4 +1,5 @@
 // The six functions the host calls.
+#include "framework/data/recycling.h"
 #include "framework/regions/musicregion.h"
 #include "framework/regions/ui.h"
 #include "hostcall/finalepdk.h"
@@ -30,6 +31,9 @@ FX_EXPORT void FX_CALL FinaleExtensionTerminate(uint32_t) {}
 
 FX_EXPORT uint32_t FX_CALL FinaleExtensionInvoke(uint32_t, uint32_t menuIndex,
                                                  EREGION* selection, uint32_t) {
+  // Outlives everything the command builds: the entries and notes of every cell reuse the
+  // blocks of the cell before, and all of them go back to the heap when the command ends.
+  recycling::CommandPool pool;
   FCUI ui;
   FCMusicRegion region(selection);
   ApplyResetTuplets(&region, ModeForMenuIndex(static_cast<int16_t>(menuIndex)), &ui);

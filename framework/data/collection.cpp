@@ -3,14 +3,26 @@
 #include <algorithm>
 
 #include "framework/data/iteratorhandler.h"
+#include "framework/data/recycling.h"
 
 namespace {
+
 constexpr int32_t kGrowthStep = 10;
+
+// Element arrays come and go with every cell of a walk: their blocks are recycled.
+__FCBase** AllocateElements(int32_t capacity) {
+  return static_cast<__FCBase**>(
+      recycling::Allocate(static_cast<size_t>(capacity) * sizeof(__FCBase*)));
+}
+void ReleaseElements(__FCBase** elements, int32_t capacity) {
+  recycling::Release(elements, static_cast<size_t>(capacity) * sizeof(__FCBase*));
+}
+
 }  // namespace
 
 __FCCollection::~__FCCollection() {
   _FreeElements();
-  delete[] items_;
+  ReleaseElements(items_, capacity_);
   items_ = nullptr;
   count_ = 0;
 }
@@ -57,16 +69,6 @@ void __FCCollection::Sort(FCIteratorHandler* handler) {
   }
 }
 
-__FCBase* __FCCollection::GetItemAt(int index) const {
-  if (index < 0 || index >= count_) return nullptr;
-  return items_[index];
-}
-
-void __FCCollection::Add(__FCBase* element) {
-  _RequireElement(1);
-  items_[count_++] = element;
-}
-
 void __FCCollection::InsertItemAt(__FCBase* element, int index) {
   if (index >= count_) {
     Add(element);
@@ -109,10 +111,16 @@ void __FCCollection::_RequireElement(int extra) {
   if (capacity_ >= need) return;
   // The next multiple of ten above what is needed: 1 gives 10, 10 gives 20.
   const int32_t newCapacity = (need + kGrowthStep) / kGrowthStep * kGrowthStep;
-  auto** grown = new __FCBase*[static_cast<size_t>(newCapacity)];
-  std::copy(items_, items_ + count_, grown);
-  std::fill(grown + count_, grown + newCapacity, nullptr);
-  delete[] items_;
+  __FCBase** grown = AllocateElements(newCapacity);
+  if (count_ == 0 && newCapacity == kGrowthStep) {
+    // A collection's first ten slots, the growth of every note entry's notes: a known size, so
+    // the slots are nulled in place rather than through a call.
+    std::fill_n(grown, kGrowthStep, nullptr);
+  } else {
+    std::copy(items_, items_ + count_, grown);
+    std::fill(grown + count_, grown + newCapacity, nullptr);
+  }
+  ReleaseElements(items_, capacity_);
   items_ = grown;
   capacity_ = newCapacity;
 }

@@ -28,9 +28,14 @@ class __FCCollection : public __FCIteratorBase {
   int32_t GetCount() const { return count_; }
   int32_t GetCapacity() const { return capacity_; }
   // Null outside 0 .. count - 1.
-  __FCBase* GetItemAt(int index) const;
+  __FCBase* GetItemAt(int index) const {
+    return index >= 0 && index < count_ ? items_[index] : nullptr;
+  }
   // Appends the element; the collection owns it from now on.
-  void Add(__FCBase* element);
+  void Add(__FCBase* element) {
+    if (count_ >= capacity_) _RequireElement(1);
+    items_[count_++] = element;
+  }
   // Stores the element at `index`, moving the later ones up; beyond the end it appends.
   void InsertItemAt(__FCBase* element, int index);
   // Takes the element out without destroying it; the caller owns it then.

@@ -3,10 +3,12 @@
 // FCNotePitches the collection that holds such copies.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "framework/data/base.h"
 #include "framework/data/collection.h"
+#include "framework/data/recycling.h"
 #include "hostcall/records.h"
 
 class FCKeySignature;
@@ -23,6 +25,12 @@ class FCNote : public __FCBase {
   FCNote& operator=(const FCNote&) = delete;
 
   const char* ClassName() override { return "FCNote"; }
+  // Notes are made for every note of every entry walked: their blocks are recycled while a
+  // command runs (recycling.h), a detached pitch's too.
+  static void* operator new(std::size_t size) { return recycling::Allocate(size); }
+  static void operator delete(void* block, std::size_t size) noexcept {
+    recycling::Release(block, size);
+  }
 
   // Entry number of the note's entry; 0 when the entry has no record.
   uint32_t _GetEntryNumber() const;

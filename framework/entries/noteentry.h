@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "framework/data/collection.h"
+#include "framework/data/recycling.h"
 #include "framework/entries/note.h"
 #include "hostcall/records.h"
 
@@ -33,6 +34,12 @@ class FCNoteEntry : public __FCCollection {
   const char* ClassName() override { return "FCNoteEntry"; }
   // Destroys the articulation cache, then the notes.
   ~FCNoteEntry() override;
+  // Entries are made for every entry record of every cell walked: their blocks are recycled
+  // while a command runs (recycling.h).
+  static void* operator new(std::size_t size) { return recycling::Allocate(size); }
+  static void operator delete(void* block, std::size_t size) noexcept {
+    recycling::Release(block, size);
+  }
 
   // ---- The notes, in step with the record's note table -------------------------------------
   FCNote* GetItemAt(int index) const { return static_cast<FCNote*>(__FCCollection::GetItemAt(index)); }

@@ -71,12 +71,18 @@ void SetAppearanceMode(EDTTuplet2005& record, int32_t value) {
 }
 
 void CarryDefinition(const EDTTuplet2005& source, EDTTuplet2005& target, bool copyPosition) {
-  SetPlacement(target, Placement(source));
-  SetNumberStyle(target, NumberStyle(source));
-  SetShapeStyle(target, ShapeStyle(source));
-  SetAppearanceMode(target, AppearanceMode(source));
-  target.styleFlags = Replace(target.styleFlags, kSingleStyleFlags, source.styleFlags);
-  target.optionFlags = Replace(target.optionFlags, kOptionSwitches, source.optionFlags);
+  // What the four setters and the flag copies leave, built in one go: the source's settings
+  // decoded and encoded again fill every bit of the style word, and the option switches and the
+  // appearance's second bit the low five option bits.
+  const int32_t appearance = AppearanceMode(source);
+  const int32_t shape = ShapeStyle(source);
+  target.styleFlags = static_cast<uint16_t>(
+      NumberStyle(source) | Placement(source) << kPlacementShift |
+      (shape == 1 ? kShapeFirst : shape == 2 ? kShapeSecond : 0) |
+      (appearance != 0 ? kAppearanceFirstBit : 0) | (source.styleFlags & kSingleStyleFlags));
+  target.optionFlags = static_cast<uint16_t>(
+      (target.optionFlags & ~(kOptionSwitches | kAppearanceSecondBit)) |
+      (source.optionFlags & kOptionSwitches) | (appearance == 2 ? kAppearanceSecondBit : 0));
   if (copyPosition) {
     target.position1 = source.position1;
     target.position2 = source.position2;

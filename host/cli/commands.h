@@ -2,9 +2,21 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
+#include <vector>
+
+#include "hostcall/records.h"
+
+namespace finalehost {
+class Document;
+struct Alert;
+struct DocumentFile;
+}  // namespace finalehost
 
 namespace finalehost::cli {
 
@@ -22,7 +34,19 @@ void AddValidateCommand(CLI::App& app);
 #ifndef _WIN32
 // "import FILE.xml [-o OUT.json]": a MusicXML score as a new score document.
 void AddImportCommand(CLI::App& app);
+// "export DOCUMENT.json -o OUT.musicxml": a score document as a MusicXML score.
+void AddExportCommand(CLI::App& app);
 #endif
+
+// Exit codes of the command line, listed under --help by ExitCodesHelp().
+inline constexpr int kExitDone = 0;
+// run: the plug-in refused the command with an error alert; validate: a check failed.
+inline constexpr int kExitRefused = 1;
+// An error on the command line or in the input: nothing was written.
+inline constexpr int kExitInputError = 2;
+// run: the plug-in left frames unfreed or edits open.
+inline constexpr int kExitLeftovers = 3;
+std::string ExitCodesHelp();
 
 // Exit code of the sub-command that ran.
 int ExitCode();
@@ -36,5 +60,62 @@ bool ParseWholeNumber(const std::string& text, uint32_t largest, uint32_t& numbe
 bool ParseVersion(const std::string& text, uint32_t& version);
 // A CLI11 option check for ParseVersion.
 CLI::Validator VersionValidator();
+
+// "3" or "2-5": measures or slots, each number within 1 to 32767, the first not after the last.
+bool ParseRange(const std::string& text, int16_t& first, int16_t& last);
+
+// Whether the plug-in refused its command with this alert: a box with the OK button alone
+// whose icon is the error icon or whose caption names an error ("Error", "Input Error"). A
+// report (no icon, an information icon) and a question are no refusal.
+bool IsErrorAlert(const Alert& alert);
+
+// What reading a document file warned of, one "warning: " line each on standard error.
+void PrintReadWarnings(const DocumentFile& file);
+// The format of a document file as --json names it: "score", "musicxml", "compressed musicxml".
+const char* DocumentFormatName(const DocumentFile& file);
+
+// Where a tuplet is: its entry's staff, measure, layer and position, and the tuplet's
+// incidence on the entry. `layer` is 0 for an entry that no cell holds.
+struct TupletPlace {
+  int16_t staff = 0;
+  int16_t slot = 0;  // in the global instrument list; 0 for a staff that is in none
+  int16_t measure = 0;
+  int layer = 0;  // 1 to 4
+  uint32_t entry = 0;
+  int32_t position = 0;
+  int16_t incidence = 0;
+  // The number the score prints for the measure, where it prints another (a pickup's "0").
+  std::string printedMeasure;
+};
+// "Staff 1, measure 2, layer 1, entry 9 at 1024, tuplet 0" ("Staff 4 (slot 1)" where the two
+// differ, "measure 2 (printed 1)" where the score prints another number).
+std::string DescribePlace(const TupletPlace& place);
+
+// The number the score prints for each measure, by measure, empty where it prints the
+// measure's own number; and the name of each staff, by slot, empty where it has none. MusicXML
+// scores keep them (host/musicxml/scorelabels.h), which this host reads outside Windows only.
+std::vector<std::string> PrintedMeasureLabels(const Document& document);
+std::vector<std::string> StaffNameLabels(const Document& document);
+
+// The places of the document's numbered entries, by entry number (incidence 0), with the
+// measures' printed numbers.
+std::map<uint32_t, TupletPlace> EntryPlaces(const Document& document);
+
+// Every tuplet of the document as a frame gives it to the plug-in: on each numbered entry, cell
+// by cell (staff, then measure), layer by layer, the incidences from 0 up to the first missing.
+void ForEachTuplet(const Document& document,
+                   const std::function<void(const TupletPlace&, const EDTTuplet2005&)>& visit);
+
+// The document's Default Tuplet Definition; false when it holds none of the record's size.
+bool FindDefinition(const Document& document, EDTTuplet2005& definition);
+
+// --json: a place, and a tuplet's settings as this host interprets them, under the score
+// file's field names with the style settings named; `withRatio` adds the tuplet's ratio (the
+// Default Tuplet Definition has none).
+nlohmann::ordered_json PlaceJson(const TupletPlace& place);
+nlohmann::ordered_json TupletJson(const EDTTuplet2005& tuplet, bool withRatio);
+// Writes one --json object on one line of standard output; text that is not UTF-8 is replaced,
+// not refused.
+void PrintJson(const nlohmann::ordered_json& object);
 
 }  // namespace finalehost::cli

@@ -1,4 +1,6 @@
-// "import FILE.xml [-o OUT.json] [--force]": a MusicXML score as a new score document.
+// "import FILE [-o OUT.json] [--force] [--strict]": a MusicXML score (.musicxml, .xml, .mxl, or
+// "-" for standard input) as a new score document, with a warning for each thing it could not
+// keep.
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -6,8 +8,7 @@
 
 #include "host/cli/commands.h"
 #include "host/document/tags.h"
-#include "host/file/scorefile.h"
-#include "host/musicxml/importer.h"
+#include "host/file/documentfile.h"
 
 namespace finalehost::cli {
 
@@ -17,30 +18,43 @@ struct ImportOptions {
   std::string input;
   std::string output;
   bool force = false;
+  bool strict = false;
 };
 
 void Import(const ImportOptions& options) {
   namespace fs = std::filesystem;
+  // Standard input goes to standard output unless told otherwise.
   const std::string output =
-      options.output.empty() ? fs::path(options.input).replace_extension(".json").string()
-                             : options.output;
+      !options.output.empty() ? options.output
+      : options.input == "-"  ? std::string("-")
+                              : fs::path(options.input).replace_extension(".json").string();
   auto fail = [](const std::string& message) {
     std::cerr << "error: " << message << "\n";
     SetExitCode(2);
   };
   std::error_code ignored;
   // A link counts as there even when it points nowhere: writing would create its target.
-  if (!options.force && fs::exists(fs::symlink_status(output, ignored))) {
+  if (output != "-" && !options.force && fs::exists(fs::symlink_status(output, ignored))) {
     fail(output + ": already exists; give --force to replace it");
     return;
   }
-  Document document;
+  DocumentFile file;
   std::string error;
-  if (!ImportMusicXml(options.input, document, error)) return fail(error);
-  if (!WriteScoreFile(output, document, error)) return fail(error);
-  std::printf("%s: %zu staves, %d measures, %zu tuplets\nWritten: %s\n", options.input.c_str(),
-              document.score.GlobalStaves().size(), document.score.MeasureCount(),
-              document.records.CountOfTag(kTagTuplet), output.c_str());
+  if (!ReadDocumentFile(options.input, file, error, {options.strict})) return fail(error);
+  if (file.format == DocumentFormat::Score) {
+    return fail(DocumentFileName(options.input) + ": already a score document, not MusicXML");
+  }
+  for (const std::string& warning : file.warnings) std::cerr << "warning: " << warning << "\n";
+  DocumentFile scoreFile;
+  scoreFile.format = DocumentFormat::Score;
+  if (!WriteDocumentFile(output, scoreFile, file.document, error)) return fail(error);
+  // With the document on standard output, the summary goes with the warnings.
+  std::FILE* summary = output == "-" ? stderr : stdout;
+  const Document& document = file.document;
+  std::fprintf(summary, "%s: %zu staves, %d measures, %zu tuplets, %zu warnings\nWritten: %s\n",
+               DocumentFileName(options.input).c_str(), document.score.GlobalStaves().size(),
+               document.score.MeasureCount(), document.records.CountOfTag(kTagTuplet),
+               file.warnings.size(), output == "-" ? "standard output" : output.c_str());
 }
 
 }  // namespace
@@ -48,11 +62,16 @@ void Import(const ImportOptions& options) {
 void AddImportCommand(CLI::App& app) {
   auto options = std::make_shared<ImportOptions>();
   CLI::App* import = app.add_subcommand("import", "Import a MusicXML score as a score document");
-  import->add_option("file", options->input, "MusicXML file (score-partwise, uncompressed)")
+  import->add_option("file", options->input,
+                     "MusicXML file (score-partwise; .musicxml, .xml or compressed .mxl; - for "
+                     "standard input)")
       ->required();
   import->add_option("-o,--output", options->output,
-                     "Score document to write (default: the input with the extension .json)");
+                     "Score document to write (default: the input with the extension .json; "
+                     "standard output for standard input; - for standard output)");
   import->add_flag("--force", options->force, "Replace an existing output");
+  import->add_flag("--strict", options->strict,
+                   "Refuse the file when anything in it cannot be kept (any warning is an error)");
   import->callback([options] { Import(*options); });
 }
 

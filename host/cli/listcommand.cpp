@@ -23,7 +23,7 @@ void RunList(const ListOptions& options) {
   auto library = PluginLibrary::Open(options.plugin, error);
   if (!library) {
     std::cerr << "error: " << error << "\n";
-    SetExitCode(2);
+    SetExitCode(kExitInputError);
     return;
   }
   const auto commands = library->StartUp(hostVersion);

@@ -1,10 +1,19 @@
-// "run PLUGIN DOCUMENT": runs one command of a plug-in on a score document, the way the host
-// runs it from its plug-in menu, shows the plug-in's alerts and writes the changed document.
+// "run PLUGIN DOCUMENT": runs one command of a plug-in on a document, the way the host runs it
+// from its plug-in menu, shows the plug-in's alerts and each tuplet it changed, and writes the
+// changed document back in its own format.
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #if defined(_WIN32)
 #include <io.h>
@@ -17,7 +26,8 @@
 #include "host/cli/commands.h"
 #include "host/document/changes.h"
 #include "host/document/tags.h"
-#include "host/file/scorefile.h"
+#include "host/file/documentfile.h"
+#include "host/file/tuplettext.h"
 #include "host/host.h"
 #include "host/messages.h"
 #include "host/pluginlibrary.h"
@@ -26,6 +36,8 @@
 namespace finalehost::cli {
 
 namespace {
+
+using Json = nlohmann::ordered_json;
 
 struct RunOptions {
   std::string plugin;
@@ -39,22 +51,10 @@ struct RunOptions {
   std::string answer;
   std::string output;
   bool writeAnyway = false;
+  bool force = false;
+  bool json = false;
+  bool strict = false;
 };
-
-// "3" or "2-5", each number within 1 to 32767, the first not after the last.
-bool ParseRange(const std::string& text, int16_t& first, int16_t& last) {
-  const auto dash = text.find('-');
-  uint32_t a = 0;
-  if (!ParseWholeNumber(text.substr(0, dash), INT16_MAX, a)) return false;
-  uint32_t b = a;
-  if (dash != std::string::npos && !ParseWholeNumber(text.substr(dash + 1), INT16_MAX, b)) {
-    return false;
-  }
-  if (a < 1 || b < a) return false;
-  first = static_cast<int16_t>(a);
-  last = static_cast<int16_t>(b);
-  return true;
-}
 
 // A position within a measure: a whole number that the region's 32-bit field holds.
 bool ParsePosition(const std::string& text, int32_t& position) {
@@ -119,21 +119,36 @@ const char* AnswerName(int32_t answer) {
   }
 }
 
-// Shows an alert and answers it: a yes/no question from --answer, else at the prompt when the
-// input is a terminal, else as a closed box.
-int32_t AnswerAlert(const Alert& alert, const std::string& answer) {
-  std::printf("\n[%s] (%s)\n%s\n", alert.caption.c_str(), ButtonsOf(alert.style),
-              alert.text.c_str());
-  int32_t result = platform::ClosedMessageBoxAnswer(alert.style);
-  if ((alert.style & platform::kMessageBoxButtonMask) == platform::kMessageBoxYesNo) {
-    if (answer == "yes") {
+void Say(FILE* out, const std::string& text) {
+  if (out != nullptr) std::fputs(text.c_str(), out);
+}
+
+// How the plug-in's questions are answered: from --answer, else at the prompt when the input
+// is a terminal that the document does not come from, else as a closed box.
+struct Answering {
+  std::string answer;
+  bool prompt = false;
+};
+
+// Shows an alert on `out` and answers it. With no report to show it on (--json), a question
+// asked at the prompt is shown on standard error.
+int32_t AnswerAlert(const Alert& alert, const Answering& answering, FILE* out) {
+  const bool question =
+      (alert.style & platform::kMessageBoxButtonMask) == platform::kMessageBoxYesNo;
+  const bool prompt = question && answering.answer.empty() && answering.prompt;
+  FILE* shown = out != nullptr ? out : prompt ? stderr : nullptr;
+  Say(shown, "\n[" + alert.caption + "] (" + ButtonsOf(alert.style) + ")\n" + alert.text + "\n");
+  int32_t result = platform::kAnswerOk;
+  if (question) {
+    result = platform::ClosedMessageBoxAnswer(alert.style);
+    if (answering.answer == "yes") {
       result = platform::kAnswerYes;
-    } else if (answer == "no") {
+    } else if (answering.answer == "no") {
       result = platform::kAnswerNo;
-    } else if (isatty(fileno(stdin))) {
+    } else if (prompt) {
       for (;;) {
-        std::printf("Yes or No? ");
-        std::fflush(stdout);
+        Say(shown, "Yes or No? ");
+        std::fflush(shown);
         std::string line;
         if (!std::getline(std::cin, line)) break;
         if (line == "y" || line == "yes" || line == "Y" || line == "Yes") {
@@ -146,10 +161,8 @@ int32_t AnswerAlert(const Alert& alert, const std::string& answer) {
         }
       }
     }
-  } else {
-    result = platform::kAnswerOk;
   }
-  std::printf("-> %s\n", AnswerName(result));
+  Say(shown, std::string("-> ") + AnswerName(result) + "\n");
   return result;
 }
 
@@ -161,19 +174,163 @@ const PluginCommand* FindCommand(const std::vector<PluginCommand>& commands,
   return nullptr;
 }
 
-int Fail(const std::string& message, int code = 2) {
-  std::cerr << "error: " << message << "\n";
-  SetExitCode(code);
-  return code;
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code failed;
+  return a == b || std::filesystem::equivalent(a, b, failed);
 }
 
+Json RegionJson(const EREGION& region) {
+  Json json;
+  json["measures"] = {+region.startMeasure, +region.endMeasure};
+  json["staves"] = {+region.startSlot, +region.endSlot};
+  json["startPos"] = +region.startPos;
+  if (region.endPos == kRegionEndOfMeasure) {
+    json["endPos"] = "end";
+  } else {
+    json["endPos"] = +region.endPos;
+  }
+  return json;
+}
+
+// A tuplet record the command added, changed or removed, where its entry is (after the
+// command, else before it).
+struct TupletChange {
+  TupletPlace place;
+  RecordChange::Kind kind = RecordChange::Kind::Changed;
+  EDTTuplet2005 before{};
+  EDTTuplet2005 after{};
+};
+
+void ReadTuplet(const Document& document, const RecordKey& key, EDTTuplet2005& tuplet) {
+  const RecordBytes* record = document.records.Find(kTagTuplet, key);
+  if (record == nullptr) return;
+  std::memcpy(&tuplet, record->data(), std::min(record->size(), sizeof tuplet));
+}
+
+// The tuplet changes in the order show lists tuplets; those of entries in no cell last.
+std::vector<TupletChange> TupletChanges(const DocumentChanges& changes, const Document& before,
+                                        const Document& after) {
+  std::vector<TupletChange> listed;
+  if (changes.CountOfTag(kTagTuplet) == 0) return listed;
+  const std::map<uint32_t, TupletPlace> placesAfter = EntryPlaces(after);
+  const std::map<uint32_t, TupletPlace> placesBefore = EntryPlaces(before);
+  for (const RecordChange& change : changes.records) {
+    if (change.tag != kTagTuplet) continue;
+    TupletChange item;
+    item.kind = change.kind;
+    const uint32_t entry = KeyEntryNumber(change.key);
+    if (const auto found = placesAfter.find(entry); found != placesAfter.end()) {
+      item.place = found->second;
+    } else if (const auto was = placesBefore.find(entry); was != placesBefore.end()) {
+      item.place = was->second;
+    } else {
+      item.place.entry = entry;
+    }
+    item.place.incidence = static_cast<int16_t>(KeyWord(change.key, 2));
+    ReadTuplet(before, change.key, item.before);
+    ReadTuplet(after, change.key, item.after);
+    listed.push_back(item);
+  }
+  const auto order = [](const TupletChange& change) {
+    const TupletPlace& p = change.place;
+    return std::make_tuple(p.layer == 0, p.staff, p.measure, p.layer, p.position, p.entry,
+                           p.incidence);
+  };
+  std::stable_sort(listed.begin(), listed.end(), [&](const TupletChange& a, const TupletChange& b) {
+    return order(a) < order(b);
+  });
+  return listed;
+}
+
+std::string DescribeChange(const TupletChange& change) {
+  switch (change.kind) {
+    case RecordChange::Kind::Added:
+      return "added: ratio " + DescribeTupletRatio(change.after) + ", " +
+             DescribeTuplet(change.after);
+    case RecordChange::Kind::Removed:
+      return "removed: ratio " + DescribeTupletRatio(change.before) + ", " +
+             DescribeTuplet(change.before);
+    case RecordChange::Kind::Changed: break;
+  }
+  // Only the record's size can change without any byte of the tuplet changing.
+  const std::string what = DescribeTupletChange(change.before, change.after);
+  return what.empty() ? "the record's size changed" : what;
+}
+
+const char* KindName(RecordChange::Kind kind) {
+  switch (kind) {
+    case RecordChange::Kind::Added: return "added";
+    case RecordChange::Kind::Removed: return "removed";
+    case RecordChange::Kind::Changed: break;
+  }
+  return "changed";
+}
+
+// What one run reports: the text (on standard output, on standard error while the document
+// goes to standard output, nowhere with --json) and the --json object, printed once at the end
+// whatever the outcome.
+class RunReport {
+ public:
+  explicit RunReport(const RunOptions& options) : json_(options.json) {
+    object_["command"] = "run";
+    object_["plugin"] = options.plugin;
+    object_["document"] = options.document;
+  }
+  FILE* text = stdout;
+  Json& operator[](const char* field) { return object_[field]; }
+
+  int Fail(const std::string& message, int code = kExitInputError) {
+    std::cerr << "error: " << message << "\n";
+    object_["error"] = message;
+    return Finish(code);
+  }
+  int Finish(int code) {
+    SetExitCode(code);
+    object_["exitCode"] = code;
+    if (json_) PrintJson(object_);
+    return code;
+  }
+
+ private:
+  bool json_;
+  Json object_;
+};
+
 int RunCommand(const RunOptions& options) {
+  RunReport report(options);
+  // The document goes back where it came from unless -o says otherwise; standard input's
+  // place is standard output.
+  const std::string target = options.output.empty() ? options.document : options.output;
+  const bool toStandardOutput = target == "-";
+  if (options.json && toStandardOutput) {
+    return report.Fail("--json and the document would both go to standard output; give -o FILE");
+  }
+  report.text = options.json ? nullptr : toStandardOutput ? stderr : stdout;
+  FILE* const out = report.text;
+  // A file of the user's is replaced only when asked, unless it is the document itself; a
+  // directory is left to the writer, which refuses it. A link counts as there even when it
+  // points nowhere: writing would create its target.
+  if (!options.force && !options.output.empty() && !toStandardOutput) {
+    namespace fs = std::filesystem;
+    std::error_code failed;
+    if (fs::exists(fs::symlink_status(target, failed)) && !fs::is_directory(target, failed) &&
+        !SameFile(target, options.document)) {
+      return report.Fail(target + ": already exists; give --force to replace it");
+    }
+  }
+
   Host& host = Host::Current();
   host.Reset();
   HostMessages::Current().Clear();
-  Document document;
+  DocumentFile file;
   std::string error;
-  if (!ReadScoreFile(options.document, document, error)) return Fail(error);
+  DocumentReadOptions reading;
+  reading.strict = options.strict;
+  if (!ReadDocumentFile(options.document, file, error, reading)) return report.Fail(error);
+  PrintReadWarnings(file);
+  report["format"] = DocumentFormatName(file);
+  report["warnings"] = file.warnings;
+  Document& document = file.document;
 
   // The selection: from the options, else the one stored in the document, else everything.
   // The file keeps its own selection whatever the command ran on.
@@ -188,14 +345,15 @@ int RunCommand(const RunOptions& options) {
   int16_t last = 0;
   if (!options.measures.empty()) {
     if (!ParseRange(options.measures, first, last)) {
-      return Fail("--measures: '" + options.measures + "' is not a measure or range like 2-5");
+      return report.Fail("--measures: '" + options.measures +
+                         "' is not a measure or range like 2-5");
     }
     selection.startMeasure = first;
     selection.endMeasure = last;
   }
   if (!options.staves.empty()) {
     if (!ParseRange(options.staves, first, last)) {
-      return Fail("--staves: '" + options.staves + "' is not a slot or range like 1-3");
+      return report.Fail("--staves: '" + options.staves + "' is not a slot or range like 1-3");
     }
     selection.startSlot = first;
     selection.endSlot = last;
@@ -203,15 +361,17 @@ int RunCommand(const RunOptions& options) {
   int32_t position = 0;
   if (!options.startPos.empty()) {
     if (!ParsePosition(options.startPos, position)) {
-      return Fail("--start-pos: '" + options.startPos +
-                  "' is not a position (a whole number up to " + std::to_string(INT32_MAX) + ")");
+      return report.Fail("--start-pos: '" + options.startPos +
+                         "' is not a position (a whole number up to " +
+                         std::to_string(INT32_MAX) + ")");
     }
     selection.startPos = position;
   }
   if (!options.endPos.empty() && options.endPos != "end") {
     if (!ParsePosition(options.endPos, position)) {
-      return Fail("--end-pos: '" + options.endPos + "' is not a position (a whole number up to " +
-                  std::to_string(INT32_MAX) + ") or 'end'");
+      return report.Fail("--end-pos: '" + options.endPos +
+                         "' is not a position (a whole number up to " +
+                         std::to_string(INT32_MAX) + ") or 'end'");
     }
     selection.endPos = position;
   }
@@ -220,7 +380,8 @@ int RunCommand(const RunOptions& options) {
   if (!wholeDocument) {
     const std::string nothing = WhyNothingIsSelected(selection, document);
     if (!nothing.empty()) {
-      return Fail(selectionGiven ? nothing : options.document + ": stored selection: " + nothing);
+      return report.Fail(selectionGiven ? nothing
+                                        : options.document + ": stored selection: " + nothing);
     }
   }
   document.selection = selection;
@@ -231,7 +392,7 @@ int RunCommand(const RunOptions& options) {
   uint32_t hostVersion = 0;
   ParseVersion(options.hostVersion, hostVersion);
   auto library = PluginLibrary::Open(options.plugin, error);
-  if (!library) return Fail(error);
+  if (!library) return report.Fail(error);
   const auto commands = library->StartUp(hostVersion);
   const PluginCommand* command = FindCommand(commands, options.command);
   if (command == nullptr) {
@@ -239,36 +400,99 @@ int RunCommand(const RunOptions& options) {
     for (const PluginCommand& c : commands) {
       offered += "\n  " + std::to_string(c.menuIndex) + "  " + c.menuText;
     }
-    return Fail("the plug-in offers no command '" + options.command + "'; it offers:" + offered);
+    return report.Fail("the plug-in offers no command '" + options.command + "'; it offers:" +
+                       offered);
   }
+  char version[16];
+  std::snprintf(version, sizeof version, "0x%08" PRIX32, hostVersion);
+  report["hostVersion"] = version;
+  report["menuIndex"] = command->menuIndex;
+  report["menuText"] = command->menuText;
+  report["selection"] = RegionJson(selection);
 
-  std::printf("%s: %s on measures %d-%d, staves %d-%d\n", options.document.c_str(),
-              command->menuText.c_str(), selection.startMeasure, selection.endMeasure,
-              selection.startSlot, selection.endSlot);
-  host.SetAlertAnswerer([&](const Alert& alert) { return AnswerAlert(alert, options.answer); });
+  Say(out, options.document + ": " + command->menuText + " on measures " +
+               std::to_string(selection.startMeasure) + "-" +
+               std::to_string(selection.endMeasure) + ", staves " +
+               std::to_string(selection.startSlot) + "-" + std::to_string(selection.endSlot) +
+               "\n");
+  Answering answering;
+  answering.answer = options.answer;
+  answering.prompt = options.document != "-" && isatty(fileno(stdin));
+  host.SetAlertAnswerer([&](const Alert& alert) { return AnswerAlert(alert, answering, out); });
   const Document before = host.CurrentDocument();
   EREGION passed = selection;
   library->Invoke(static_cast<uint32_t>(command->menuIndex), &passed);
   library->Terminate();
 
+  // What the plug-in said, and whether it refused the command.
+  bool refused = false;
+  Json alerts = Json::array();
+  for (const Alert& alert : host.Alerts()) {
+    const bool isError = IsErrorAlert(alert);
+    refused = refused || isError;
+    alerts.push_back({{"caption", alert.caption},
+                      {"text", alert.text},
+                      {"buttons", ButtonsOf(alert.style)},
+                      {"answer", AnswerName(alert.answer)},
+                      {"error", isError}});
+  }
+  report["alerts"] = std::move(alerts);
+  report["refused"] = refused;
+
+  // What changed: each tuplet where it is, and the definition before and after.
   const Document& after = host.CurrentDocument();
   const DocumentChanges changes = ChangesBetween(before, after);
-  const size_t tuplets = changes.CountOfTag(kTagTuplet);
-  const size_t definition = changes.CountOfTag(kTagTupletPrefs);
-  std::printf("\nTuplets changed: %zu\nDefault Tuplet Definition: %s\n", tuplets,
-              definition > 0 ? "changed" : "unchanged");
-  const size_t others = changes.records.size() - tuplets - definition;
-  if (others > 0 || !changes.cells.empty()) {
-    std::printf("Other changes: %zu records, %zu cells\n", others, changes.cells.size());
+  const std::vector<TupletChange> tupletChanges = TupletChanges(changes, before, after);
+  Say(out, "\nTuplets changed: " + std::to_string(tupletChanges.size()) + "\n");
+  Json tuplets = Json::array();
+  for (const TupletChange& change : tupletChanges) {
+    Say(out, "  " + DescribePlace(change.place) + ": " + DescribeChange(change) + "\n");
+    const bool added = change.kind == RecordChange::Kind::Added;
+    const bool removed = change.kind == RecordChange::Kind::Removed;
+    tuplets.push_back({{"place", PlaceJson(change.place)},
+                       {"change", KindName(change.kind)},
+                       {"before", added ? Json(nullptr) : TupletJson(change.before, true)},
+                       {"after", removed ? Json(nullptr) : TupletJson(change.after, true)}});
   }
+  report["tuplets"] = std::move(tuplets);
+  EDTTuplet2005 definitionBefore{};
+  EDTTuplet2005 definitionAfter{};
+  const bool hadDefinition = FindDefinition(before, definitionBefore);
+  const bool hasDefinition = FindDefinition(after, definitionAfter);
+  const size_t definitionChanges = changes.CountOfTag(kTagTupletPrefs);
+  const std::string definitionBeforeText =
+      hadDefinition ? DescribeTuplet(definitionBefore) : "none";
+  const std::string definitionAfterText = hasDefinition ? DescribeTuplet(definitionAfter) : "none";
+  if (definitionChanges > 0) {
+    Say(out, "Default Tuplet Definition: changed\n  before: " + definitionBeforeText +
+                 "\n  after:  " + definitionAfterText + "\n");
+  } else {
+    Say(out, "Default Tuplet Definition: unchanged\n");
+  }
+  report["definition"] = {
+      {"changed", definitionChanges > 0},
+      {"before", hadDefinition ? TupletJson(definitionBefore, false) : Json(nullptr)},
+      {"after", hasDefinition ? TupletJson(definitionAfter, false) : Json(nullptr)}};
+  const size_t otherRecords =
+      changes.records.size() - changes.CountOfTag(kTagTuplet) - definitionChanges;
+  if (otherRecords > 0 || !changes.cells.empty()) {
+    Say(out, "Other changes: " + std::to_string(otherRecords) + " records, " +
+                 std::to_string(changes.cells.size()) + " cells\n");
+  }
+  report["otherChanges"] = {{"records", otherRecords}, {"cells", changes.cells.size()}};
+  Json messages = Json::array();
   for (const HostMessage& message : HostMessages::Current().All()) {
-    std::printf("Host message: %s\n", message.text.c_str());
+    Say(out, "Host message: " + message.text + "\n");
+    messages.push_back(message.text);
   }
+  report["hostMessages"] = std::move(messages);
+
   // What the plug-in left behind makes the document suspect: an edit left open may be half
   // done. It is written only when the user asks for it.
   std::string leftovers;
   if (host.FramesOutstanding() > 0) {
-    std::fprintf(stderr, "warning: the plug-in left %zu frames unfreed\n", host.FramesOutstanding());
+    std::fprintf(stderr, "warning: the plug-in left %zu frames unfreed\n",
+                 host.FramesOutstanding());
     leftovers = std::to_string(host.FramesOutstanding()) + " frames unfreed";
   }
   if (!host.OpenEdits().empty()) {
@@ -276,33 +500,43 @@ int RunCommand(const RunOptions& options) {
     leftovers += (leftovers.empty() ? "" : " and ") + std::to_string(host.OpenEdits().size()) +
                  " edits open";
   }
-  const int code = leftovers.empty() ? 0 : 3;
-  SetExitCode(code);
-  if (code != 0 && !options.writeAnyway) {
+  report["leftovers"] = {{"framesUnfreed", host.FramesOutstanding()},
+                         {"editsOpen", host.OpenEdits().size()}};
+  report["written"] = nullptr;
+  // Leftovers outweigh a refusal: then the document itself is in doubt.
+  const int code = !leftovers.empty() ? kExitLeftovers : refused ? kExitRefused : kExitDone;
+  if (refused) std::fprintf(stderr, "The plug-in refused the command with an error alert\n");
+  if (code == kExitLeftovers && !options.writeAnyway) {
     std::fprintf(stderr,
                  "Nothing written: the plug-in left %s, so the document may be half changed; "
                  "give --write-anyway to write it all the same\n",
                  leftovers.c_str());
-    return code;
+    return report.Finish(code);
   }
 
-  const std::string target = options.output.empty() ? options.document : options.output;
-  if (!changes.Empty() || target != options.document) {
+  if (!changes.Empty() || target != options.document || toStandardOutput) {
     Document saved = after;
     saved.selection = storedSelection;
-    if (!WriteScoreFile(target, saved, error)) return Fail(error);
-    std::printf("Written: %s\n", target.c_str());
+    // What the file's format cannot take is said, and the rest written all the same.
+    std::vector<std::string> unwritten;
+    if (!WriteDocumentFile(target, file, saved, error, &unwritten)) return report.Fail(error);
+    for (const std::string& note : unwritten) std::fprintf(stderr, "warning: %s\n", note.c_str());
+    report["unwritten"] = unwritten;
+    Say(out, "Written: " + (toStandardOutput ? std::string("standard output") : target) + "\n");
+    report["written"] = target;
   }
-  return code;
+  return report.Finish(code);
 }
 
 }  // namespace
 
 void AddRunCommand(CLI::App& app) {
   auto options = std::make_shared<RunOptions>();
-  CLI::App* run = app.add_subcommand("run", "Run one command of a plug-in on a score document");
+  CLI::App* run = app.add_subcommand("run", "Run one command of a plug-in on a document");
   run->add_option("plugin", options->plugin, "Plug-in library")->required();
-  run->add_option("document", options->document, "Score document")->required();
+  run->add_option("document", options->document,
+                  "Score document or MusicXML file ('-': standard input)")
+      ->required();
   run->add_option("-c,--command", options->command, "Menu text or menu index of the command")
       ->required();
   run->add_option("--measures", options->measures, "Selected measures, e.g. 3 or 2-5");
@@ -313,10 +547,15 @@ void AddRunCommand(CLI::App& app) {
       ->check(VersionValidator());
   run->add_option("--answer", options->answer, "Answer to a yes/no question")
       ->check(CLI::IsMember({"yes", "no"}));
-  run->add_option("-o,--output", options->output, "Where to write the result (default: in place)");
+  run->add_option("-o,--output", options->output,
+                  "Where to write the result ('-': standard output); default: in place, and "
+                  "standard output for a document from standard input");
+  run->add_flag("--force", options->force, "Replace an existing file other than the document");
   run->add_flag("--write-anyway", options->writeAnyway,
                 "Write the document even when the plug-in left frames unfreed or edits open "
                 "(still exits with 3)");
+  run->add_flag("--json", options->json, "Print one JSON object instead of the text report");
+  run->add_flag("--strict", options->strict, "Refuse a file whose reading warns of anything");
   run->callback([options] { RunCommand(*options); });
 }
 

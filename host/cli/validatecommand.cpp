@@ -17,7 +17,7 @@
 
 #include "host/cli/commands.h"
 #include "host/document/document.h"
-#include "host/file/scorefile.h"
+#include "host/file/documentfile.h"
 #include "host/validate/check.h"
 #include "host/validate/checkprocess.h"
 #include "host/validate/report.h"
@@ -148,9 +148,9 @@ int Validate(const ValidateOptions& options) {
     }
   }
   if (!options.document.empty()) {
-    Document document;
+    DocumentFile document;
     std::string error;
-    if (!ReadScoreFile(options.document, document, error)) {
+    if (!ReadDocumentFile(options.document, document, error)) {
       std::cerr << "error: " << error << "\n";
       SetExitCode(2);
       return 2;

@@ -1,5 +1,6 @@
 #include "host/document/recordstore.h"
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 
@@ -24,23 +25,6 @@ int IncidenceWord(KeyForm form) {
       return 2;
   }
   return -1;
-}
-
-// The key words a form gives meaning to; the host ignores the others, as callers leave in them
-// whatever an earlier call wrote.
-int SignificantWords(KeyForm form) {
-  switch (form) {
-    case KeyForm::Numbered:
-      return 1;
-    case KeyForm::ItemIncidence:
-      return 2;
-    case KeyForm::ItemPairIncidence:
-    case KeyForm::EntryIncidence:
-      return 3;
-    case KeyForm::ItemPairPosition:
-      return 4;
-  }
-  return 4;
 }
 
 // The key word at place `index` of the host's order: a 32-bit number (an entry number, a
@@ -92,16 +76,35 @@ RecordKey EntryKey(uint32_t entryNumber, int16_t incidence) {
 KeyForm KeyFormOf(uint32_t tag) { return TagKeyForm(tag); }
 
 RecordStore::Slot RecordStore::SlotOf(uint32_t tag, const RecordKey& key) {
-  // Words from the most significant down, so that the map orders keys as the host does; for
-  // an entry number, its high word comes before its low word.
-  const KeyForm form = KeyFormOf(tag);
-  const int words = SignificantWords(form);
-  uint64_t order = 0;
-  for (int index = 0; index < 4; ++index) {
-    const int word = OrderedWord(form, index);
-    order = (order << 16) | (index < words ? KeyWord(key, word) : 0);
+  // Words from the most significant down, so that the map orders keys as the host does: for
+  // an entry number its high word before its low word, for a position likewise; the words a
+  // form gives no meaning to count as 0. (KeyOf is the way back.)
+  const auto word = [&key](int index) -> uint32_t {
+    return static_cast<uint32_t>(key[2 * index] | (key[2 * index + 1] << 8));
+  };
+  uint32_t high = 0;
+  uint32_t low = 0;
+  switch (KeyFormOf(tag)) {
+    case KeyForm::Numbered:
+      high = word(0) << 16;
+      break;
+    case KeyForm::ItemIncidence:
+      high = word(0) << 16 | word(1);
+      break;
+    case KeyForm::ItemPairIncidence:
+      high = word(0) << 16 | word(1);
+      low = word(2) << 16;
+      break;
+    case KeyForm::EntryIncidence:
+      high = word(1) << 16 | word(0);
+      low = word(2) << 16;
+      break;
+    case KeyForm::ItemPairPosition:
+      high = word(0) << 16 | word(1);
+      low = word(3) << 16 | word(2);
+      break;
   }
-  return {tag, order};
+  return {tag, static_cast<uint64_t>(high) << 32 | low};
 }
 
 RecordKey RecordStore::KeyOf(const Slot& slot) {
@@ -114,20 +117,157 @@ RecordKey RecordStore::KeyOf(const Slot& slot) {
   return key;
 }
 
+RecordStore& RecordStore::operator=(const RecordStore& other) {
+  if (this == &other) return *this;
+  records_ = other.records_;
+  index_.Clear();
+  indexed_ = false;
+  return *this;
+}
+
+// The map's nodes move with it, so the index's iterators stay good.
+RecordStore::RecordStore(RecordStore&& other) noexcept
+    : records_(std::move(other.records_)),
+      index_(std::move(other.index_)),
+      indexed_(other.indexed_) {
+  other.index_.Clear();
+  other.indexed_ = false;
+}
+
+RecordStore& RecordStore::operator=(RecordStore&& other) noexcept {
+  if (this == &other) return *this;
+  records_ = std::move(other.records_);
+  index_ = std::move(other.index_);
+  indexed_ = other.indexed_;
+  other.index_.Clear();
+  other.indexed_ = false;
+  return *this;
+}
+
+// ---- The index ------------------------------------------------------------------------------
+
+void RecordStore::Index::Clear() {
+  places_.clear();
+  taken_ = 0;
+}
+
+size_t RecordStore::Index::Home(const Slot& slot) const {
+  // Neighbouring records differ in the low bits of their key words: mix every bit in.
+  uint64_t mixed = slot.second ^ (static_cast<uint64_t>(slot.first) << 29);
+  mixed ^= mixed >> 33;
+  mixed *= 0xFF51AFD7ED558CCDull;
+  mixed ^= mixed >> 33;
+  return static_cast<size_t>(mixed) & (places_.size() - 1);
+}
+
+void RecordStore::Index::Build(Records& records) {
+  size_t places = 16;
+  while (places < 2 * records.size()) places *= 2;
+  places_.assign(places, Place{});
+  taken_ = 0;
+  for (auto it = records.begin(); it != records.end(); ++it) Add(it->first, it);
+}
+
+RecordStore::Records::iterator RecordStore::Index::Find(const Slot& slot,
+                                                        Records::iterator none) const {
+  if (places_.empty()) return none;
+  const size_t mask = places_.size() - 1;
+  for (size_t at = Home(slot);; at = (at + 1) & mask) {
+    const Place& place = places_[at];
+    if (!place.taken) return none;
+    if (place.slot == slot) return place.at;
+  }
+}
+
+void RecordStore::Index::Grow() {
+  std::vector<Place> old = std::move(places_);
+  places_.assign(std::max<size_t>(16, 2 * old.size()), Place{});
+  taken_ = 0;
+  for (const Place& place : old) {
+    if (place.taken) Add(place.slot, place.at);
+  }
+}
+
+void RecordStore::Index::Add(const Slot& slot, Records::iterator at) {
+  if (2 * (taken_ + 1) > places_.size()) Grow();
+  const size_t mask = places_.size() - 1;
+  size_t place = Home(slot);
+  while (places_[place].taken && places_[place].slot != slot) place = (place + 1) & mask;
+  if (!places_[place].taken) ++taken_;
+  places_[place] = {slot, at, true};
+}
+
+void RecordStore::Index::Remove(const Slot& slot) {
+  if (places_.empty()) return;
+  const size_t mask = places_.size() - 1;
+  size_t hole = Home(slot);
+  while (places_[hole].taken && places_[hole].slot != slot) hole = (hole + 1) & mask;
+  if (!places_[hole].taken) return;
+  places_[hole].taken = false;
+  --taken_;
+  // The places after the hole up to the next free one may have probed past it: each that is
+  // not at home between the hole and itself moves into the hole, which moves on.
+  for (size_t next = (hole + 1) & mask; places_[next].taken; next = (next + 1) & mask) {
+    const size_t home = Home(places_[next].slot);
+    const bool homeBetween = hole <= next ? hole < home && home <= next
+                                          : hole < home || home <= next;
+    if (homeBetween) continue;
+    places_[hole] = places_[next];
+    places_[next].taken = false;
+    hole = next;
+  }
+}
+
+// ---- Finding and changing records ----------------------------------------------------------
+
+RecordStore::Records::iterator RecordStore::Locate(const Slot& slot) {
+  if (!indexed_) {
+    index_.Build(records_);
+    indexed_ = true;
+  }
+  return index_.Find(slot, records_.end());
+}
+
+RecordStore::Records::const_iterator RecordStore::Locate(const Slot& slot) const {
+  // Building the index changes no record.
+  return const_cast<RecordStore*>(this)->Locate(slot);
+}
+
+RecordStore::Records::iterator RecordStore::Insert(const Slot& slot, RecordBytes bytes) {
+  auto [at, inserted] = records_.insert_or_assign(slot, std::move(bytes));
+  if (inserted && indexed_) index_.Add(slot, at);
+  return at;
+}
+
+void RecordStore::Erase(Records::iterator at) {
+  if (indexed_) index_.Remove(at->first);
+  records_.erase(at);
+}
+
+int RecordStore::IncidencePlace(uint32_t tag) { return IncidenceWord(KeyFormOf(tag)); }
+
 const RecordBytes* RecordStore::Find(uint32_t tag, const RecordKey& key) const {
-  auto found = records_.find(SlotOf(tag, key));
+  auto found = Locate(SlotOf(tag, key));
   return found == records_.end() ? nullptr : &found->second;
 }
 
 bool RecordStore::Replace(uint32_t tag, const RecordKey& key, RecordBytes bytes) {
-  auto found = records_.find(SlotOf(tag, key));
+  auto found = Locate(SlotOf(tag, key));
   if (found == records_.end()) return false;
   found->second = std::move(bytes);
   return true;
 }
 
+bool RecordStore::Replace(uint32_t tag, const RecordKey& key, const uint8_t* bytes,
+                          size_t size) {
+  auto found = Locate(SlotOf(tag, key));
+  if (found == records_.end()) return false;
+  found->second.assign(bytes, bytes + size);
+  return true;
+}
+
 void RecordStore::Put(uint32_t tag, const RecordKey& key, RecordBytes bytes) {
-  records_.insert_or_assign(SlotOf(tag, key), std::move(bytes));
+  Insert(SlotOf(tag, key), std::move(bytes));
 }
 
 std::vector<RecordStore::Slot> RecordStore::IncidenceGroup(uint32_t tag,
@@ -190,15 +330,15 @@ bool RecordStore::Create(uint32_t tag, RecordKey& key, RecordBytes bytes) {
     }
   }
   const Slot slot = SlotOf(tag, key);
-  if (records_.contains(slot)) return false;
-  records_.emplace(slot, std::move(bytes));
+  if (Locate(slot) != records_.end()) return false;
+  Insert(slot, std::move(bytes));
   return true;
 }
 
 bool RecordStore::Delete(uint32_t tag, const RecordKey& key) {
-  auto found = records_.find(SlotOf(tag, key));
+  auto found = Locate(SlotOf(tag, key));
   if (found == records_.end()) return false;
-  records_.erase(found);
+  Erase(found);
   const int incidenceWord = IncidenceWord(KeyFormOf(tag));
   if (incidenceWord < 0) return true;
   const uint16_t deleted = KeyWord(key, incidenceWord);
@@ -207,9 +347,14 @@ bool RecordStore::Delete(uint32_t tag, const RecordKey& key) {
     const uint16_t incidence = KeyWord(moved, incidenceWord);
     if (incidence <= deleted || incidence >= 0x8000) continue;
     SetKeyWord(moved, incidenceWord, static_cast<uint16_t>(incidence - 1));
+    // The record keeps its node; only its key and the index's entry change.
     auto node = records_.extract(slot);
     node.key() = SlotOf(tag, moved);
-    records_.insert(std::move(node));
+    const auto at = records_.insert(std::move(node)).position;
+    if (indexed_) {
+      index_.Remove(slot);
+      index_.Add(at->first, at);
+    }
   }
   return true;
 }

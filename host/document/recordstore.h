@@ -34,11 +34,31 @@ RecordKey ItemKey(uint16_t item, int16_t incidence = 0);
 RecordKey ItemPairKey(uint16_t first, uint16_t second, int16_t incidence = 0);
 RecordKey EntryKey(uint32_t entryNumber, int16_t incidence = 0);
 
+// The records in the host's order, for the steps from one record to the next, with an index by
+// tag and key beside them, so that a lookup takes the same few steps in a document of a hundred
+// records and of a hundred thousand. The index is built on the first lookup after a copy (a
+// copy that is never looked up, such as a snapshot kept for undo, never pays for it) and kept
+// up to date from then on; lookups are not to be made from two threads at once.
 class RecordStore {
  public:
+  RecordStore() = default;
+  RecordStore(const RecordStore& other) : records_(other.records_) {}
+  RecordStore& operator=(const RecordStore& other);
+  RecordStore(RecordStore&& other) noexcept;
+  RecordStore& operator=(RecordStore&& other) noexcept;
+  ~RecordStore() = default;
+
   const RecordBytes* Find(uint32_t tag, const RecordKey& key) const;
   // Replaces an existing record; false when there is none under the key.
   bool Replace(uint32_t tag, const RecordKey& key, RecordBytes bytes);
+  // The same from a block: a record of the same size is overwritten where it is, without a new
+  // buffer.
+  bool Replace(uint32_t tag, const RecordKey& key, const uint8_t* bytes, size_t size);
+  // Calls visit(incidence, bytes) for incidence 0 of the records that share everything with
+  // `key` but the incidence, and for each next one up to the first missing; nothing for a tag
+  // whose keys have no incidence.
+  template <typename Visitor>
+  void ForEachIncidence(uint32_t tag, const RecordKey& key, Visitor&& visit) const;
   // Creates a record. 0xFFFF in an item-number position asks for a new item number, in the
   // incidence position for the next incidence; an incidence past the last is appended as the
   // next one. The key of the new record is written back. False when the key is taken.
@@ -60,19 +80,74 @@ class RecordStore {
     for (const auto& [slot, bytes] : records_) visit(slot.first, KeyOf(slot), bytes);
   }
 
-  bool operator==(const RecordStore&) const = default;
+  bool operator==(const RecordStore& other) const { return records_ == other.records_; }
 
  private:
   using Slot = std::pair<uint32_t, uint64_t>;  // tag, key in the order of its form
+  using Records = std::map<Slot, RecordBytes>;
+  // The index: slots to records by open addressing in one array, a power of two of places at
+  // most half taken, so that a lookup in a large store touches one place of it, then the record.
+  class Index {
+   public:
+    void Clear();
+    void Build(Records& records);
+    // The record at `slot`, or `none`.
+    Records::iterator Find(const Slot& slot, Records::iterator none) const;
+    void Add(const Slot& slot, Records::iterator at);
+    void Remove(const Slot& slot);
+
+   private:
+    struct Place {
+      Slot slot{};
+      Records::iterator at{};
+      bool taken = false;
+    };
+    size_t Home(const Slot& slot) const;
+    void Grow();
+
+    std::vector<Place> places_;
+    size_t taken_ = 0;
+  };
 
   static Slot SlotOf(uint32_t tag, const RecordKey& key);
   static RecordKey KeyOf(const Slot& slot);
+  // The record at `slot`, through the index; records_.end() when there is none.
+  Records::const_iterator Locate(const Slot& slot) const;
+  Records::iterator Locate(const Slot& slot);
+  // Where the incidence sits in the slot's order, and the words before it (-1: no incidence).
+  static int IncidencePlace(uint32_t tag);
+  // Every change of records_ goes through these two, which keep the index in step.
+  Records::iterator Insert(const Slot& slot, RecordBytes bytes);
+  void Erase(Records::iterator at);
   // The records that share everything with `key` but the incidence, in incidence order.
   std::vector<Slot> IncidenceGroup(uint32_t tag, const RecordKey& key) const;
   // The number a create that asks for one gets in key word `itemWord`.
   uint16_t NewItemNumber(uint32_t tag, const RecordKey& key, int itemWord) const;
 
-  std::map<Slot, RecordBytes> records_;
+  Records records_;
+  mutable Index index_;
+  mutable bool indexed_ = false;
 };
+
+template <typename Visitor>
+void RecordStore::ForEachIncidence(uint32_t tag, const RecordKey& key, Visitor&& visit) const {
+  const int place = IncidencePlace(tag);
+  if (place < 0) return;
+  const int belowIncidence = 16 * (3 - place);
+  const uint64_t incidenceMask = uint64_t{0xFFFF} << belowIncidence;
+  Slot first = SlotOf(tag, key);
+  first.second &= ~incidenceMask;
+  // Everything past the incidence is 0 in the slots of records that have an incidence.
+  first.second &= ~((uint64_t{1} << belowIncidence) - 1);
+  auto at = Locate(first);
+  for (uint16_t incidence = 0; at != records_.end(); ++at, ++incidence) {
+    const Slot& slot = at->first;
+    if (slot.first != tag || (slot.second & ~incidenceMask) != first.second ||
+        static_cast<uint16_t>(slot.second >> belowIncidence) != incidence) {
+      return;
+    }
+    visit(static_cast<int16_t>(incidence), at->second);
+  }
+}
 
 }  // namespace finalehost

@@ -18,25 +18,22 @@ void PointAtArrays(HostFrame& frame) {
   frame.record.tupletCount = static_cast<int16_t>(frame.tuplets.size());
 }
 
-// The tuplets that start on the frame's entries, from the tuplet records of each entry.
-std::vector<EXTGFTUPLET> FrameTuplets(const RecordStore& records,
-                                      const std::vector<EXENTRY>& entries) {
-  std::vector<EXTGFTUPLET> tuplets;
+// The tuplets that start on the frame's entries, from the tuplet records of each entry: one
+// lookup per entry, and from there the next incidences in the store's order.
+void FillFrameTuplets(const RecordStore& records, const std::vector<EXENTRY>& entries,
+                      std::vector<EXTGFTUPLET>& tuplets) {
+  tuplets.clear();
   for (size_t index = 0; index < entries.size(); ++index) {
     if (entries[index].entryNumber == 0) continue;
-    for (int16_t incidence = 0;; ++incidence) {
-      const RecordBytes* record =
-          records.Find(kTagTuplet, EntryKey(entries[index].entryNumber, incidence));
-      if (record == nullptr) break;
-      EXTGFTUPLET tuplet{};
-      tuplet.entryIndex = static_cast<int16_t>(index);
-      tuplet.tupletNumber = incidence;
-      std::memcpy(&tuplet.definition, record->data(),
-                  std::min(record->size(), sizeof tuplet.definition));
-      tuplets.push_back(tuplet);
-    }
+    records.ForEachIncidence(kTagTuplet, EntryKey(entries[index].entryNumber),
+                             [&](int16_t incidence, const RecordBytes& record) {
+                               EXTGFTUPLET& tuplet = tuplets.emplace_back();
+                               tuplet.entryIndex = static_cast<int16_t>(index);
+                               tuplet.tupletNumber = incidence;
+                               std::memcpy(&tuplet.definition, record.data(),
+                                           std::min(record.size(), sizeof tuplet.definition));
+                             });
   }
-  return tuplets;
 }
 
 // The frame's entries as the caller left them, never more than the host gave it room for.
@@ -97,20 +94,21 @@ HOST_ENTRY EXTGF2005a* FX_CALL FX_LoadTGF(uint32_t instList, int32_t slot, int32
       layerIndex >= kHostLayers) {
     return nullptr;
   }
-  auto frame = std::make_unique<HostFrame>();
-  frame->documentNumber = document.number;
-  frame->staff = staff;
-  frame->record.instrumentList = static_cast<uint16_t>(instList);
-  frame->record.slot = static_cast<int16_t>(slot);
-  frame->record.measure = static_cast<int16_t>(measure);
-  frame->record.layer = static_cast<int16_t>(layerIndex);
+  HostFrame& frame = host.NewFrame();
+  frame.documentNumber = document.number;
+  frame.staff = staff;
+  frame.record.instrumentList = static_cast<uint16_t>(instList);
+  frame.record.slot = static_cast<int16_t>(slot);
+  frame.record.measure = static_cast<int16_t>(measure);
+  frame.record.layer = static_cast<int16_t>(layerIndex);
   if (const auto* layer = document.score.FindLayer(staff, static_cast<int16_t>(measure),
                                                    layerIndex)) {
-    frame->entries = *layer;
+    frame.entries.assign(layer->begin(), layer->end());
   }
-  frame->tuplets = FrameTuplets(document.records, frame->entries);
-  PointAtArrays(*frame);
-  return &host.AddFrame(std::move(frame)).record;
+  FillFrameTuplets(document.records, frame.entries, frame.tuplets);
+  PointAtArrays(frame);
+  host.LogAnswer(&frame.record);
+  return &frame.record;
 }
 
 HOST_ENTRY int32_t FX_CALL FX_FreeTGF(EXTGF2005a* record, uint32_t version) {

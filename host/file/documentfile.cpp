@@ -1,22 +1,142 @@
 #include "host/file/documentfile.h"
 
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <iterator>
+#include <string_view>
+
 #include "host/file/scorefile.h"
+#include "host/file/textfile.h"
+#ifndef _WIN32
+#include "host/file/mxlcontainer.h"
+#include "host/musicxml/importer.h"
+#include "host/musicxml/writeback.h"
+#endif
 
 namespace finalehost {
 
+namespace {
+
+constexpr const char* kStandardStream = "-";
+
+bool IsStandardStream(const std::string& path) { return path == kStandardStream; }
+
+bool ReadAll(const std::string& path, std::string& text, std::string& error) {
+  if (!IsStandardStream(path)) return ReadTextFile(path, text, error);
+  std::ios::sync_with_stdio(false);
+  text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+  if (std::cin.bad()) {
+    error = DocumentFileName(path) + ": cannot be read";
+    return false;
+  }
+  return true;
+}
+
+bool WriteAll(const std::string& path, const std::string& text, std::string& error) {
+  if (!IsStandardStream(path)) return WriteTextFileAtomically(path, text, error);
+  std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
+  std::cout.flush();
+  if (!std::cout) {
+    error = "standard output: cannot be written";
+    return false;
+  }
+  return true;
+}
+
+// The format the content shows; false when it shows none.
+bool FormatByContent(const std::string& text, DocumentFormat& format) {
+  if (text.rfind("PK\x03\x04", 0) == 0) {
+    format = DocumentFormat::CompressedMusicXml;
+    return true;
+  }
+  // UTF-16 and UTF-32 byte order marks, and '<' in UTF-16.
+  for (const std::string_view mark : {std::string_view("\xFE\xFF"), std::string_view("\xFF\xFE"),
+                                      std::string_view("\0<", 2), std::string_view("\0\0\xFE\xFF", 4)}) {
+    if (std::string_view(text).substr(0, mark.size()) == mark) {
+      format = DocumentFormat::MusicXml;
+      return true;
+    }
+  }
+  size_t at = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+  at = text.find_first_not_of(" \t\r\n", at);
+  if (at == std::string::npos) return false;
+  if (text[at] == '<') format = DocumentFormat::MusicXml;
+  else if (text[at] == '{') format = DocumentFormat::Score;
+  else return false;
+  return true;
+}
+
+DocumentFormat FormatByName(const std::string& path) {
+  std::string extension = std::filesystem::path(path).extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (extension == ".mxl") return DocumentFormat::CompressedMusicXml;
+  if (extension == ".musicxml" || extension == ".xml") return DocumentFormat::MusicXml;
+  return DocumentFormat::Score;
+}
+
+}  // namespace
+
+std::string DocumentFileName(const std::string& path) {
+  return IsStandardStream(path) ? "standard input" : path;
+}
+
 bool ReadDocumentFile(const std::string& path, DocumentFile& file, std::string& error,
-                      const DocumentReadOptions&) {
+                      const DocumentReadOptions& options) {
+  const std::string name = DocumentFileName(path);
   DocumentFile read;
   read.path = path;
-  read.format = DocumentFormat::Score;
-  if (!ReadScoreFile(path, read.document, error)) return false;
+  if (!ReadAll(path, read.original, error)) return false;
+  if (!FormatByContent(read.original, read.format)) read.format = FormatByName(path);
+  if (read.format == DocumentFormat::Score) {
+    if (!ParseScore(read.original, name, read.document, error)) return false;
+  } else {
+#ifdef _WIN32
+    (void)options;
+    error = name + ": a MusicXML file; this build of the host reads score files only";
+    return false;
+#else
+    std::string source = name;
+    if (read.format == DocumentFormat::CompressedMusicXml) {
+      read.container = std::move(read.original);
+      if (!ReadMxlScore(read.container, name, read.containerScore, read.original, error)) return false;
+      source = name + ": " + read.containerScore;
+    }
+    MusicXmlImport imported;
+    if (!ImportMusicXmlText(read.original, source, {options.strict}, imported, error)) return false;
+    read.document = std::move(imported.document);
+    read.warnings = std::move(imported.warnings);
+#endif
+  }
+  if (!IsStandardStream(path)) read.document.path = path;
   file = std::move(read);
   return true;
 }
 
-bool WriteDocumentFile(const std::string& path, const DocumentFile&, const Document& document,
-                       std::string& error) {
-  return WriteScoreFile(path, document, error);
+bool WriteDocumentFile(const std::string& path, const DocumentFile& file,
+                       const Document& document, std::string& error,
+                       std::vector<std::string>* unwritten) {
+  if (unwritten != nullptr) unwritten->clear();
+  if (file.format == DocumentFormat::Score) return WriteAll(path, FormatScore(document), error);
+#ifdef _WIN32
+  (void)document;
+  error = DocumentFileName(file.path) + ": a MusicXML file; this build of the host writes score files only";
+  return false;
+#else
+  const std::string name = DocumentFileName(file.path);
+  const bool compressed = file.format == DocumentFormat::CompressedMusicXml;
+  const std::string source = compressed ? name + ": " + file.containerScore : name;
+  std::string text;
+  std::vector<std::string> notes;
+  if (!WriteBackMusicXml(file.original, source, document, text, notes, error)) return false;
+  if (unwritten != nullptr) *unwritten = std::move(notes);
+  if (!compressed) return WriteAll(path, text, error);
+  if (text == file.original) return WriteAll(path, file.container, error);
+  std::string archive;
+  if (!ReplaceMxlScore(file.container, name, file.containerScore, text, archive, error)) return false;
+  return WriteAll(path, archive, error);
+#endif
 }
 
 }  // namespace finalehost

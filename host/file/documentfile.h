@@ -25,6 +25,9 @@ struct DocumentFile {
   std::string original;
   // What the reading could not keep, each with its place in the file.
   std::vector<std::string> warnings;
+  // A compressed MusicXML score: the archive's bytes as read and the name of the score in it.
+  std::string container;
+  std::string containerScore;
 };
 
 struct DocumentReadOptions {
@@ -33,14 +36,24 @@ struct DocumentReadOptions {
 };
 
 // Reads the file at `path` ("-": standard input), deciding its format by its name and its
-// content. On failure answers false with one message that names the file and the place.
+// content: the content when it tells (a zip archive is compressed MusicXML, text that starts
+// with '<' MusicXML, with '{' a score file), else the name (.mxl, .musicxml or .xml, anything
+// else a score file). On failure answers false with one message that names the file and the
+// place. Printed measure numbers and part names of a MusicXML score are in the document's
+// records (host/musicxml/scorelabels.h).
 bool ReadDocumentFile(const std::string& path, DocumentFile& file, std::string& error,
                       const DocumentReadOptions& options = {});
 
 // Writes `document` to `path` ("-": standard output) in the format of `file`, the document as
 // read: a score file as a whole, a MusicXML score as its original text with only what the
-// document changed. Files are written atomically.
+// document changed. Files are written atomically. With `unwritten`, says there what the
+// document changed that the file's format cannot take (host/musicxml/writeback.h), one line
+// each; the rest is written all the same.
 bool WriteDocumentFile(const std::string& path, const DocumentFile& file,
-                       const Document& document, std::string& error);
+                       const Document& document, std::string& error,
+                       std::vector<std::string>* unwritten = nullptr);
+
+// The name messages give the file at `path`: the path, or "standard input" for "-".
+std::string DocumentFileName(const std::string& path);
 
 }  // namespace finalehost

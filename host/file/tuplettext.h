@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "hostcall/records.h"
 
@@ -22,7 +23,34 @@ TupletStyles DecodeTupletStyles(const EDTTuplet2005& tuplet);
 bool TupletMatches(const EDTTuplet2005& tuplet, const EDTTuplet2005& definition,
                    bool comparePosition);
 
-// One line describing a tuplet's settings for people.
+// The items in which a tuplet differs from the definition, by the names TupletFields gives
+// them, the style settings compared as decoded (as TupletMatches compares them). Empty exactly
+// when TupletMatches(tuplet, definition, true).
+std::vector<const char*> TupletDifferences(const EDTTuplet2005& tuplet,
+                                           const EDTTuplet2005& definition);
+
+// One item of a tuplet's settings as people read it: "placement" and "above", "avoid staff"
+// and "on", "position" and "(0, 24)". The style settings carry the names of the MusicXML
+// display table (tupletdisplay.h); a bit pattern that decodes to another value says so
+// ("manual (stored as 5)").
+struct TupletField {
+  const char* name;
+  std::string value;
+};
+// Every item the tuplet commands carry and compare, in the order a line shows them.
+std::vector<TupletField> TupletFields(const EDTTuplet2005& tuplet);
+
+// One line describing a tuplet's settings for people: the style settings by name, the switches
+// that are on, the single style flags, the position and the seven settings.
 std::string DescribeTuplet(const EDTTuplet2005& tuplet);
+
+// The tuplet's ratio as its record holds it ("5:4"), or the triplet it plays as when it holds
+// none ("3:2 (assumed)"). The Default Tuplet Definition has no ratio of its own.
+std::string DescribeTupletRatio(const EDTTuplet2005& tuplet);
+
+// What changed from `before` to `after`, item by item ("number style ratio -> number,
+// position (0, 24) -> (0, 0)"); bytes that no item names are shown in hexadecimal when they
+// changed. Empty when the records are the same.
+std::string DescribeTupletChange(const EDTTuplet2005& before, const EDTTuplet2005& after);
 
 }  // namespace finalehost

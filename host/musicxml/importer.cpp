@@ -1,47 +1,75 @@
 // How a MusicXML score (score-partwise) becomes a score document:
 //
 // Staves. Every <part> is one staff; a part with <staves>n</staves> gives n staves. Staves are
-// numbered 1, 2, ... in file order and fill slots 1, 2, ... of the global instrument list.
+// numbered 1, 2, ... in file order and fill slots 1, 2, ... of the global instrument list. The
+// part's <part-name> (from <part-list>) becomes the full name of each of its staves: a staff
+// record (tag 'SOIS') whose text block names a raw text (scorelabels.h).
 //
-// Measures. In file order; the document has as many as the longest part. A measure's length is
-// that of the time signature in effect (beats x 4096 / beat-type, 4/4 until the first <time>),
-// taken from the first part that has the measure. Durations: a quarter note is 1024 units,
-// converted from <divisions> and rounded to the nearest unit; positions are rounded from the
-// exact running time, so that rounding never accumulates.
+// Measures. In file order; the document has as many as the longest part. A measure is as long
+// as the time signature in effect (beats x 4096 / beat-type, 4/4 until the first <time>),
+// unless its music ends elsewhere: a pickup, a measure marked implicit, one shorter or longer
+// than its time signature is as long as the furthest any part's music reaches in it (notes,
+// rests and <forward>, after <backup>), to the nearest unit. Durations: a quarter note is 1024
+// units, converted from <divisions> and rounded to the nearest unit; positions are rounded from
+// the exact running time, so that rounding never accumulates. The printed measure numbers (the
+// `number` attribute of each measure of the first part that has it) are kept in measure number
+// regions (scorelabels.h).
 //
 // Layers. Per staff the first voice seen is layer 1, the next layer 2, ... up to 4; the notes of
-// any further voice go to layer 4. Positions from the measure start follow <backup> and
-// <forward>. A <chord/> note joins the entry before it as a further note (12 at most; more are
-// dropped). A <rest/> is an entry without notes (note flag clear). Grace notes are skipped;
-// cue notes are skipped too, though they take their time, as MusicXML counts it.
+// any further voice go to layer 4 (a warning). Positions from the measure start follow <backup>
+// and <forward>. A <chord/> note joins the entry before it as a further note (12 at most; more
+// are dropped with a warning). A <rest/> is an entry without notes (note flag clear). Grace
+// notes are not kept; cue notes are not kept either, though they take their time, as MusicXML
+// counts it (a warning each).
 //
-// Entries. entryNumber from the document's counter, duration as the note sounds in the measure,
-// position, the note flag for notes and the tuplet flag on an entry where a tuplet starts.
+// Entries. entryNumber from the document's counter; duration the written value, as the host
+// stores it: a triplet eighth is 512 units (the <duration> times the <time-modification>; for
+// a note under a <time-modification>, the value of its <type> and dots, and when its
+// <duration> does not make that value play the ratio stated, the smallest ratio it does make
+// it play is taken instead, with a warning);
+// position where the note sounds in the measure, so that under a tuplet positions advance by
+// less than durations (0, 341, 683); the note flag for notes and the tuplet flag on an entry
+// where a tuplet starts.
 // Notes: displacement = (octave - 4) x 7 + (letter of the step - letter of the tonic), the tonic
 // from <fifths> and <mode> of the key in effect (octave 4 of the tonic is displacement 0);
-// raiseLower = <alter> minus what the key signature does to that letter; noteID 1, 2, ... within
-// the entry; noteFlags = 0x80000000 | (noteID & 0x1F) << 16, plus the tie bit (0x40000000) for a
-// note with <tie type="start"/>.
+// raiseLower = <alter> (rounded to whole semitones, with a warning for a microtone) minus what
+// the key signature does to that letter; noteID 1, 2, ... within the entry; noteFlags =
+// 0x80000000 | (noteID & 0x1F) << 16, plus the tie bit (0x40000000) for a note with
+// <tie type="start"/>.
 //
-// Tuplets. Every <notations><tuplet type="start"/> of a note is one tuplet record (tag
-// 0x45035450) on that note's entry, keyed by the entry number and incidence 0, 1, ... for
-// tuplets (nested ones) that start on the same entry, and sets its tuplet flag. The key numbers
-// 32768 incidences (0 to 32767), and a frame counts at most 32767 entries and 32767 tuplets in
-// one layer of a measure: a file with more fails the import. Record fields:
-// - bytes 0-3: the ratio, actual then normal notes (from <tuplet-actual>/<tuplet-normal> when
-//   the tuplet gives them, else from <time-modification>), two little-endian 16-bit words. The
-//   plug-in never interprets these bytes; they only keep the ratio visible in the document.
-// - placement (styleFlags bits 4-6): placement="above" 3, "below" 4, absent 0.
-// - number style (bits 0-3): show-number="none" 0, "both" 2, otherwise 1.
-// - shape (bits 12-13, shape 1 is bit 13): bracket="yes" 1, "no" 0; absent: 1 when the start
-//   note is not beamed and 0 when it is, which is how MusicXML readers draw an unstated bracket.
+// Tuplets. Each tuplet is one record (tag 0x45035450) on the entry of its first note, keyed by
+// the entry number and incidence 0, 1, ... for tuplets (nested ones) that start on the same
+// entry, outer ones first; the entry gets the tuplet flag. Two kinds:
+// - A <notations><tuplet type="start"> of a note (or of a note of its chord) starts a tuplet
+//   of that voice, which a <tuplet type="stop"> of the same number (1 when not given) in the
+//   same voice ends, in this measure or a later one.
+// - Notes whose <time-modification> plays a ratio that the tuplets open in their voice do not
+//   account for are a tuplet of that remaining ratio, with the display "nothing shown"
+//   (placement manual, number style nothing, shape none). It holds the notes that follow with
+//   the same ratio, until their written values add up to `actual` notes of the
+//   <normal-type> (of the first note's value when none is given), or the measure ends.
+// The key numbers 32768 incidences (0 to 32767), and a frame counts at most 32767 entries and
+// 32767 tuplets in one layer of a measure: a file with more fails the import. Record fields:
+// - bytes 0-3: the ratio the tuplet shows, actual then normal notes, two little-endian 16-bit
+//   words: <tuplet-actual>/<tuplet-normal> where the tuplet gives them, else the ratio it
+//   plays. Bytes 4-7: the ratio it plays, in the same form, when it is not the one shown (zero
+//   otherwise). The ratio played is the <time-modification> of its first note divided by what
+//   the tuplets around it play: for a nested tuplet its own ratio, not the product. Of tuplets
+//   that start on one note, all but the last play the ratio they show, the last the rest. The
+//   plug-in never interprets these bytes.
+// - placement, number style and shape from the <tuplet>'s attributes through the one table of
+//   tupletdisplay.h; an unstated bracket is drawn over notes that are not beamed. A value the
+//   record cannot hold, or one that is no MusicXML value, gives the nearest and a warning.
 // - appearance, option flags, position and settings 0.
 //
 // The Default Tuplet Definition (tag 0x70665450, record 0): placement 0, number style 1,
 // shape 1, everything else 0. The selection is empty (all zero); layers 1-4 are shown.
+//
+// Warnings name the file, the line and the element, as errors do. Errors: a number that is no
+// number or lies outside what its field holds (a duration longer than an entry holds, an
+// alteration of more than 16383 semitones, a beat count that is not finite), and the counts
+// above.
 #include "host/musicxml/importer.h"
-
-#include <pugixml.hpp>
 
 #include <algorithm>
 #include <cerrno>
@@ -50,12 +78,16 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <numeric>
 #include <sstream>
 #include <string_view>
-#include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "host/document/tags.h"
+#include "host/file/tuplettext.h"
+#include "host/musicxml/importtrace.h"
+#include "host/musicxml/scorelabels.h"
 
 namespace finalehost {
 
@@ -64,12 +96,15 @@ namespace {
 constexpr double kQuarterUnits = 1024.0;
 constexpr int32_t kWholeUnits = 4096;
 constexpr int kLetters = 7;
-constexpr uint16_t kNumberStyleBits = 0x000F;
 constexpr uint16_t kShapeBracket = 0x2000;  // shape style 1
 // Incidences are signed 16-bit key words: an entry's tuplets are numbered 0 to 32767.
 constexpr size_t kEntryTupletLimit = static_cast<size_t>(INT16_MAX) + 1;
 // A frame counts its entries and its tuplets in signed 16-bit words.
 constexpr size_t kFrameCapacity = INT16_MAX;
+// An alteration, with what the key does to the letter, fits the note's signed 16-bit word.
+constexpr long kAlterLimit = 16383;
+// Half a unit: closer than that, two times are the same.
+constexpr double kSameTime = 0.5;
 
 struct ImportFailure {
   std::string message;
@@ -91,6 +126,31 @@ std::string Trimmed(const char* text) {
   return value.substr(first, value.find_last_not_of(" \t\r\n") - first + 1);
 }
 
+// A ratio of actual to normal notes, kept exact.
+struct Ratio {
+  uint64_t actual = 1;
+  uint64_t normal = 1;
+  bool IsOne() const { return actual == normal; }
+  bool Same(const Ratio& other) const { return actual * other.normal == normal * other.actual; }
+  Ratio Reduced() const {
+    const uint64_t common = std::gcd(actual, normal);
+    return common == 0 ? *this : Ratio{actual / common, normal / common};
+  }
+  Ratio Times(const Ratio& other) const {
+    return Ratio{actual * other.actual, normal * other.normal}.Reduced();
+  }
+  Ratio Over(const Ratio& other) const {
+    return Ratio{actual * other.normal, normal * other.actual}.Reduced();
+  }
+};
+
+bool Fits16(const Ratio& ratio) { return ratio.actual <= UINT16_MAX && ratio.normal <= UINT16_MAX; }
+
+TupletRatio Stored(const Ratio& ratio) {
+  if (!Fits16(ratio)) return {};
+  return {static_cast<uint16_t>(ratio.actual), static_cast<uint16_t>(ratio.normal)};
+}
+
 // The key in effect: the letter of its tonic and what it does to each letter.
 struct Key {
   int tonic = 0;
@@ -104,9 +164,52 @@ struct EntryPlace {
   size_t index = 0;
 };
 
+// A tuplet of a voice that has started and not yet ended.
+struct OpenTuplet {
+  size_t tuplet = 0;  // index in the tuplets found
+  Ratio played;
+  bool implied = false;
+  std::string number;  // of a <tuplet>; matches its stop
+  // An implied tuplet ends when its notes' written values reach `span`.
+  double written = 0;
+  double span = 0;
+  // What it and the tuplets around it play together.
+  Ratio together;
+};
+
+struct Voice {
+  std::vector<OpenTuplet> open;  // outermost first
+  // Its last note so far, and that note's place in the part's order.
+  pugi::xml_node lastNote;
+  size_t lastOrder = 0;
+};
+
+// The written value of a note type in units, 0 for a name that is none.
+double TypeUnits(std::string_view type) {
+  static constexpr std::pair<std::string_view, double> kTypes[] = {
+      {"maxima", 32768}, {"long", 16384}, {"breve", 8192}, {"whole", 4096}, {"half", 2048},
+      {"quarter", 1024}, {"eighth", 512},  {"16th", 256},  {"32nd", 128},   {"64th", 64},
+      {"128th", 32},     {"256th", 16},    {"512th", 8},   {"1024th", 4}};
+  for (const auto& [name, units] : kTypes) {
+    if (name == type) return units;
+  }
+  return 0;
+}
+
+double Dotted(double units, int dots) {
+  double value = units;
+  for (int i = 0; i < dots; ++i) value += units / static_cast<double>(2 << i);
+  return value;
+}
+
 class Importer {
  public:
-  Importer(const std::string& path, const std::string& text) : path_(path), text_(text) {}
+  Importer(const std::string& source, const std::string& text, const MusicXmlImportOptions& options)
+      : source_(source), text_(text), options_(options) {
+    for (size_t at = text_.find('\n'); at != std::string::npos; at = text_.find('\n', at + 1)) {
+      lineStarts_.push_back(at + 1);
+    }
+  }
 
   Document Run(const pugi::xml_node& root) {
     std::vector<pugi::xml_node> parts;
@@ -136,13 +239,42 @@ class Importer {
     for (int16_t staff = 1; staff <= staves; ++staff) global.push_back(staff);
     lengths_.assign(measures, 0);
     lengthSet_.assign(measures, false);
+    reached_.assign(measures, 0.0);
+    printed_.assign(measures, {});
+    measureNodes_.assign(measures, {});
+
+    std::map<std::string, std::string, std::less<>> partNames;
+    for (pugi::xml_node scorePart : root.child("part-list").children("score-part")) {
+      partNames[scorePart.attribute("id").value()] = Trimmed(scorePart.child_value("part-name"));
+    }
 
     int16_t firstStaff = 1;
     for (size_t i = 0; i < parts.size(); ++i) {
+      partIndex_ = static_cast<int>(i);
       ReadPart(parts[i], firstStaff, staffCounts[i]);
+      const auto name = partNames.find(parts[i].attribute("id").value());
+      if (name != partNames.end() && !name->second.empty()) {
+        for (int s = 0; s < staffCounts[i]; ++s) {
+          StoreStaffName(document_, static_cast<int16_t>(firstStaff + s), name->second);
+        }
+      }
       firstStaff = static_cast<int16_t>(firstStaff + staffCounts[i]);
     }
-    for (int32_t length : lengths_) document_.score.AddMeasure(length);
+    for (size_t i = 0; i < measures; ++i) {
+      int32_t length = lengths_[i];
+      // Music that ends elsewhere than the time signature says gives the measure its length.
+      if (reached_[i] > 0 && std::abs(reached_[i] - length) >= kSameTime) {
+        if (reached_[i] > INT32_MAX) Fail(measureNodes_[i], "the measure is too long");
+        length = static_cast<int32_t>(std::lround(reached_[i]));
+      }
+      document_.score.AddMeasure(length);
+    }
+    for (int16_t measure : StorePrintedMeasureNumbers(document_, printed_)) {
+      const size_t index = static_cast<size_t>(measure - 1);
+      Warn(measureNodes_[index], "its number \"" + printed_[index] + "\" is not kept: a measure "
+           "number region prints at most " + std::to_string(kMeasureNumberAffixLength + 1) +
+           " characters; it shows as " + std::to_string(measure));
+    }
     // Voices that share layer 4 are merged in time order.
     for (const auto& [cell, music] : document_.score.Cells()) {
       for (int layer = 0; layer < kHostLayers; ++layer) {
@@ -158,15 +290,29 @@ class Importer {
     return std::move(document_);
   }
 
-  [[noreturn]] void Fail(const pugi::xml_node& node, const std::string& message) const {
+  std::string Place(const pugi::xml_node& node) const {
     std::string where;
     const ptrdiff_t offset = node.offset_debug();
     if (offset >= 0) {
-      const auto end = text_.begin() + std::min<ptrdiff_t>(offset, static_cast<ptrdiff_t>(text_.size()));
-      where = "line " + std::to_string(1 + std::count(text_.begin(), end, '\n')) + ": ";
+      const auto line = std::upper_bound(lineStarts_.begin(), lineStarts_.end(),
+                                         static_cast<size_t>(offset)) - lineStarts_.begin();
+      where = "line " + std::to_string(line + 1) + ": ";
     }
-    throw ImportFailure{path_ + ": " + where + "<" + node.name() + ">: " + message};
+    return source_ + ": " + where + "<" + node.name() + ">: ";
   }
+
+  [[noreturn]] void Fail(const pugi::xml_node& node, const std::string& message) const {
+    throw ImportFailure{Place(node) + message};
+  }
+
+  void Warn(const pugi::xml_node& node, const std::string& message) {
+    std::string warning = Place(node) + message;
+    if (options_.strict) throw ImportFailure{warning + " (--strict: a warning is an error)"};
+    warnings_.push_back(std::move(warning));
+  }
+
+  std::vector<std::string> TakeWarnings() { return std::move(warnings_); }
+  std::vector<ImportedTuplet> TakeTuplets() { return std::move(tuplets_); }
 
  private:
   double Number(const pugi::xml_node& node) const {
@@ -190,11 +336,24 @@ class Importer {
     return static_cast<long>(value);
   }
 
-  // A <duration> (or the duration child of `node`) in units.
-  double Units(const pugi::xml_node& duration) const {
+  // A <duration> in units: of a note, at most what an entry holds; of a <backup> or
+  // <forward>, at most what a measure holds.
+  double Units(const pugi::xml_node& duration, bool ofNote) const {
     const double value = Number(duration);
     if (value < 0) Fail(duration, "a duration is not negative");
-    return value * kQuarterUnits / divisions_;
+    const double units = value * kQuarterUnits / divisions_;
+    if (ofNote && !(units <= INT16_MAX + kSameTime)) {
+      Fail(duration, "longer than an entry holds (" + std::to_string(INT16_MAX) +
+                         " units, a quarter being " + std::to_string(static_cast<int>(kQuarterUnits)) + ")");
+    }
+    if (!(units <= INT32_MAX)) Fail(duration, "longer than a measure holds");
+    return units;
+  }
+
+  void Advance(const pugi::xml_node& node, double by) {
+    cursor_ = std::max(cursor_ + by, 0.0);
+    if (cursor_ > INT32_MAX) Fail(node, "the music reaches past what a measure holds");
+    if (by > 0) reached_[measureIndex_] = std::max(reached_[measureIndex_], cursor_);
   }
 
   void ReadPart(const pugi::xml_node& part, int16_t firstStaff, int staffCount) {
@@ -204,11 +363,19 @@ class Importer {
     key_ = Key{};
     measureLength_ = kWholeUnits;
     voices_.assign(static_cast<size_t>(staffCount), {});
+    voiceTuplets_.clear();
+    noteOrder_ = 0;
     size_t index = 0;
     for (pugi::xml_node measure : part.children("measure")) {
+      measureIndex_ = index;
       measure_ = static_cast<int16_t>(index + 1);
       cursor_ = 0;
       hasLast_ = false;
+      if (!measureNodes_[index]) {
+        measureNodes_[index] = measure;
+        const pugi::xml_attribute number = measure.attribute("number");
+        printed_[index] = number ? std::string(number.value()) : std::to_string(index + 1);
+      }
       for (pugi::xml_node item : measure.children()) {
         const std::string_view name = item.name();
         if (name == "attributes") {
@@ -218,15 +385,27 @@ class Importer {
         } else if (name == "backup" || name == "forward") {
           pugi::xml_node duration = item.child("duration");
           if (!duration) Fail(item, "has no <duration>");
-          cursor_ += (name == "backup" ? -1 : 1) * Units(duration);
-          cursor_ = std::max(cursor_, 0.0);
+          Advance(item, (name == "backup" ? -1 : 1) * Units(duration, false));
         }
+      }
+      // Implied tuplets end with the measure.
+      for (auto& [name, voice] : voiceTuplets_) {
+        while (!voice.open.empty() && voice.open.back().implied) CloseFrom(voice, voice.open.size() - 1);
       }
       if (!lengthSet_[index]) {
         lengths_[index] = measureLength_;
         lengthSet_[index] = true;
       }
       ++index;
+    }
+    for (auto& [name, voice] : voiceTuplets_) {
+      for (const OpenTuplet& open : voice.open) {
+        if (!open.implied) {
+          Warn(tuplets_[open.tuplet].startElement,
+               "a tuplet that is never stopped: it ends on its voice's last note in the part");
+        }
+      }
+      if (!voice.open.empty()) CloseFrom(voice, 0);
     }
   }
 
@@ -266,11 +445,24 @@ class Importer {
           letter = LetterIndex(Trimmed(item.child_value()));
           if (letter < 0) Fail(item, "expected a step from A to G");
         } else if (name == "key-alter" && letter >= 0) {
-          read.alterations[letter] = static_cast<int>(std::lround(Number(item)));
+          read.alterations[letter] = static_cast<int>(Alteration(item));
         }
       }
     }
     key_ = read;
+  }
+
+  // An <alter> or <key-alter> in whole semitones.
+  long Alteration(const pugi::xml_node& node) {
+    const double value = Number(node);
+    if (std::abs(value) > static_cast<double>(kAlterLimit)) {
+      Fail(node, "an alteration holds at most " + std::to_string(kAlterLimit) + " semitones");
+    }
+    const long whole = std::lround(value);
+    if (static_cast<double>(whole) != value) {
+      Warn(node, "a microtone: kept as " + std::to_string(whole) + " semitones");
+    }
+    return whole;
   }
 
   void ReadTime(const pugi::xml_node& time) {
@@ -285,7 +477,9 @@ class Importer {
       for (std::string part; std::getline(parts, part, '+');) {
         char* end = nullptr;
         const double value = std::strtod(part.c_str(), &end);
-        if (part.empty() || *end != '\0' || value <= 0) Fail(beats, "expected beats such as 3 or 3+2");
+        if (part.empty() || *end != '\0' || !std::isfinite(value) || value <= 0) {
+          Fail(beats, "expected beats such as 3 or 3+2");
+        }
         count += value;
       }
       const double type = Number(beatType);
@@ -294,15 +488,21 @@ class Importer {
       given = true;
     }
     if (!given) return;  // senza misura: the length stays
-    if (length > INT32_MAX) Fail(time, "the measure is too long");
+    if (!std::isfinite(length) || length > INT32_MAX) Fail(time, "the measure is too long");
+    if (std::lround(length) < 1) Fail(time, "the measure is shorter than a unit");
     measureLength_ = static_cast<int32_t>(std::lround(length));
   }
 
-  int LayerOf(int staffIndex, const std::string& voice) {
+  int LayerOf(const pugi::xml_node& note, int staffIndex, const std::string& voice) {
     auto& seen = voices_[static_cast<size_t>(staffIndex)];
     const auto found = std::find(seen.begin(), seen.end(), voice);
     if (found != seen.end()) return std::min(static_cast<int>(found - seen.begin()), kHostLayers - 1);
     seen.push_back(voice);
+    if (static_cast<int>(seen.size()) > kHostLayers) {
+      Warn(note, "voice " + voice + " is the staff's voice number " + std::to_string(seen.size()) +
+                     ": a staff has " + std::to_string(kHostLayers) + " layers, so it shares layer " +
+                     std::to_string(kHostLayers) + " with voice " + seen[kHostLayers - 1]);
+    }
     return std::min(static_cast<int>(seen.size()) - 1, kHostLayers - 1);
   }
 
@@ -311,19 +511,22 @@ class Importer {
   }
 
   void ReadNote(const pugi::xml_node& note) {
-    if (note.child("grace")) return;  // no time of its own
+    if (note.child("grace")) {
+      Warn(note, "a grace note is not kept: an entry has a time of its own");
+      return;
+    }
     const bool chord = static_cast<bool>(note.child("chord"));
     pugi::xml_node durationNode = note.child("duration");
-    const double duration = durationNode ? Units(durationNode) : 0.0;
+    const double duration = durationNode ? Units(durationNode, true) : 0.0;
     if (note.child("cue")) {
-      if (!chord) cursor_ += duration;
+      Warn(note, "a cue note is not kept (its time is)");
+      if (!chord) Advance(note, duration);
       lastSkipped_ = true;
       return;
     }
     if (chord && lastSkipped_) return;
     if (chord && hasLast_) {
       AddNote(Entry(last_), note);
-      AddTuplets(last_, note);
       return;
     }
     int staffIndex = 0;
@@ -334,7 +537,7 @@ class Importer {
     EntryPlace place;
     place.staff = static_cast<int16_t>(firstStaff_ + staffIndex);
     place.measure = measure_;
-    place.layer = LayerOf(staffIndex, voice);
+    place.layer = LayerOf(note, staffIndex, voice);
     auto& layer = document_.score.Layer(place.staff, place.measure, place.layer);
     if (layer.size() >= kFrameCapacity) {
       Fail(note, "a layer of a measure holds at most " + std::to_string(kFrameCapacity) +
@@ -343,20 +546,36 @@ class Importer {
     place.index = layer.size();
     EXENTRY entry{};
     entry.entryNumber = document_.score.TakeEntryNumber();
-    entry.duration = static_cast<int16_t>(std::clamp<long>(std::lround(duration), 0, INT16_MAX));
+    // The host stores a note under a tuplet at its written value: a triplet eighth is 512.
+    Ratio modification = Modification(note);
+    const double written = WrittenValue(note, duration, modification);
+    long units = std::lround(written);
+    if (units > INT16_MAX) {
+      Fail(durationNode, "its written value (" + std::to_string(units) + " units, a quarter being " +
+                             std::to_string(static_cast<int>(kQuarterUnits)) + ") is longer than an entry holds");
+    }
+    if (units == 0 && written > 0) {
+      Warn(durationNode, "shorter than a unit (1/1024 of a quarter): kept as one unit");
+      units = 1;
+    }
+    entry.duration = static_cast<int16_t>(units);
     entry.position = static_cast<int32_t>(std::lround(cursor_));
     if (!note.child("rest")) entry.flags = kEntryNote;
     layer.push_back(entry);
     if (!note.child("rest")) AddNote(Entry(place), note);
-    AddTuplets(place, note);
     last_ = place;
     hasLast_ = true;
     lastSkipped_ = false;
-    cursor_ += duration;
+    ReadTuplets(place, note, voice, modification, written);
+    ++noteOrder_;
+    Advance(note, duration);
   }
 
   void AddNote(EXENTRY& entry, const pugi::xml_node& note) {
-    if (entry.noteCount >= kEntryNoteSlots) return;
+    if (entry.noteCount >= kEntryNoteSlots) {
+      Warn(note, "a chord holds at most " + std::to_string(kEntryNoteSlots) + " notes: this one is not kept");
+      return;
+    }
     pugi::xml_node pitch = note.child("pitch");
     const char* stepName = "step";
     const char* octaveName = "octave";
@@ -372,7 +591,7 @@ class Importer {
     const int letter = LetterIndex(Trimmed(step.child_value()));
     if (letter < 0) Fail(step, "expected a step from A to G");
     const long octaveNumber = Integer(octave, 0, 9);
-    const long alter = pitch.child("alter") ? std::lround(Number(pitch.child("alter"))) : 0;
+    const long alter = pitch.child("alter") ? Alteration(pitch.child("alter")) : 0;
     const int index = entry.noteCount;
     EXNOTE made{};
     made.displacement = static_cast<int16_t>((octaveNumber - 4) * kLetters + letter - key_.tonic);
@@ -386,60 +605,297 @@ class Importer {
     entry.noteCount = static_cast<int16_t>(index + 1);
   }
 
-  uint16_t RatioPart(const pugi::xml_node& tuplet, const char* tupletChild,
-                     const pugi::xml_node& note, const char* modificationChild) const {
-    pugi::xml_node given = tuplet.child(tupletChild).child("tuplet-number");
-    if (!given) given = note.child("time-modification").child(modificationChild);
-    return given ? static_cast<uint16_t>(Integer(given, 0, UINT16_MAX)) : 0;
-  }
+  // ---- Tuplets ------------------------------------------------------------------------------
 
-  static bool StartsTuplet(const pugi::xml_node& tuplet) {
-    return std::string_view(tuplet.attribute("type").value()) == "start";
-  }
-
-  void AddTuplets(const EntryPlace& place, const pugi::xml_node& note) {
-    // Counted before any is made, so that a note with too many fails at once.
-    size_t starts = 0;
-    for (pugi::xml_node notations : note.children("notations")) {
-      for (pugi::xml_node tuplet : notations.children("tuplet")) starts += StartsTuplet(tuplet);
+  // The <time-modification> of a note; one (1:1) when it has none or one that plays nothing.
+  Ratio Modification(const pugi::xml_node& note) {
+    const pugi::xml_node modification = note.child("time-modification");
+    if (!modification) return {};
+    const pugi::xml_node actual = modification.child("actual-notes");
+    const pugi::xml_node normal = modification.child("normal-notes");
+    if (!actual || !normal) {
+      Warn(modification, "needs <actual-notes> and <normal-notes>: not kept");
+      return {};
     }
-    if (starts == 0) return;
+    const Ratio ratio{static_cast<uint64_t>(Integer(actual, 0, UINT16_MAX)),
+                      static_cast<uint64_t>(Integer(normal, 0, UINT16_MAX))};
+    if (ratio.actual == 0 || ratio.normal == 0) {
+      Warn(modification, "a ratio of no notes plays nothing: not kept");
+      return {};
+    }
+    return ratio;
+  }
+
+  // The written value of the unit an implied tuplet counts in.
+  double ImpliedUnit(const pugi::xml_node& note, double written) {
+    const pugi::xml_node modification = note.child("time-modification");
+    if (pugi::xml_node normalType = modification.child("normal-type")) {
+      const double units = TypeUnits(Trimmed(normalType.child_value()));
+      const int dots = static_cast<int>(std::distance(modification.children("normal-dot").begin(),
+                                                      modification.children("normal-dot").end()));
+      if (units > 0) return Dotted(units, dots);
+    }
+    if (pugi::xml_node type = note.child("type")) {
+      const double units = TypeUnits(Trimmed(type.child_value()));
+      const int dots = static_cast<int>(std::distance(note.children("dot").begin(), note.children("dot").end()));
+      if (units > 0) return Dotted(units, dots);
+    }
+    return written;
+  }
+
+  // What the first `count` open tuplets play together.
+  static Ratio Product(const std::vector<OpenTuplet>& open, size_t count) {
+    return count == 0 ? Ratio{} : open[count - 1].together;
+  }
+
+  static void Open(Voice& voice, OpenTuplet tuplet) {
+    tuplet.together = Product(voice.open, voice.open.size()).Times(tuplet.played);
+    voice.open.push_back(std::move(tuplet));
+  }
+
+  // Ends the open tuplets from `first` on, on the voice's last note.
+  void CloseFrom(Voice& voice, size_t first) {
+    for (size_t i = first; i < voice.open.size(); ++i) {
+      ImportedTuplet& tuplet = tuplets_[voice.open[i].tuplet];
+      tuplet.stopNote = voice.lastNote;
+      tuplet.stopOrder = voice.lastOrder;
+    }
+    voice.open.erase(voice.open.begin() + static_cast<ptrdiff_t>(first), voice.open.end());
+  }
+
+  // The <tuplet> elements of a note and of the chord notes that follow it, of one type.
+  static std::vector<pugi::xml_node> TupletElements(const pugi::xml_node& note, std::string_view type) {
+    std::vector<pugi::xml_node> found;
+    for (pugi::xml_node at = note; at;) {
+      for (pugi::xml_node notations : at.children("notations")) {
+        for (pugi::xml_node tuplet : notations.children("tuplet")) {
+          if (std::string_view(tuplet.attribute("type").value()) == type) found.push_back(tuplet);
+        }
+      }
+      at = at.next_sibling();
+      while (at && at.type() != pugi::node_element) at = at.next_sibling();
+      if (!at || std::string_view(at.name()) != "note" || !at.child("chord")) break;
+    }
+    return found;
+  }
+
+  static std::string TupletNumber(const pugi::xml_node& tuplet) {
+    const pugi::xml_attribute number = tuplet.attribute("number");
+    return number ? Trimmed(number.value()) : "1";
+  }
+
+  // A number of <tuplet-actual> or <tuplet-normal>; 0 when not given.
+  uint64_t ShownPart(const pugi::xml_node& tuplet, const char* child) {
+    const pugi::xml_node given = tuplet.child(child).child("tuplet-number");
+    if (!given) return 0;
+    const auto value = static_cast<uint64_t>(Integer(given, 0, UINT16_MAX));
+    if (value == 0) Warn(given, "a tuplet of no notes shows no ratio: the ratio played is shown");
+    return value;
+  }
+
+  // The value a note's <type> and dots write, in units; 0 when it has no known type.
+  static double TypedValue(const pugi::xml_node& note) {
+    const double typed = TypeUnits(Trimmed(note.child_value("type")));
+    if (typed <= 0) return 0;
+    return Dotted(typed, static_cast<int>(std::distance(note.children("dot").begin(), note.children("dot").end())));
+  }
+
+  // Whether `ratio` plays a note written `written` units long in `sounding` units, within
+  // `divisions` of the file's divisions (a <duration> is rounded to half of one).
+  bool Plays(const Ratio& ratio, double written, double sounding, double divisions = 0.5) const {
+    const double played = written * static_cast<double>(ratio.normal) / static_cast<double>(ratio.actual);
+    return std::abs(played - sounding) <= divisions * kQuarterUnits / divisions_;
+  }
+
+  // The ratio (of up to 64 normal notes) that plays `written` in `sounding`: the first that
+  // plays it exactly, else the first within the rounding of the <duration>.
+  Ratio RatioPlaying(double written, double sounding) const {
+    for (const double divisions : {0.01, 0.5}) {
+      for (uint64_t normal = 1; normal <= 64; ++normal) {
+        const double actual = std::round(written / sounding * static_cast<double>(normal));
+        if (actual < 1 || actual > UINT16_MAX) continue;
+        const Ratio ratio{static_cast<uint64_t>(actual), normal};
+        if (Plays(ratio, written, sounding, divisions)) return ratio;
+      }
+    }
+    return {0, 0};
+  }
+
+  // A note under a <time-modification>: its written value is what its <type> says, and the
+  // ratio it plays what its <duration> makes of that, when the two disagree.
+  double WrittenValue(const pugi::xml_node& note, double duration, Ratio& modification) {
+    const double scale = static_cast<double>(modification.actual) / static_cast<double>(modification.normal);
+    const pugi::xml_node given = note.child("time-modification");
+    const double typed = TypedValue(note);
+    if (!given || typed <= 0 || duration <= 0) return duration * scale;
+    // Files round tuplet durations in many ways: a ratio stated is kept unless it is off by
+    // more than a division and a twentieth of the note.
+    if (Plays(modification, typed, duration, std::max(1.0, duration * divisions_ / kQuarterUnits / 20))) {
+      return typed;
+    }
+    const Ratio played = RatioPlaying(typed, duration);
+    const std::string stated = std::to_string(modification.actual) + ":" + std::to_string(modification.normal);
+    if (played.actual == 0) {
+      Warn(given, "plays " + stated + ", which its <duration> does not make of its <type>: kept as it is");
+      return typed;
+    }
+    Warn(given, "plays " + stated + ", but its <duration> makes its <type> play " +
+                    std::to_string(played.actual) + ":" + std::to_string(played.normal) + ": kept as the duration plays");
+    modification = played;
+    return typed;
+  }
+
+  // The tuplets of a note: `written` is its written value in units.
+  void ReadTuplets(const EntryPlace& place, const pugi::xml_node& note, const std::string& voiceName,
+                   const Ratio& modification, double written) {
+    Voice& voice = voiceTuplets_[voiceName];
+    const std::vector<pugi::xml_node> starts = TupletElements(note, "start");
+    const std::vector<pugi::xml_node> stops = TupletElements(note, "stop");
+    // An implied tuplet the note does not continue ended on the note before.
+    bool continues = false;
+    if (!voice.open.empty() && voice.open.back().implied) {
+      const Ratio around = Product(voice.open, voice.open.size() - 1);
+      if (starts.empty() && modification.Over(around).Same(voice.open.back().played)) {
+        continues = true;
+      } else {
+        CloseFrom(voice, voice.open.size() - 1);
+      }
+    }
+    if (!starts.empty()) CheckTupletCounts(place, note, starts.size());
+    for (size_t i = 0; i < starts.size(); ++i) {
+      StartTuplet(place, note, voice, starts[i], modification, i + 1 == starts.size());
+    }
+    if (!continues) {
+      const Ratio around = Product(voice.open, voice.open.size());
+      if (note.child("time-modification") && !modification.Same(around)) {
+        CheckTupletCounts(place, note, 1);
+        const Ratio rest = around.IsOne() ? modification : modification.Over(around);
+        StartImplied(place, note, voice, rest, modification,
+                     ImpliedUnit(note, written) * static_cast<double>(rest.actual));
+      }
+    }
+    // From here on the tuplets that end end on this note.
+    voice.lastNote = note;
+    voice.lastOrder = noteOrder_;
+    if (!voice.open.empty() && voice.open.back().implied) {
+      OpenTuplet& implied = voice.open.back();
+      implied.written += written;
+      if (implied.written >= implied.span - kSameTime) CloseFrom(voice, voice.open.size() - 1);
+    }
+    if (!stops.empty()) EndTuplets(voice, voiceName, stops);
+  }
+
+  // The stops of one note may come outer first: all are matched before any tuplet ends.
+  void EndTuplets(Voice& voice, const std::string& voiceName, const std::vector<pugi::xml_node>& stops) {
+    std::vector<bool> matched(voice.open.size(), false);
+    size_t firstEnded = voice.open.size();
+    for (const pugi::xml_node& stop : stops) {
+      const std::string number = TupletNumber(stop);
+      size_t found = voice.open.size();
+      for (size_t i = voice.open.size(); i-- > 0;) {
+        if (!matched[i] && !voice.open[i].implied && voice.open[i].number == number) {
+          found = i;
+          break;
+        }
+      }
+      if (found == voice.open.size()) {
+        Warn(stop, "stops no tuplet: none of number " + number + " is open in voice " + voiceName);
+        continue;
+      }
+      matched[found] = true;
+      tuplets_[voice.open[found].tuplet].stopElement = stop;
+      firstEnded = std::min(firstEnded, found);
+    }
+    // Tuplets inside one that ends end with it.
+    if (firstEnded < voice.open.size()) CloseFrom(voice, firstEnded);
+  }
+
+  void CheckTupletCounts(const EntryPlace& place, const pugi::xml_node& note, size_t starts) {
     const uint32_t number = Entry(place).entryNumber;  // a packed field, read as a value
-    size_t& entryTuplets = tupletCounts_[number];
+    const size_t entryTuplets = TupletsOn(number);
     if (entryTuplets + starts > kEntryTupletLimit) {
       Fail(note, std::to_string(entryTuplets + starts) + " tuplets start on one entry; its key "
                  "numbers " + std::to_string(kEntryTupletLimit) + " (incidences 0 to " +
                  std::to_string(kEntryTupletLimit - 1) + ")");
     }
-    size_t& layerTuplets = layerTupletCounts_[{place.staff, place.measure, place.layer}];
+    const size_t layerTuplets = layerTupletCounts_[LayerKey(place)];
     if (layerTuplets + starts > kFrameCapacity) {
       Fail(note, std::to_string(layerTuplets + starts) + " tuplets in one layer of a measure, "
                  "more than a frame counts (" + std::to_string(kFrameCapacity) + ")");
     }
-    layerTuplets += starts;
-    for (pugi::xml_node notations : note.children("notations")) {
-      for (pugi::xml_node tuplet : notations.children("tuplet")) {
-        if (!StartsTuplet(tuplet)) continue;
-        EDTTuplet2005 record{};
-        const uint16_t ratio[2] = {RatioPart(tuplet, "tuplet-actual", note, "actual-notes"),
-                                   RatioPart(tuplet, "tuplet-normal", note, "normal-notes")};
-        for (int i = 0; i < 2; ++i) {
-          record.reserved[2 * i] = static_cast<uint8_t>(ratio[i] & 0xFF);
-          record.reserved[2 * i + 1] = static_cast<uint8_t>(ratio[i] >> 8);
-        }
-        const std::string_view placement = tuplet.attribute("placement").value();
-        const uint16_t placementMode = placement == "above" ? 3 : placement == "below" ? 4 : 0;
-        const std::string_view showNumber = tuplet.attribute("show-number").value();
-        const uint16_t numberStyle = showNumber == "none" ? 0 : showNumber == "both" ? 2 : 1;
-        const std::string_view bracket = tuplet.attribute("bracket").value();
-        const bool shaped = bracket == "yes" || (bracket != "no" && !note.child("beam"));
-        record.styleFlags = static_cast<uint16_t>((numberStyle & kNumberStyleBits) |
-                                                  (placementMode << 4) | (shaped ? kShapeBracket : 0));
-        PutTuplet(kTagTuplet, EntryKey(number, static_cast<int16_t>(entryTuplets)), record);
-        ++entryTuplets;
-        Entry(place).flags |= kEntryTuplet;
+  }
+
+  void StartTuplet(const EntryPlace& place, const pugi::xml_node& note, Voice& voice,
+                   const pugi::xml_node& element, const Ratio& modification, bool lastOnNote) {
+    Ratio shown{ShownPart(element, "tuplet-actual"), ShownPart(element, "tuplet-normal")};
+    const bool shownGiven = shown.actual != 0 && shown.normal != 0;
+    const Ratio around = Product(voice.open, voice.open.size());
+    Ratio played;
+    if (shownGiven && !lastOnNote) {
+      played = shown;
+    } else if (modification.IsOne() && !note.child("time-modification")) {
+      Warn(element, "its note has no <time-modification>: it plays the ratio it shows");
+      played = shownGiven ? shown : Ratio{0, 0};
+    } else {
+      played = around.IsOne() ? modification : modification.Over(around);
+      if (played.IsOne()) {
+        Warn(element, "its notes' <time-modification> leaves no ratio for it: it plays the ratio it shows");
+        played = shownGiven ? shown : Ratio{0, 0};
       }
     }
+    if (shown.actual == 0) shown.actual = played.actual;
+    if (shown.normal == 0) shown.normal = played.normal;
+    TupletAttributes attributes;
+    attributes.placement = element.attribute("placement").value();
+    attributes.bracket = element.attribute("bracket").value();
+    attributes.showNumber = element.attribute("show-number").value();
+    attributes.showType = element.attribute("show-type").value();
+    attributes.lineShape = element.attribute("line-shape").value();
+    const bool beamed = static_cast<bool>(note.child("beam"));
+    const TupletDisplayReading reading = ReadTupletDisplay(attributes, beamed);
+    for (const std::string& said : reading.notes) Warn(element, said);
+    if (!Fits16(shown) || (played.actual != 0 && !Fits16(played))) {
+      Warn(element, "a ratio of more than " + std::to_string(UINT16_MAX) + " notes is not kept");
+    }
+    const size_t index = AddTuplet(place, note, reading.styles, shown, played, modification, beamed);
+    tuplets_[index].startElement = element;
+    Open(voice, {index, played.actual == 0 ? Ratio{} : played, false, TupletNumber(element), 0, 0, {}});
+  }
+
+  void StartImplied(const EntryPlace& place, const pugi::xml_node& note, Voice& voice,
+                    const Ratio& ratio, const Ratio& modification, double span) {
+    if (!Fits16(ratio)) Warn(note, "a ratio of more than " + std::to_string(UINT16_MAX) + " notes is not kept");
+    const TupletStyles nothingShown{0, 0, 0, 0};
+    const size_t index = AddTuplet(place, note, nothingShown, ratio, ratio, modification,
+                                   static_cast<bool>(note.child("beam")));
+    Open(voice, {index, ratio, true, {}, 0, span, {}});
+  }
+
+  size_t AddTuplet(const EntryPlace& place, const pugi::xml_node& note, const TupletStyles& styles,
+                   const Ratio& shown, const Ratio& played, const Ratio& modification, bool beamed) {
+    EXENTRY& entry = Entry(place);
+    const uint32_t number = entry.entryNumber;  // a packed field, read as a value
+    size_t& entryTuplets = TupletsOn(number);
+    ++layerTupletCounts_[LayerKey(place)];
+    EDTTuplet2005 record{};
+    EncodeTupletStyles(styles, record);
+    StoreTupletRatio(Stored(shown), record);
+    if (played.actual != 0 && !played.Same(shown)) StorePlayedRatio(Stored(played), record);
+    const RecordKey key = EntryKey(number, static_cast<int16_t>(entryTuplets));
+    PutTuplet(kTagTuplet, key, record);
+    ++entryTuplets;
+    entry.flags |= kEntryTuplet;
+    ImportedTuplet found;
+    found.key = key;
+    found.part = partIndex_;
+    found.startNote = found.stopNote = note;
+    found.startOrder = found.stopOrder = noteOrder_;
+    found.firstNoteBeamed = beamed;
+    found.shown = Stored(shown);
+    found.played = played.actual == 0 ? TupletRatio{} : Stored(played);
+    found.firstNoteModification = Stored(modification);
+    tuplets_.push_back(found);
+    return tuplets_.size() - 1;
   }
 
   void PutTuplet(uint32_t tag, const RecordKey& key, const EDTTuplet2005& tuplet) {
@@ -447,21 +903,42 @@ class Importer {
     document_.records.Put(tag, key, RecordBytes(bytes, bytes + sizeof tuplet));
   }
 
-  const std::string& path_;
+  const std::string& source_;
   const std::string& text_;
+  const MusicXmlImportOptions options_;
+  std::vector<size_t> lineStarts_;
   Document document_;
+  std::vector<std::string> warnings_;
+  std::vector<ImportedTuplet> tuplets_;
   std::vector<int32_t> lengths_;
   std::vector<bool> lengthSet_;
-  std::map<uint32_t, size_t> tupletCounts_;  // by entry number
-  std::map<std::tuple<int16_t, int16_t, int>, size_t> layerTupletCounts_;  // by staff, measure, layer
+  std::vector<double> reached_;  // how far the music of each measure reaches, in units
+  std::vector<std::string> printed_;
+  std::vector<pugi::xml_node> measureNodes_;  // of the part that gave the printed number
+  // Counted in tables that take constant time, so that the import takes time in proportion to
+  // the file: by entry number (numbered from 1 on), and by staff, measure and layer.
+  size_t& TupletsOn(uint32_t entryNumber) {
+    if (entryNumber >= tupletCounts_.size()) tupletCounts_.resize(entryNumber + 1, 0);
+    return tupletCounts_[entryNumber];
+  }
+  static uint64_t LayerKey(const EntryPlace& place) {
+    return (static_cast<uint64_t>(static_cast<uint16_t>(place.staff)) << 32) |
+           (static_cast<uint64_t>(static_cast<uint16_t>(place.measure)) << 16) | static_cast<uint64_t>(place.layer);
+  }
+  std::vector<size_t> tupletCounts_;
+  std::unordered_map<uint64_t, size_t> layerTupletCounts_;
   // The part being read.
+  int partIndex_ = 0;
   int16_t firstStaff_ = 1;
   int staffCount_ = 1;
   double divisions_ = 1;
   Key key_;
   int32_t measureLength_ = kWholeUnits;
   std::vector<std::vector<std::string>> voices_;  // per staff of the part, in layer order
+  std::map<std::string, Voice> voiceTuplets_;     // by voice, across the part's measures
+  size_t noteOrder_ = 0;
   // The measure being read.
+  size_t measureIndex_ = 0;
   int16_t measure_ = 1;
   double cursor_ = 0;
   EntryPlace last_;
@@ -478,6 +955,57 @@ std::string LineAndColumn(const std::string& text, ptrdiff_t offset) {
 
 }  // namespace
 
+bool MusicXmlTextIsWide(const std::string& text) {
+  static constexpr std::string_view kMarks[] = {"\xFE\xFF", "\xFF\xFE", std::string_view("\0\0\xFE\xFF", 4),
+                                               std::string_view("\0<", 2), std::string_view("<\0", 2)};
+  return std::any_of(std::begin(kMarks), std::end(kMarks),
+                     [&](std::string_view mark) { return std::string_view(text).substr(0, mark.size()) == mark; });
+}
+
+bool ParseMusicXmlText(const std::string& text, const std::string& source,
+                       pugi::xml_document& xml, std::string& error) {
+  const pugi::xml_encoding encoding = MusicXmlTextIsWide(text) ? pugi::encoding_auto : pugi::encoding_utf8;
+  const pugi::xml_parse_result parsed =
+      xml.load_buffer(text.data(), text.size(), pugi::parse_default, encoding);
+  if (!parsed) {
+    error = source + ": " + LineAndColumn(text, parsed.offset) + ": not a MusicXML file: " +
+            parsed.description();
+    return false;
+  }
+  return true;
+}
+
+bool ImportMusicXmlTree(const pugi::xml_document& xml, const std::string& text,
+                        const std::string& source, const MusicXmlImportOptions& options,
+                        MusicXmlImport& result, std::string& error, ImportTrace* trace) {
+  Importer importer(source, text, options);
+  try {
+    const pugi::xml_node root = xml.document_element();
+    const std::string_view name = root.name();
+    if (name == "score-timewise") {
+      importer.Fail(root, "a timewise score; only score-partwise files are imported");
+    }
+    if (name != "score-partwise") importer.Fail(root, "not a MusicXML score (no <score-partwise>)");
+    MusicXmlImport imported;
+    imported.document = importer.Run(root);
+    imported.warnings = importer.TakeWarnings();
+    if (trace != nullptr) trace->tuplets = importer.TakeTuplets();
+    result = std::move(imported);
+    return true;
+  } catch (const ImportFailure& failure) {
+    error = failure.message;
+    return false;
+  }
+}
+
+bool ImportMusicXmlText(const std::string& text, const std::string& source,
+                        const MusicXmlImportOptions& options, MusicXmlImport& result,
+                        std::string& error) {
+  pugi::xml_document xml;
+  if (!ParseMusicXmlText(text, source, xml, error)) return false;
+  return ImportMusicXmlTree(xml, text, source, options, result, error, nullptr);
+}
+
 bool ImportMusicXml(const std::string& path, Document& document, std::string& error) {
   std::ifstream file(path, std::ios::binary);
   if (!file) {
@@ -491,29 +1019,11 @@ bool ImportMusicXml(const std::string& path, Document& document, std::string& er
     error = path + ": a compressed MusicXML file (.mxl); unpack it and import the score inside";
     return false;
   }
-  pugi::xml_document xml;
-  const pugi::xml_parse_result parsed = xml.load_buffer(text.data(), text.size());
-  if (!parsed) {
-    error = path + ": " + LineAndColumn(text, parsed.offset) + ": not a MusicXML file: " +
-            parsed.description();
-    return false;
-  }
-  Importer importer(path, text);
-  try {
-    const pugi::xml_node root = xml.document_element();
-    const std::string_view name = root.name();
-    if (name == "score-timewise") {
-      importer.Fail(root, "a timewise score; only score-partwise files are imported");
-    }
-    if (name != "score-partwise") importer.Fail(root, "not a MusicXML score (no <score-partwise>)");
-    Document imported = importer.Run(root);
-    imported.number = document.number;
-    document = std::move(imported);
-    return true;
-  } catch (const ImportFailure& failure) {
-    error = failure.message;
-    return false;
-  }
+  MusicXmlImport imported;
+  if (!ImportMusicXmlText(text, path, {}, imported, error)) return false;
+  imported.document.number = document.number;
+  document = std::move(imported.document);
+  return true;
 }
 
 }  // namespace finalehost

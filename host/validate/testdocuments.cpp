@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host/document/tags.h"
+#include "host/file/documentfile.h"
 #include "host/file/scorefile.h"
 #include "host/validate/examplescore.h"
 
@@ -71,7 +72,11 @@ bool ExampleDocument(const CheckSettings& settings, NamedDocument& document, std
   document = NamedDocument{};
   if (!settings.document.empty()) {
     document.name = "the document " + settings.document;
-    return ReadScoreFile(settings.document, document.document, error);
+    // A score file or a MusicXML score, as run reads it.
+    DocumentFile file;
+    if (!ReadDocumentFile(settings.document, file, error)) return false;
+    document.document = std::move(file.document);
+    return true;
   }
   document.name = "the example document";
   return ParseScore(kExampleScoreText, kExampleScoreName, document.document, error);

@@ -122,8 +122,10 @@ TEST(CommandLine, RunsACommandShowsItsAlertsAndWritesTheDocument) {
 
   Outcome reset = RunHost("run " + plugin + " " + score + " -c \"Mivo Tuplets - Reset to Defaults\"");
   EXPECT_EQ(reset.exitCode, 0) << reset.output;
-  EXPECT_NE(reset.output.find("Tuplets changed: 3\nDefault Tuplet Definition: unchanged\n"),
-            std::string::npos)
+  // Each changed tuplet is listed between the count and the definition's line.
+  EXPECT_NE(reset.output.find("Tuplets changed: 3\n  Staff 1, measure 2"), std::string::npos)
+      << reset.output;
+  EXPECT_NE(reset.output.find("\nDefault Tuplet Definition: unchanged\n"), std::string::npos)
       << reset.output;
   EXPECT_NE(reset.output.find("Written: " + score), std::string::npos);
   EXPECT_GE(fs::last_write_time(score), untouched);

@@ -1,7 +1,9 @@
 // The host's frames: inserting and deleting entries moves the entry array, and the tuplets
-// that start in the frame stay on their entries.
+// that start in the frame stay on their entries; a frame given back and handed out again holds
+// only what its new load put there.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "host/document/tags.h"
@@ -55,6 +57,53 @@ TEST_F(HostFrames, EditsMoveTheEntriesAndKeepTupletsOnTheirEntries) {
   EXPECT_EQ(Entry<EditTGF>("FX_InsertEXENTRY")(frame, 4, 1, 0x0F000200), 0) << "past the end";
   Entry<FreeTGF>("FX_FreeTGF")(frame, 0x0F000200);
   EXPECT_EQ(Host().FramesOutstanding(), 0u);
+}
+
+// The host hands a frame given back out again for a later load: nothing of the first load
+// may show through, whichever cell, layer and document the second load is of.
+TEST_F(HostFrames, AFrameHandedOutAgainHoldsOnlyItsNewLoad) {
+  MakeScore(2, 2);
+  for (int i = 0; i < 3; ++i) {
+    const uint32_t number = AddEntry(1, 1, 0, 1024, {{0, 0, 1}}).entryNumber;
+    PutRecord(finalehost::kTagTuplet, finalehost::EntryKey(number), std::vector<uint8_t>(30, 7));
+  }
+  const uint32_t lone = AddEntry(2, 2, 1, 512, {{0, 0, 1}}).entryNumber;
+  const auto load = Entry<LoadTGF>("FX_LoadTGF");
+  const auto free = Entry<FreeTGF>("FX_FreeTGF");
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    EXTGF2005a* full = load(0, 1, 1, 0, 1, 0x0F000200);
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(+full->entryCount, 3);
+    EXPECT_EQ(+full->tupletCount, 3);
+    // What a plug-in may leave in a frame it gives back.
+    std::memset(full->reserved04, 0xEE, sizeof full->reserved04);
+    std::memset(full->reserved0A, 0xEE, sizeof full->reserved0A);
+    free(full, 0x0F000200);
+
+    EXTGF2005a* empty = load(0, 2, 1, 2, 1, 0x0F000200);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(+empty->entryCount, 0);
+    EXPECT_TRUE(empty->entries == nullptr);
+    EXPECT_EQ(+empty->tupletCount, 0);
+    EXPECT_TRUE(empty->tuplets == nullptr);
+    EXPECT_EQ(+empty->slot, 2);
+    EXPECT_EQ(+empty->measure, 1);
+    EXPECT_EQ(+empty->layer, 2);
+    for (uint8_t byte : empty->reserved04) EXPECT_EQ(byte, 0);
+    for (uint8_t byte : empty->reserved0A) EXPECT_EQ(byte, 0);
+
+    EXTGF2005a* other = load(0, 2, 2, 1, 1, 0x0F000200);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(+other->entryCount, 1);
+    EXPECT_EQ(+other->entries[0].entryNumber, lone);
+    EXPECT_EQ(+other->tupletCount, 0) << "no tuplet of the first load's entries";
+    EXPECT_EQ(Host().FramesOutstanding(), 2u);
+    free(other, 0x0F000200);
+    free(empty, 0x0F000200);
+    EXPECT_EQ(Host().FramesOutstanding(), 0u);
+  }
+  EXPECT_EQ(Host().FramesHandedOut(), 9u);
 }
 
 }  // namespace

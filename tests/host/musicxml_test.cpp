@@ -100,10 +100,14 @@ TEST(MusicXmlImport, EveryFileGivesItsTupletsStavesAndMeasuresAndRoundTrips) {
     EXPECT_EQ(document.score.GlobalStaves().size(), expected.staves);
     EXPECT_EQ(document.score.MeasureCount(), expected.measures);
     // Every tuplet sits on an entry that has the tuplet flag, and every flag has its tuplet;
-    // every entry lies within its measure.
+    // every entry starts within its measure, and in a layer without tuplets, where durations
+    // are what the notes sound, ends within it too.
     size_t tupletsOnEntries = 0;
     for (const auto& [cell, music] : document.score.Cells()) {
       for (const auto& layer : music.layers) {
+        const bool sounding = std::none_of(layer.begin(), layer.end(), [](const EXENTRY& entry) {
+          return (entry.flags & kEntryTuplet) != 0;
+        });
         for (const EXENTRY& entry : layer) {
           size_t tuplets = 0;
           while (document.records.Find(kTagTuplet, EntryKey(entry.entryNumber,
@@ -113,7 +117,8 @@ TEST(MusicXmlImport, EveryFileGivesItsTupletsStavesAndMeasuresAndRoundTrips) {
           EXPECT_EQ((entry.flags & kEntryTuplet) != 0, tuplets > 0) << "entry " << +entry.entryNumber;
           tupletsOnEntries += tuplets;
           EXPECT_GE(+entry.position, 0);
-          EXPECT_LE(+entry.position + entry.duration, document.score.MeasureDuration(cell.second) + 1)
+          EXPECT_LE(+entry.position + (sounding ? entry.duration : 0),
+                    document.score.MeasureDuration(cell.second) + 1)
               << "entry " << +entry.entryNumber << " of measure " << cell.second;
         }
       }

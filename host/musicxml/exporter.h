@@ -1,0 +1,17 @@
+// Score documents of the substitute host written as MusicXML scores (score-partwise 4.0).
+#pragma once
+
+#include <string>
+
+#include "host/document/document.h"
+
+namespace finalehost {
+
+// Writes `document` as the text of a MusicXML file (the mapping is described at the top of
+// exporter.cpp). The pitches come from the framework's pitch calculations, which ask the host
+// of this process for each measure's key and for the octave base: `document` must be the
+// host's current document. On failure answers false with the reason in `error`: a document
+// that is not the current one, or one without staves or measures, which MusicXML cannot hold.
+bool ExportMusicXml(const Document& document, std::string& text, std::string& error);
+
+}  // namespace finalehost

@@ -1,0 +1,24 @@
+// A MusicXML file written back after commands ran on the document imported from it: the
+// file's own text, with only the tuplet notations changed to what the tuplet records now say.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/document/document.h"
+
+namespace finalehost {
+
+// Writes into `text` the MusicXML text `original` (named `source` in messages), which
+// `document` was imported from, with each tuplet whose display MusicXML reads otherwise than
+// its record now says restated: the attributes of its <tuplet type="start"> changed, or
+// <tuplet> start and stop notations added on its first and last notes where the file has none.
+// Nothing else changes: a document whose tuplets say what the file says gives `original`
+// itself. What the document changed that a MusicXML file cannot take back (the Default Tuplet
+// Definition, the music, tuplets added or removed) is said in `notes`, one line each. False,
+// with the reason in `error`, when `original` does not import.
+bool WriteBackMusicXml(const std::string& original, const std::string& source,
+                       const Document& document, std::string& text,
+                       std::vector<std::string>& notes, std::string& error);
+
+}  // namespace finalehost

@@ -1,0 +1,90 @@
+// The plug-in's own heap while its commands walk documents of 1, 4 and 16 measures of the same
+// music: it allocates for its first cell only, so the count of its allocations and the most
+// heap it holds at once are the same for every size. Allocations are the plug-in's when code
+// of the plug-in library asked for them (bench/allocations.h); the host's do not count.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <string>
+#include <vector>
+
+#include "bench/allocations.h"
+#include "host/document/tags.h"
+#include "host/pluginlibrary.h"
+#include "tests/support/hostfixture.h"
+
+namespace {
+
+struct Heap {
+  uint64_t allocations;
+  int64_t peakBytes;
+  bool operator==(const Heap&) const = default;
+};
+
+class PluginMemory : public testsupport::HostFixture {
+ protected:
+  void SetUp() override {
+    HostFixture::SetUp();
+    std::string error;
+    plugin_ = finalehost::PluginLibrary::Open(TEST_PLUGIN_PATH, error);
+    ASSERT_TRUE(plugin_) << error;
+    plugin_->StartUp(0x11000000);
+    bench::CountAsPlugin(dlsym(plugin_->Module(), "FinaleExtensionInvoke"));
+  }
+
+  // Two staves, two layers of four entries, tuplets on every other entry, none equal to the
+  // definition.
+  void MakeMusic(int measures) {
+    ResetHost();
+    Host().LogCalls(false);
+    MakeScore(2, measures);
+    EDTTuplet2005 definition{};
+    definition.setting1 = 96;
+    PutRecord(finalehost::kTagTupletPrefs, finalehost::ItemKey(0), definition);
+    EDTTuplet2005 different = definition;
+    different.setting2 = 7;
+    for (int16_t measure = 1; measure <= measures; ++measure) {
+      for (int16_t staff = 1; staff <= 2; ++staff) {
+        for (int layer = 0; layer < 2; ++layer) {
+          for (int i = 0; i < 4; ++i) {
+            EXENTRY& entry = AddEntry(staff, measure, layer, 1024, {{0, 0, 1}});
+            if (i % 2 != 0) continue;
+            entry.flags |= kEntryTuplet;
+            PutRecord(finalehost::kTagTuplet, finalehost::EntryKey(entry.entryNumber), different);
+          }
+        }
+      }
+    }
+  }
+
+  Heap Run(uint16_t menuIndex) {
+    EREGION region = Document().WholeDocument();
+    bench::ResetPluginPeak();
+    const bench::AllocationCounts before = bench::Allocations();
+    EXPECT_EQ(plugin_->Invoke(menuIndex, &region), 1u);
+    const bench::AllocationCounts after = bench::Allocations();
+    EXPECT_EQ(after.pluginBytes, before.pluginBytes) << "the plug-in gave back all it took";
+    return {after.plugin - before.plugin, after.pluginPeakBytes - before.pluginBytes};
+  }
+
+  std::unique_ptr<finalehost::PluginLibrary> plugin_;
+};
+
+TEST_F(PluginMemory, TheCommandsAllocateForTheirFirstCellOnly) {
+  for (uint16_t menuIndex : {0, 1}) {
+    SCOPED_TRACE(menuIndex == 0 ? "reset" : "compare");
+    std::vector<Heap> heaps;
+    for (int measures : {1, 4, 16}) {
+      MakeMusic(measures);
+      heaps.push_back(Run(menuIndex));
+    }
+    EXPECT_GT(heaps[0].allocations, 0u) << "the first cell's objects come from the heap";
+    for (size_t i = 1; i < heaps.size(); ++i) {
+      EXPECT_EQ(heaps[i].allocations, heaps[0].allocations) << "size " << i;
+      EXPECT_EQ(heaps[i].peakBytes, heaps[0].peakBytes) << "size " << i;
+    }
+  }
+}
+
+}  // namespace

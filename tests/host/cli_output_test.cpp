@@ -1,0 +1,508 @@
+// What show and run tell their users, in text and as JSON, and how the command line behaves:
+// exit codes, standard input and output, and files it will not replace unasked.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+using testsupport::ReadText;
+
+struct Outcome {
+  int exitCode = -1;
+  std::string out;  // standard output
+  std::string err;  // standard error
+};
+
+// Runs the host with `arguments` (shell words), standard input from `input` (empty: none).
+Outcome RunProgram(const std::string& arguments, const fs::path& scratch,
+                   const std::string& input = "") {
+  const fs::path err = scratch / "stderr.txt";
+  const std::string command = std::string(HOST_PROGRAM) + " " + arguments + " 2>" + err.string() +
+                              " <" + (input.empty() ? std::string("/dev/null") : input);
+  Outcome outcome;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return outcome;
+  std::array<char, 4096> buffer;
+  size_t read;
+  while ((read = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
+    outcome.out.append(buffer.data(), read);
+  }
+  const int status = pclose(pipe);
+  outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  outcome.err = ReadText(err);
+  return outcome;
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// The lines of `text` that start with `prefix`.
+std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& prefix) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+// The example score: 2 staves, 4 measures of 4096 units, six tuplets (entries 1 and 4 in
+// measure 1, 9 and 12 in measure 2 and 18 in measure 3 of staff 1, 27 in measure 2 of staff 2).
+// Entry 9 differs in its number style, 12 in its position only, 18 in placement and shape.
+class CommandOutput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    directory_ = fs::temp_directory_path() /
+                 ("cli-output-" + std::to_string(getpid()) + "-" + test->name());
+    fs::remove_all(directory_);
+    ASSERT_TRUE(fs::create_directory(directory_));
+    score_ = (directory_ / "score.json").string();
+    fs::copy_file(std::string(EXAMPLES_DIR) + "/triplet-etude.json", score_);
+    original_ = ReadText(score_);
+  }
+  void TearDown() override { fs::remove_all(directory_); }
+
+  Outcome Host(const std::string& arguments, const std::string& input = "") {
+    return RunProgram(arguments, directory_, input);
+  }
+  std::string RunOn(const std::string& document) const {
+    return std::string("run ") + TEST_PLUGIN_PATH + " " + document;
+  }
+
+  fs::path directory_;
+  std::string score_;
+  std::string original_;
+};
+
+TEST_F(CommandOutput, ShowNamesTheSettingsAndTheRatio) {
+  const Outcome shown = Host("show " + score_);
+  ASSERT_EQ(shown.exitCode, 0) << shown.err;
+  EXPECT_TRUE(Contains(shown.out,
+                       "Default Tuplet Definition: placement stem side, number style number, "
+                       "shape bracket, appearance plain, bracket full duration, avoid staff, "
+                       "style bits 8, position (0, 0), settings 96 0 0 0 0 0 0\n"))
+      << shown.out;
+  EXPECT_TRUE(Contains(shown.out,
+                       "Staff 1, measure 3, layer 1, entry 18 at 2048, tuplet 0: ratio 3:2 "
+                       "(assumed), placement above, number style number, shape slur, "))
+      << shown.out;
+  EXPECT_TRUE(Contains(shown.out, "; differs from the definition in placement, shape\n"));
+  EXPECT_TRUE(Contains(shown.out, "; differs from the definition in number style\n"));
+  EXPECT_TRUE(Contains(shown.out, "; differs from the definition in position only\n"));
+}
+
+TEST_F(CommandOutput, ShowChoosesTheTupletsByMeasureStaffAndDifference) {
+  struct Case {
+    std::string options;
+    std::set<std::string> entries;  // listed, by entry number
+    std::string summary;
+  };
+  const Case cases[] = {
+      {"", {"1", "4", "9", "12", "18", "27"}, "Tuplets: 6, different from the definition: 3"},
+      {"--measures 2", {"9", "12", "27"},
+       "Tuplets in measure 2: 3, different from the definition: 2"},
+      {"--measures 2-3 --staves 1", {"9", "12", "18"},
+       "Tuplets in measures 2-3, staff 1: 3, different from the definition: 3"},
+      {"--staves 2", {"27"}, "Tuplets in staff 2: 1, different from the definition: 0"},
+      {"--staves 1-2", {"1", "4", "9", "12", "18", "27"},
+       "Tuplets in staves 1-2: 6, different from the definition: 3"},
+      // The count is of the measures and staves chosen; --differs only thins the list.
+      {"--differs", {"9", "12", "18"}, "Tuplets: 6, different from the definition: 3"},
+      {"--measures 1 --differs", {}, "Tuplets in measure 1: 2, different from the definition: 0"},
+      {"--measures 4", {}, "Tuplets in measure 4: 0, different from the definition: 0"},
+  };
+  const std::regex entry("entry ([0-9]+) at");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    const Outcome shown = Host("show " + score_ + " " + c.options);
+    ASSERT_EQ(shown.exitCode, 0) << shown.err;
+    std::set<std::string> listed;
+    for (const std::string& line : LinesStartingWith(shown.out, "Staff ")) {
+      std::smatch found;
+      ASSERT_TRUE(std::regex_search(line, found, entry)) << line;
+      listed.insert(found[1]);
+    }
+    EXPECT_EQ(listed, c.entries);
+    EXPECT_TRUE(Contains(shown.out, "\n" + c.summary + "\n")) << shown.out;
+  }
+}
+
+TEST_F(CommandOutput, ShowRefusesAChoiceOutsideTheDocument) {
+  struct Case {
+    std::string options;
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {"--measures 5", "--measures 5: the document has 4 measures"},
+      {"--measures 3-5", "--measures 3-5: the document has 4 measures"},
+      {"--staves 3", "--staves 3: the document has 2 staves"},
+      {"--measures 2x", "--measures: '2x' is not a measure"},
+      {"--staves 0", "--staves: '0' is not a slot"},
+      {"--measures 3-2", "--measures: '3-2' is not a measure"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    const Outcome refused = Host("show " + score_ + " " + c.options);
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_TRUE(Contains(refused.err, "error: " + c.refusal)) << refused.err;
+    EXPECT_EQ(refused.out, "");
+  }
+}
+
+TEST_F(CommandOutput, ShowAsJson) {
+  const Outcome shown = Host("show " + score_ + " --json --measures 2-3 --differs");
+  ASSERT_EQ(shown.exitCode, 0) << shown.err;
+  const Json json = Json::parse(shown.out);
+  EXPECT_EQ(json["command"], "show");
+  EXPECT_EQ(json["document"], score_);
+  EXPECT_EQ(json["format"], "score");
+  EXPECT_EQ(json["staves"], Json::parse(R"([{"slot": 1, "staff": 1}, {"slot": 2, "staff": 2}])"));
+  EXPECT_EQ(json["measures"], Json::parse("[4096, 4096, 4096, 4096]"));
+  EXPECT_EQ(json["scope"],
+            Json::parse(R"({"measures": [2, 3], "staves": null, "differsOnly": true})"));
+  EXPECT_EQ(json["counted"], 4);
+  EXPECT_EQ(json["different"], 3);
+  EXPECT_EQ(json["exitCode"], 0);
+  EXPECT_EQ(json["definition"]["placement"], "stem side");
+  EXPECT_FALSE(json["definition"].contains("ratio"));
+  ASSERT_EQ(json["tuplets"].size(), 3u);
+  const Json& first = json["tuplets"][0];
+  EXPECT_EQ(first["place"], Json::parse(R"({"staff": 1, "slot": 1, "measure": 2, "layer": 1,
+                                             "entry": 9, "position": 0, "incidence": 0})"));
+  EXPECT_EQ(first["tuplet"], Json::parse(R"({
+      "ratio": {"actual": 3, "normal": 2, "stored": false},
+      "placement": "stem side", "numberStyle": "ratio", "shapeStyle": "bracket",
+      "appearance": "plain", "alwaysFlat": false, "bracketFullDuration": true,
+      "centerUsingDuration": false, "avoidStaff": true, "styleBits": [8],
+      "position": [0, 0], "settings": [96, 0, 0, 0, 0, 0, 0]})"));
+  EXPECT_EQ(first["verdict"], "differs");
+  EXPECT_EQ(first["differences"], Json::parse(R"(["number style"])"));
+  EXPECT_EQ(json["tuplets"][1]["verdict"], "differs in position only");
+  EXPECT_EQ(json["tuplets"][1]["tuplet"]["position"], Json::parse("[0, 24]"));
+  EXPECT_EQ(json["tuplets"][2]["differences"], Json::parse(R"(["placement", "shape"])"));
+}
+
+// Reset on the example changes entries 9, 12 and 18: each is listed with what changed.
+TEST_F(CommandOutput, RunListsEachTupletItChanged) {
+  const Outcome reset = Host(RunOn(score_) + " -c 0");
+  ASSERT_EQ(reset.exitCode, 0) << reset.err;
+  EXPECT_TRUE(Contains(
+      reset.out,
+      "\nTuplets changed: 3\n"
+      "  Staff 1, measure 2, layer 1, entry 9 at 0, tuplet 0: number style ratio -> number\n"
+      "  Staff 1, measure 2, layer 1, entry 12 at 1024, tuplet 0: position (0, 24) -> (0, 0)\n"
+      "  Staff 1, measure 3, layer 1, entry 18 at 2048, tuplet 0: placement above -> stem side, "
+      "shape slur -> bracket\n"
+      "Default Tuplet Definition: unchanged\n"))
+      << reset.out;
+
+  // Change with the moved tuplet of entry 12 and its position: the definition before and after.
+  fs::copy_file(std::string(EXAMPLES_DIR) + "/triplet-etude.json", score_,
+                fs::copy_options::overwrite_existing);
+  const Outcome change =
+      Host(RunOn(score_) + " -c 2 --measures 2 --staves 1 --start-pos 1024 --answer yes");
+  ASSERT_EQ(change.exitCode, 0) << change.err;
+  EXPECT_TRUE(Contains(change.out,
+                       "Tuplets changed: 0\nDefault Tuplet Definition: changed\n"
+                       "  before: placement stem side, number style number, shape bracket, "
+                       "appearance plain, bracket full duration, avoid staff, style bits 8, "
+                       "position (0, 0), settings 96 0 0 0 0 0 0\n"
+                       "  after:  placement stem side, number style number, shape bracket, "
+                       "appearance plain, bracket full duration, avoid staff, style bits 8, "
+                       "position (0, 24), settings 96 0 0 0 0 0 0\n"))
+      << change.out;
+}
+
+TEST_F(CommandOutput, RunAsJson) {
+  const std::string written = (directory_ / "reset.json").string();
+  const Outcome reset = Host(RunOn(score_) + " -c 0 --json -o " + written);
+  ASSERT_EQ(reset.exitCode, 0) << reset.err;
+  const Json json = Json::parse(reset.out);
+  EXPECT_EQ(json["command"], "run");
+  EXPECT_EQ(json["document"], score_);
+  EXPECT_EQ(json["format"], "score");
+  EXPECT_EQ(json["menuIndex"], 0);
+  EXPECT_EQ(json["menuText"], "Mivo Tuplets - Reset to Defaults");
+  EXPECT_EQ(json["hostVersion"], "0x11000000");
+  EXPECT_EQ(json["selection"],
+            Json::parse(R"({"measures": [1, 4], "staves": [1, 2], "startPos": 0,
+                            "endPos": "end"})"));
+  EXPECT_EQ(json["alerts"], Json::array());
+  EXPECT_EQ(json["refused"], false);
+  ASSERT_EQ(json["tuplets"].size(), 3u);
+  const Json& moved = json["tuplets"][1];
+  EXPECT_EQ(moved["place"]["entry"], 12);
+  EXPECT_EQ(moved["change"], "changed");
+  EXPECT_EQ(moved["before"]["position"], Json::parse("[0, 24]"));
+  EXPECT_EQ(moved["after"]["position"], Json::parse("[0, 0]"));
+  EXPECT_EQ(json["definition"]["changed"], false);
+  EXPECT_EQ(json["definition"]["before"], json["definition"]["after"]);
+  EXPECT_EQ(json["otherChanges"], Json::parse(R"({"records": 0, "cells": 0})"));
+  EXPECT_EQ(json["leftovers"], Json::parse(R"({"framesUnfreed": 0, "editsOpen": 0})"));
+  EXPECT_EQ(json["written"], written);
+  EXPECT_EQ(json["exitCode"], 0);
+  EXPECT_TRUE(fs::exists(written));
+
+  const Outcome compare = Host(RunOn(score_) + " -c 1 --json");
+  ASSERT_EQ(compare.exitCode, 0) << compare.err;
+  const Json report = Json::parse(compare.out);
+  ASSERT_EQ(report["alerts"].size(), 1u);
+  EXPECT_EQ(report["alerts"][0]["caption"], "Tuplet Compare Info");
+  EXPECT_EQ(report["alerts"][0]["buttons"], "OK");
+  EXPECT_EQ(report["alerts"][0]["answer"], "OK");
+  EXPECT_EQ(report["alerts"][0]["error"], false);
+  EXPECT_EQ(report["written"], nullptr);
+
+  // An input error is one object too, with the error and the exit code.
+  const Outcome refused = Host(RunOn(score_) + " -c 1 --json --measures 9");
+  EXPECT_EQ(refused.exitCode, 2);
+  const Json error = Json::parse(refused.out);
+  EXPECT_TRUE(Contains(error["error"].get<std::string>(), "reaches past")) << refused.out;
+  EXPECT_EQ(error["exitCode"], 2);
+  EXPECT_EQ(ReadText(score_), original_);
+}
+
+TEST_F(CommandOutput, ACommandRefusedWithAnErrorAlertExitsWithOne) {
+  struct Case {
+    std::string options;
+    int exitCode;
+  };
+  // Change with two tuplets in measure 1 raises the error alert; compare reports; change with
+  // one tuplet asks and stores.
+  const Case cases[] = {
+      {"-c 2 --measures 1", 1},
+      {"-c 2 --measures 1 --json", 1},
+      {"-c 1", 0},
+      {"-c 2 --measures 2 --staves 1 --start-pos 1024 --answer no", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    const Outcome run = Host(RunOn(score_) + " " + c.options);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.out << run.err;
+    EXPECT_EQ(Contains(run.err, "refused the command"), c.exitCode == 1) << run.err;
+  }
+}
+
+TEST_F(CommandOutput, WhichAlertsAreRefusals) {
+  struct Case {
+    std::string command;
+    bool refusal;
+  };
+  const Case cases[] = {
+      {"Error Icon", true},
+      {"Error Caption", true},
+      {"Error In Caption", true},
+      {"Report", false},
+      {"Information", false},
+      {"Question Captioned Error", false},
+      {"Warning Icon", false},
+      {"Terror Caption", false},
+      {"Error Icon With Cancel", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    const Outcome run = Host(std::string("run ") + ALERTS_PLUGIN_PATH + " " + score_ + " -c \"" +
+                             c.command + "\" --json");
+    EXPECT_EQ(run.exitCode, c.refusal ? 1 : 0) << run.out << run.err;
+    const Json json = Json::parse(run.out);
+    EXPECT_EQ(json["refused"], c.refusal);
+    ASSERT_EQ(json["alerts"].size(), 1u);
+    EXPECT_EQ(json["alerts"][0]["error"], c.refusal);
+  }
+}
+
+TEST_F(CommandOutput, RunReplacesAnotherFileOnlyWithForce) {
+  const fs::path other = directory_ / "other.json";
+  std::ofstream(other) << "mine";
+  const Outcome refused = Host(RunOn(score_) + " -c 0 -o " + other.string());
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_TRUE(Contains(refused.err, "error: " + other.string() +
+                                        ": already exists; give --force to replace it"))
+      << refused.err;
+  EXPECT_FALSE(Contains(refused.out, "Tuplets changed")) << "the command ran";
+  EXPECT_EQ(ReadText(other), "mine");
+
+  // A link that points nowhere stands for a file too.
+  const fs::path dangling = directory_ / "dangling.json";
+  fs::create_symlink(directory_ / "nowhere.json", dangling);
+  EXPECT_EQ(Host(RunOn(score_) + " -c 0 -o " + dangling.string()).exitCode, 2);
+  EXPECT_FALSE(fs::exists(directory_ / "nowhere.json"));
+
+  const Outcome forced = Host(RunOn(score_) + " -c 0 -o " + other.string() + " --force");
+  EXPECT_EQ(forced.exitCode, 0) << forced.err;
+  EXPECT_NE(ReadText(other), "mine");
+  EXPECT_EQ(ReadText(score_), original_);
+
+  // The document itself, by another name, is no other file.
+  const fs::path link = directory_ / "link.json";
+  fs::create_symlink(score_, link);
+  const Outcome inPlace = Host(RunOn(score_) + " -c 0 -o " + link.string());
+  EXPECT_EQ(inPlace.exitCode, 0) << inPlace.err;
+  EXPECT_NE(ReadText(score_), original_);
+}
+
+TEST_F(CommandOutput, VersionAndExitCodesInTheHelp) {
+  const Outcome version = Host("--version");
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out, std::string("finalehost ") + PROJECT_VERSION_TEXT + "\n");
+  for (const std::string& help : {std::string("--help"), std::string("run --help"),
+                                  std::string("show --help")}) {
+    SCOPED_TRACE(help);
+    const Outcome shown = Host(help);
+    EXPECT_EQ(shown.exitCode, 0);
+    const size_t codes = shown.out.find("\nExit codes:\n");
+    ASSERT_NE(codes, std::string::npos) << shown.out;
+    for (const char* code : {"\n  0  ", "\n  1  ", "\n  2  ", "\n  3  "}) {
+      EXPECT_NE(shown.out.find(code, codes), std::string::npos) << code;
+    }
+  }
+}
+
+TEST_F(CommandOutput, UsageErrorsExitWithTwo) {
+  const std::string refused[] = {
+      "show",
+      "show " + score_ + " --measures",
+      "show " + score_ + " --no-such-option",
+      "show " + score_ + " extra-argument",
+      RunOn(score_) + " -c 0 --json -o -",  // both would go to standard output
+      RunOn("-") + " -c 0 --json",
+      "--no-such-option",
+  };
+  for (const std::string& arguments : refused) {
+    SCOPED_TRACE(arguments);
+    const Outcome outcome = Host(arguments, score_);
+    EXPECT_EQ(outcome.exitCode, 2) << outcome.out << outcome.err;
+  }
+  EXPECT_EQ(ReadText(score_), original_);
+}
+
+// "-" reads the document from standard input and writes it to standard output, where the
+// report would be in the way: it goes to standard error.
+TEST_F(CommandOutput, StandardInputAndOutput) {
+  const Outcome shown = Host("show -", score_);
+  ASSERT_EQ(shown.exitCode, 0) << shown.err;
+  EXPECT_TRUE(Contains(shown.out, "-: 2 staves, 4 measures")) << shown.out;
+  EXPECT_TRUE(Contains(shown.out, "Tuplets: 6, different from the definition: 3"));
+
+  const Outcome piped = Host(RunOn("-") + " -c 0 -o -", score_);
+  ASSERT_EQ(piped.exitCode, 0) << piped.err;
+  EXPECT_TRUE(Contains(piped.err, "Tuplets changed: 3")) << piped.err;
+  EXPECT_TRUE(Contains(piped.err, "Written: standard output")) << piped.err;
+  const fs::path result = directory_ / "result.json";
+  std::ofstream(result) << piped.out;
+  EXPECT_TRUE(Contains(Host("show " + result.string()).out,
+                       "Tuplets: 6, different from the definition: 0"))
+      << piped.out;
+
+  // From standard input, in place is standard output, changed or not.
+  const Outcome unchanged = Host(RunOn("-") + " -c 1", score_);
+  ASSERT_EQ(unchanged.exitCode, 0) << unchanged.err;
+  EXPECT_EQ(unchanged.out, original_);
+  EXPECT_EQ(ReadText(score_), original_);
+}
+
+// A grace note is one thing the reading of a MusicXML file cannot keep: a warning, and with
+// --strict an error.
+TEST_F(CommandOutput, WarningsOfTheReadingAndStrict) {
+  const fs::path music = directory_ / "grace.musicxml";
+  std::ofstream(music) << R"(<?xml version="1.0" encoding="UTF-8"?>
+<score-partwise version="3.1">
+  <part-list><score-part id="P1"><part-name>Flute</part-name></score-part></part-list>
+  <part id="P1"><measure number="1">
+    <attributes><divisions>1</divisions><time><beats>1</beats><beat-type>4</beat-type></time></attributes>
+    <note><grace/><pitch><step>D</step><octave>4</octave></pitch><type>eighth</type></note>
+    <note><pitch><step>C</step><octave>4</octave></pitch><duration>1</duration></note>
+  </measure></part>
+</score-partwise>
+)";
+  const std::string original = ReadText(music);
+  for (const std::string& command : {"show " + music.string(), RunOn(music.string()) + " -c 0"}) {
+    SCOPED_TRACE(command);
+    const Outcome warned = Host(command);
+    EXPECT_EQ(warned.exitCode, 0) << warned.err;
+    EXPECT_TRUE(
+        Contains(warned.err, "warning: " + music.string() + ": line 6: <note>: a grace note"))
+        << warned.err;
+    const Json json = Json::parse(Host(command + " --json").out);
+    EXPECT_EQ(json["format"], "musicxml");
+    ASSERT_EQ(json["warnings"].size(), 1u);
+    EXPECT_TRUE(Contains(json["warnings"][0].get<std::string>(), "a grace note"));
+
+    const Outcome strict = Host(command + " --strict");
+    EXPECT_EQ(strict.exitCode, 2);
+    EXPECT_TRUE(Contains(strict.err, "error: " + music.string() + ": line 6")) << strict.err;
+    EXPECT_EQ(strict.out, "");
+  }
+  EXPECT_EQ(ReadText(music), original);
+}
+
+// A pickup printed as measure 0, and two named parts: show and run say where a tuplet is as
+// the score prints it.
+TEST_F(CommandOutput, PrintedMeasureNumbersAndStaffNames) {
+  const fs::path music = directory_ / "pickup.musicxml";
+  std::ofstream(music) << R"(<?xml version="1.0" encoding="UTF-8"?>
+<score-partwise version="3.1">
+  <part-list><score-part id="P1"><part-name>Flute</part-name></score-part>
+    <score-part id="P2"><part-name>Oboe</part-name></score-part></part-list>
+  <part id="P1"><measure number="0" implicit="yes">
+    <attributes><divisions>3</divisions><time><beats>2</beats><beat-type>4</beat-type></time></attributes>
+    <note><pitch><step>C</step><octave>4</octave></pitch><duration>1</duration>
+      <time-modification><actual-notes>3</actual-notes><normal-notes>2</normal-notes></time-modification></note>
+    <note><pitch><step>C</step><octave>4</octave></pitch><duration>1</duration>
+      <time-modification><actual-notes>3</actual-notes><normal-notes>2</normal-notes></time-modification></note>
+    <note><pitch><step>C</step><octave>4</octave></pitch><duration>1</duration>
+      <time-modification><actual-notes>3</actual-notes><normal-notes>2</normal-notes></time-modification></note>
+  </measure>
+  <measure number="1"><note><pitch><step>D</step><octave>4</octave></pitch><duration>6</duration></note></measure></part>
+  <part id="P2"><measure number="0" implicit="yes"><note><rest/><duration>3</duration></note></measure>
+  <measure number="1"><note><pitch><step>D</step><octave>4</octave></pitch><duration>6</duration></note></measure></part>
+</score-partwise>
+)";
+  const Outcome shown = Host("show " + music.string());
+  ASSERT_EQ(shown.exitCode, 0) << shown.err;
+  EXPECT_TRUE(Contains(shown.out, "\nStaff names: 1 \"Flute\", 2 \"Oboe\"\n")) << shown.out;
+  EXPECT_TRUE(Contains(shown.out, "\nPrinted measure numbers: 1: 0, 2: 1\n")) << shown.out;
+  EXPECT_TRUE(
+      Contains(shown.out, "\nStaff 1, measure 1 (printed 0), layer 1, entry 1 at 0, tuplet 0: "))
+      << shown.out;
+  const Json json = Json::parse(Host("show " + music.string() + " --json").out);
+  EXPECT_EQ(json["printedMeasures"], Json::parse(R"(["0", "1"])"));
+  EXPECT_EQ(json["staffNames"], Json::parse(R"(["Flute", "Oboe"])"));
+  ASSERT_EQ(json["tuplets"].size(), 1u);
+  EXPECT_EQ(json["tuplets"][0]["place"].value("printedMeasure", ""), "0");
+
+  const Outcome reset = Host(RunOn(music.string()) + " -c 0");
+  ASSERT_EQ(reset.exitCode, 0) << reset.err;
+  EXPECT_TRUE(
+      Contains(reset.out, "\n  Staff 1, measure 1 (printed 0), layer 1, entry 1 at 0, tuplet 0: "))
+      << reset.out;
+
+  // A score that prints every measure's own number says nothing of it.
+  const Outcome plain = Host("show " + score_);
+  EXPECT_FALSE(Contains(plain.out, "printed")) << plain.out;
+  EXPECT_FALSE(Contains(plain.out, "Staff names")) << plain.out;
+}
+
+}  // namespace

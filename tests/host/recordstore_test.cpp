@@ -1,0 +1,156 @@
+// The record store's lookups against its records in the host's order, through every change
+// that adds, replaces, deletes or renumbers records, and through copies and moves; saves of the
+// same size in place; the incidences of one owner.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "host/document/recordstore.h"
+#include "host/document/tags.h"
+
+namespace {
+
+using finalehost::EntryKey;
+using finalehost::ItemKey;
+using finalehost::kTagTuplet;
+using finalehost::RecordBytes;
+using finalehost::RecordKey;
+using finalehost::RecordStore;
+
+constexpr uint32_t kItemTag = 0x534F4459;  // by item number and incidence
+constexpr uint32_t kNumberedTag = 0x7478626C;
+
+// Every record the store lists in its order is found under its tag and key with its bytes, and
+// the store holds as many as it lists.
+void ExpectEveryRecordFound(const RecordStore& store) {
+  size_t listed = 0;
+  store.ForEach([&](uint32_t tag, const RecordKey& key, const RecordBytes& bytes) {
+    ++listed;
+    const RecordBytes* found = store.Find(tag, key);
+    ASSERT_NE(found, nullptr) << "tag " << tag << " listed but not found";
+    EXPECT_EQ(*found, bytes);
+  });
+  EXPECT_EQ(listed, store.Size());
+}
+
+RecordKey RandomKey(std::mt19937& random, uint32_t tag) {
+  const auto owner = static_cast<uint16_t>(1 + random() % 12);
+  const auto incidence = static_cast<int16_t>(random() % 5);
+  return tag == kTagTuplet ? EntryKey(owner, incidence) : ItemKey(owner, incidence);
+}
+
+// Puts, creates, replaces and deletes at random (a delete renumbers the incidences above it),
+// with lookups made throughout, so that the index is kept up to date rather than built afresh.
+TEST(RecordStoreLookups, FollowEveryChangeOfTheRecords) {
+  std::mt19937 random(20240611);
+  RecordStore store;
+  EXPECT_EQ(store.Find(kTagTuplet, EntryKey(1)), nullptr);
+  for (int step = 0; step < 3000; ++step) {
+    const uint32_t tag = random() % 2 == 0 ? kTagTuplet : kItemTag;
+    RecordKey key = RandomKey(random, tag);
+    const RecordBytes bytes(1 + random() % 40, static_cast<uint8_t>(step));
+    switch (random() % 4) {
+      case 0:
+        store.Put(tag, key, bytes);
+        break;
+      case 1:
+        store.Create(tag, key, bytes);
+        break;
+      case 2:
+        store.Replace(tag, key, bytes.data(), bytes.size());
+        break;
+      case 3:
+        store.Delete(tag, key);
+        break;
+    }
+    if (step % 100 == 0) ExpectEveryRecordFound(store);
+  }
+  ExpectEveryRecordFound(store);
+  ASSERT_GT(store.Size(), 20u);
+
+  RecordStore copy = store;
+  ExpectEveryRecordFound(copy);
+  RecordStore assigned;
+  assigned.Put(kNumberedTag, ItemKey(3), {1});
+  EXPECT_NE(assigned.Find(kNumberedTag, ItemKey(3)), nullptr);
+  assigned = store;
+  EXPECT_EQ(assigned.Find(kNumberedTag, ItemKey(3)), nullptr) << "the old records are gone";
+  ExpectEveryRecordFound(assigned);
+  RecordStore moved = std::move(copy);
+  ExpectEveryRecordFound(moved);
+  EXPECT_TRUE(moved == store);
+}
+
+// A deleted record's key is not found; the records above it answer under their new incidence.
+TEST(RecordStoreLookups, ADeleteMovesTheLaterIncidencesDown) {
+  RecordStore store;
+  for (int16_t incidence = 0; incidence < 4; ++incidence) {
+    store.Put(kTagTuplet, EntryKey(9, incidence), {static_cast<uint8_t>(incidence)});
+  }
+  ASSERT_NE(store.Find(kTagTuplet, EntryKey(9, 3)), nullptr);
+  ASSERT_TRUE(store.Delete(kTagTuplet, EntryKey(9, 1)));
+  EXPECT_EQ(store.Find(kTagTuplet, EntryKey(9, 3)), nullptr);
+  const RecordBytes* second = store.Find(kTagTuplet, EntryKey(9, 1));
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(*second, RecordBytes{2});
+  ExpectEveryRecordFound(store);
+}
+
+TEST(RecordStoreSaves, ASaveOfTheSameSizeOverwritesTheRecordWhereItIs) {
+  RecordStore store;
+  store.Put(kTagTuplet, EntryKey(5), RecordBytes(30, 1));
+  const uint8_t* before = store.Find(kTagTuplet, EntryKey(5))->data();
+  const RecordBytes same(30, 2);
+  ASSERT_TRUE(store.Replace(kTagTuplet, EntryKey(5), same.data(), same.size()));
+  EXPECT_EQ(store.Find(kTagTuplet, EntryKey(5))->data(), before) << "no new buffer";
+  EXPECT_EQ(*store.Find(kTagTuplet, EntryKey(5)), same);
+
+  const RecordBytes longer(31, 3);
+  ASSERT_TRUE(store.Replace(kTagTuplet, EntryKey(5), longer.data(), longer.size()));
+  EXPECT_EQ(*store.Find(kTagTuplet, EntryKey(5)), longer);
+  EXPECT_FALSE(store.Replace(kTagTuplet, EntryKey(6), same.data(), same.size()))
+      << "a save replaces only";
+  EXPECT_EQ(store.Find(kTagTuplet, EntryKey(6)), nullptr);
+}
+
+std::vector<std::pair<int16_t, uint8_t>> Incidences(const RecordStore& store, uint32_t tag,
+                                                    const RecordKey& key) {
+  std::vector<std::pair<int16_t, uint8_t>> seen;
+  store.ForEachIncidence(tag, key, [&](int16_t incidence, const RecordBytes& bytes) {
+    seen.emplace_back(incidence, bytes.at(0));
+  });
+  return seen;
+}
+
+// An owner's incidences from 0 up to the first missing one; never the next owner's records,
+// whatever incidence the key asked with.
+TEST(RecordStoreIncidences, RunFromZeroToTheFirstGap) {
+  RecordStore store;
+  store.Put(kTagTuplet, EntryKey(1), {10});
+  store.Put(kTagTuplet, EntryKey(2, 0), {20});
+  store.Put(kTagTuplet, EntryKey(2, 1), {21});
+  store.Put(kTagTuplet, EntryKey(2, 3), {23});
+  store.Put(kTagTuplet, EntryKey(3, 0), {30});
+  store.Put(kTagTuplet, EntryKey(0x10002, 0), {40});  // the same low word as entry 2
+  store.Put(kTagTuplet, EntryKey(0x10003, 1), {41});  // an owner whose incidence 0 is missing
+  store.Put(kItemTag, ItemKey(2, 0), {50});
+  store.Put(kItemTag, ItemKey(2, 1), {51});
+  store.Put(kNumberedTag, ItemKey(2), {60});
+
+  using Seen = std::vector<std::pair<int16_t, uint8_t>>;
+  EXPECT_EQ(Incidences(store, kTagTuplet, EntryKey(2, 1)), (Seen{{0, 20}, {1, 21}}));
+  EXPECT_EQ(Incidences(store, kTagTuplet, EntryKey(1)), (Seen{{0, 10}}));
+  EXPECT_EQ(Incidences(store, kTagTuplet, EntryKey(4)), Seen{});
+  EXPECT_EQ(Incidences(store, kTagTuplet, EntryKey(0x10002)), (Seen{{0, 40}}))
+      << "the next owner's incidence 1 is not this one's";
+  EXPECT_EQ(Incidences(store, kTagTuplet, EntryKey(0x10003, 1)), Seen{});
+  EXPECT_EQ(Incidences(store, kItemTag, ItemKey(2, 0)), (Seen{{0, 50}, {1, 51}}));
+  EXPECT_EQ(Incidences(store, kNumberedTag, ItemKey(2)), Seen{}) << "record numbers have none";
+  store.Delete(kTagTuplet, EntryKey(2, 0));
+  EXPECT_EQ(Incidences(store, kTagTuplet, EntryKey(2)), (Seen{{0, 21}}));
+}
+
+}  // namespace
