@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/support/files.h"
+#include "tests/support/shellcommand.h"
 
 namespace {
 
@@ -35,16 +36,10 @@ Outcome RunProgram(const std::string& arguments, const fs::path& scratch,
   const fs::path err = scratch / "stderr.txt";
   const std::string command = std::string(HOST_PROGRAM) + " " + arguments + " 2>" + err.string() +
                               " <" + (input.empty() ? std::string("/dev/null") : input);
+  const testsupport::ShellOutcome ran = testsupport::RunShellCommand(command);
   Outcome outcome;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return outcome;
-  std::array<char, 4096> buffer;
-  size_t read;
-  while ((read = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
-    outcome.out.append(buffer.data(), read);
-  }
-  const int status = pclose(pipe);
-  outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  outcome.exitCode = ran.exitCode;
+  outcome.out = ran.output;
   outcome.err = ReadText(err);
   return outcome;
 }

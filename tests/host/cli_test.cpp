@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tests/support/files.h"
+#include "tests/support/shellcommand.h"
 
 namespace {
 
@@ -23,17 +24,8 @@ struct Outcome {
 
 Outcome RunHost(const std::string& arguments) {
   const std::string command = std::string(HOST_PROGRAM) + " " + arguments + " 2>&1 </dev/null";
-  Outcome outcome;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return outcome;
-  std::array<char, 4096> buffer;
-  size_t read;
-  while ((read = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
-    outcome.output.append(buffer.data(), read);
-  }
-  const int status = pclose(pipe);
-  outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return outcome;
+  const testsupport::ShellOutcome ran = testsupport::RunShellCommand(command);
+  return {ran.exitCode, ran.output};
 }
 
 TEST(CommandLine, ListsThePluginMenuForTheAnnouncedHostVersion) {

@@ -20,6 +20,7 @@
 #include "host/musicxml/tupletdisplay.h"
 #include "tests/host/musicxmlscores.h"
 #include "tests/support/files.h"
+#include "tests/support/shellcommand.h"
 
 namespace {
 
@@ -263,12 +264,9 @@ TEST_F(MusicXmlFiles, WhatCannotBeKeptIsAWarningWithItsPlaceAndStrictRefusesIt) 
 int RunHost(const std::string& arguments, std::string& output) {
   // Standard error joins the pipe before the arguments redirect anything.
   const std::string command = std::string(HOST_PROGRAM) + " 2>&1 " + arguments;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return -1;
-  char buffer[4096];
-  for (size_t read; (read = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, read);
-  const int status = pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const testsupport::ShellOutcome ran = testsupport::RunShellCommand(command);
+  output += ran.output;
+  return ran.exitCode;
 }
 
 // Numbers that are no numbers or lie outside what their field holds: line 3 holds them.

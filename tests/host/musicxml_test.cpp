@@ -20,6 +20,7 @@
 #include "host/pluginlibrary.h"
 #include "tests/support/files.h"
 #include "tests/support/hostfixture.h"
+#include "tests/support/shellcommand.h"
 
 namespace {
 
@@ -236,12 +237,9 @@ TEST_F(ImportedScoreCommands, CompareCountsTheImportedTuplets) {
 
 int RunHost(const std::string& arguments, std::string& output) {
   const std::string command = std::string(HOST_PROGRAM) + " " + arguments + " 2>&1 </dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return -1;
-  char buffer[4096];
-  for (size_t read; (read = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, read);
-  const int status = pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const testsupport::ShellOutcome ran = testsupport::RunShellCommand(command);
+  output += ran.output;
+  return ran.exitCode;
 }
 
 TEST(MusicXmlImport, AFileThatIsNotAPartwiseScoreGetsOneErrorAndNoOutput) {

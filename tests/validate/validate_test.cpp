@@ -14,6 +14,7 @@
 #include <string>
 
 #include "host/validate/check.h"
+#include "tests/support/shellcommand.h"
 
 namespace {
 
@@ -30,17 +31,8 @@ struct Outcome {
 Outcome RunHost(const std::string& arguments, bool withErrors = true) {
   const std::string command = std::string(HOST_PROGRAM) + " " + arguments +
                               (withErrors ? " 2>&1" : " 2>/dev/null") + " </dev/null";
-  Outcome outcome;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return outcome;
-  std::array<char, 4096> buffer;
-  size_t read;
-  while ((read = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
-    outcome.output.append(buffer.data(), read);
-  }
-  const int status = pclose(pipe);
-  outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return outcome;
+  const testsupport::ShellOutcome ran = testsupport::RunShellCommand(command);
+  return {ran.exitCode, ran.output};
 }
 
 std::string MiniPlugin(const std::string& name) {
