@@ -22,7 +22,7 @@
 #include "framework/regions/musicregion.h"
 #include "framework/regions/ui.h"
 #include "host/document/tags.h"
-#include "tests/framework/entries/looseentry.h"
+#include "tests/framework/looseentry.h"
 #include "tests/support/hostfixture.h"
 
 namespace {

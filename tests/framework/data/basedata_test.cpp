@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "framework/data/basedata.h"
-#include "tests/framework/data/testrecords.h"
+#include "tests/framework/testrecords.h"
 #include "tests/framework/liveblocks.h"
 #include "tests/support/hostfixture.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "framework/data/families.h"
-#include "tests/framework/data/testrecords.h"
+#include "tests/framework/testrecords.h"
 #include "tests/support/hostfixture.h"
 
 namespace {

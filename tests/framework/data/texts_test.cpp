@@ -7,7 +7,7 @@
 #include "framework/data/rawtext.h"
 #include "framework/data/string.h"
 #include "framework/data/textblock.h"
-#include "tests/framework/data/testrecords.h"
+#include "tests/framework/testrecords.h"
 #include "tests/framework/liveblocks.h"
 #include "tests/support/hostfixture.h"
 

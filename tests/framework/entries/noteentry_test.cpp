@@ -8,7 +8,7 @@
 #include "framework/entries/noteentry.h"
 #include "framework/entries/noteentrycell.h"
 #include "host/document/tags.h"
-#include "tests/framework/entries/looseentry.h"
+#include "tests/framework/looseentry.h"
 #include "tests/support/hostfixture.h"
 
 namespace {

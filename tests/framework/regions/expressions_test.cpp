@@ -10,7 +10,7 @@
 #include "framework/data/string.h"
 #include "framework/regions/expressions.h"
 #include "framework/regions/textexpressiondef.h"
-#include "tests/framework/score/scorefixture.h"
+#include "tests/framework/scorefixture.h"
 
 namespace {
 

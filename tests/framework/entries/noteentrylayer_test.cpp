@@ -9,7 +9,7 @@
 #include "framework/entries/noteentrylayer.h"
 #include "framework/regions/musicregion.h"
 #include "host/document/tags.h"
-#include "tests/framework/score/scorefixture.h"
+#include "tests/framework/scorefixture.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "framework/entries/articulations.h"
 #include "framework/entries/noteentry.h"
 #include "host/document/tags.h"
-#include "tests/framework/data/testrecords.h"
-#include "tests/framework/entries/looseentry.h"
+#include "tests/framework/testrecords.h"
+#include "tests/framework/looseentry.h"
 #include "tests/support/hostfixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "framework/data/iteratorhandler.h"
 #include "framework/data/smallrecords.h"
 #include "framework/regions/musicregion.h"
-#include "tests/framework/data/testrecords.h"
+#include "tests/framework/testrecords.h"
 #include "tests/support/hostfixture.h"
 
 namespace {

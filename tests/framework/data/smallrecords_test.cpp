@@ -4,7 +4,7 @@
 
 #include "framework/data/cell.h"
 #include "framework/data/smallrecords.h"
-#include "tests/framework/data/testrecords.h"
+#include "tests/framework/testrecords.h"
 #include "tests/support/hostfixture.h"
 
 namespace {

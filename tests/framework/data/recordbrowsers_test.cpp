@@ -12,7 +12,7 @@
 #include "framework/data/recordbrowsers.h"
 #include "framework/regions/expressions.h"
 #include "framework/regions/musicregion.h"
-#include "tests/framework/score/scorefixture.h"
+#include "tests/framework/scorefixture.h"
 
 namespace {
 

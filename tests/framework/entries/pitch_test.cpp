@@ -7,7 +7,7 @@
 #include "framework/data/keysignature.h"
 #include "framework/data/string.h"
 #include "framework/entries/note.h"
-#include "tests/framework/entries/looseentry.h"
+#include "tests/framework/looseentry.h"
 #include "tests/support/hostfixture.h"
 
 namespace {

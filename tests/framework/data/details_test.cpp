@@ -7,7 +7,7 @@
 #include "framework/data/details.h"
 #include "framework/entries/noteentry.h"
 #include "host/document/tags.h"
-#include "tests/framework/entries/looseentry.h"
+#include "tests/framework/looseentry.h"
 #include "tests/support/hostfixture.h"
 
 namespace {

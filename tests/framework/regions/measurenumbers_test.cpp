@@ -9,7 +9,7 @@
 #include "framework/data/string.h"
 #include "framework/regions/measurenumbers.h"
 #include "host/host.h"
-#include "tests/framework/score/scorefixture.h"
+#include "tests/framework/scorefixture.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "framework/regions/documents.h"
 #include "framework/regions/parts.h"
 #include "hostcall/finalepdk.h"
-#include "tests/framework/score/scorefixture.h"
+#include "tests/framework/scorefixture.h"
 
 namespace {
 
