@@ -109,6 +109,48 @@ inline constexpr uint32_t kNoteTie = 0x40000000;
 inline constexpr uint32_t kNoteAccidental = 0x01000000;
 inline constexpr uint32_t kNoteIdCopyMask = 0x001F0000;
 
+// The bits of EDTTuplet2005's two flag words, shared by the tuplet record and the Default Tuplet
+// Definition, which has the same layout.
+namespace tupletbits {
+// styleFlags: number style (bits 0-3), placement (4-6), shape (12-13: one bit per shape, none
+// or both read as shape 0), the appearance's first bit (15), and six single flags (7-11, 14)
+// that travel as they are.
+inline constexpr uint16_t kNumberStyleMask = 0x000F;
+inline constexpr uint16_t kPlacementMask = 0x0070;
+inline constexpr int kPlacementShift = 4;
+inline constexpr uint16_t kSingleStyleFlags = 0x4F80;
+inline constexpr uint16_t kShapeMask = 0x3000;
+inline constexpr uint16_t kShapeFirst = 0x2000;   // shape 1
+inline constexpr uint16_t kShapeSecond = 0x1000;  // shape 2
+inline constexpr uint16_t kAppearanceFirstBit = 0x8000;
+
+// optionFlags: four switches (bits 0-3), the appearance's second bit (4); bits 5-15 belong to
+// the host and are never touched.
+inline constexpr uint16_t kAlwaysFlat = 0x0001;
+inline constexpr uint16_t kBracketFullDuration = 0x0002;
+inline constexpr uint16_t kCenterUsingDuration = 0x0004;
+inline constexpr uint16_t kAvoidStaff = 0x0008;
+inline constexpr uint16_t kOptionSwitches =
+    kAlwaysFlat | kBracketFullDuration | kCenterUsingDuration | kAvoidStaff;
+inline constexpr uint16_t kAppearanceSecondBit = 0x0010;
+inline constexpr uint16_t kUnnamedOptionBits = 0xFFE0;
+
+// Each style bit belongs to exactly one setting, each option bit to one name.
+static_assert((kNumberStyleMask & kPlacementMask) == 0 && (kNumberStyleMask & kSingleStyleFlags) == 0);
+static_assert((kPlacementMask & kSingleStyleFlags) == 0 && (kShapeMask & kSingleStyleFlags) == 0);
+static_assert(((kNumberStyleMask | kPlacementMask | kSingleStyleFlags) & kShapeMask) == 0);
+static_assert(((kNumberStyleMask | kPlacementMask | kSingleStyleFlags | kShapeMask) &
+               kAppearanceFirstBit) == 0);
+static_assert((kNumberStyleMask | kPlacementMask | kSingleStyleFlags | kShapeMask |
+               kAppearanceFirstBit) == 0xFFFF);
+static_assert((kShapeFirst | kShapeSecond) == kShapeMask && (kShapeFirst & kShapeSecond) == 0);
+static_assert((kAlwaysFlat & kBracketFullDuration) == 0 && (kCenterUsingDuration & kAvoidStaff) == 0);
+static_assert(((kAlwaysFlat | kBracketFullDuration) & (kCenterUsingDuration | kAvoidStaff)) == 0);
+static_assert((kOptionSwitches & kAppearanceSecondBit) == 0 &&
+              ((kOptionSwitches | kAppearanceSecondBit) & kUnnamedOptionBits) == 0);
+static_assert((kOptionSwitches | kAppearanceSecondBit | kUnnamedOptionBits) == 0xFFFF);
+}  // namespace tupletbits
+
 static_assert(sizeof(EREGION) == 20);
 static_assert(offsetof(EREGION, startSlot) == 2 && offsetof(EREGION, startMeasure) == 4);
 static_assert(offsetof(EREGION, startPos) == 6 && offsetof(EREGION, endInstList) == 10);
