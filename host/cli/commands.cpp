@@ -147,6 +147,38 @@ std::vector<std::string> PrintedMeasureLabels(const Document& document) {
   return labels;
 }
 
+bool ParsePrintedRange(const Document& document, const std::string& text, int16_t& first,
+                       int16_t& last, std::string& error) {
+  std::vector<std::string> printed = PrintedMeasureLabels(document);
+  for (size_t m = 0; m < printed.size(); ++m) {
+    if (printed[m].empty()) printed[m] = std::to_string(m + 1);
+  }
+  // The first measure from `from` (0-based) on that is printed as `label`, or -1.
+  const auto find = [&printed](std::string_view label, size_t from) -> int {
+    for (size_t m = from; m < printed.size(); ++m) {
+      if (printed[m] == label) return static_cast<int>(m);
+    }
+    return -1;
+  };
+  if (const int whole = find(text, 0); whole >= 0) {
+    first = last = static_cast<int16_t>(whole + 1);
+    return true;
+  }
+  for (size_t dash = text.find('-'); dash != std::string::npos; dash = text.find('-', dash + 1)) {
+    const int start = find(std::string_view(text).substr(0, dash), 0);
+    if (start < 0) continue;
+    const int end = find(std::string_view(text).substr(dash + 1), static_cast<size_t>(start));
+    if (end < 0) continue;
+    first = static_cast<int16_t>(start + 1);
+    last = static_cast<int16_t>(end + 1);
+    return true;
+  }
+  error = "--printed-measures: the score prints no measure " +
+          (text.find('-') == std::string::npos ? "'" + text + "'"
+                                               : "range '" + text + "' (first, then last)");
+  return false;
+}
+
 std::vector<std::string> StaffNameLabels(const Document& document) {
   std::vector<std::string> names(document.score.GlobalStaves().size());
 #ifndef _WIN32

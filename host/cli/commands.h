@@ -97,6 +97,13 @@ std::string DescribePlace(const TupletPlace& place);
 std::vector<std::string> PrintedMeasureLabels(const Document& document);
 std::vector<std::string> StaffNameLabels(const Document& document);
 
+// --printed-measures: "0", "12a" or "0-4", measures named by the numbers the score prints. The
+// range runs from the first measure printed as the first number to the first measure at or
+// after it printed as the last; a label that itself holds a dash ("12-13") is taken whole when
+// the score prints it. False with `error` set when the score prints no such number.
+bool ParsePrintedRange(const Document& document, const std::string& text, int16_t& first,
+                       int16_t& last, std::string& error);
+
 // The places of the document's numbered entries, by entry number (incidence 0), with the
 // measures' printed numbers.
 std::map<uint32_t, TupletPlace> EntryPlaces(const Document& document);

@@ -6,8 +6,7 @@
 
 #include "host/cli/commands.h"
 #include "host/document/tags.h"
-#include "host/file/scorefile.h"
-#include "host/file/textfile.h"
+#include "host/file/documentfile.h"
 #include "host/host.h"
 #include "host/musicxml/exporter.h"
 
@@ -27,27 +26,36 @@ void Export(const ExportOptions& options) {
     std::cerr << "error: " << message << "\n";
     SetExitCode(kExitInputError);
   };
+  const bool toStandardOutput = options.output == "-";
+  // This writer makes plain MusicXML text; a compressed score would need an archive around it.
+  if (fs::path(options.output).extension() == ".mxl") {
+    return fail(options.output + ": export writes uncompressed MusicXML (.musicxml or .xml)");
+  }
   std::error_code ignored;
   // A link counts as there even when it points nowhere: writing would create its target.
-  if (!options.force && fs::exists(fs::symlink_status(options.output, ignored))) {
+  if (!toStandardOutput && !options.force && fs::exists(fs::symlink_status(options.output, ignored))) {
     return fail(options.output + ": already exists; give --force to replace it");
   }
-  Document document;
+  DocumentFile file;
   std::string error;
-  if (!ReadScoreFile(options.input, document, error)) return fail(error);
+  if (!ReadDocumentFile(options.input, file, error)) return fail(error);
+  PrintReadWarnings(file);
   // The pitches are named by the framework, which asks this host: the document is its own.
   Host& host = Host::Current();
   host.Reset();
   const int16_t number = host.CurrentDocument().number;
-  host.CurrentDocument() = std::move(document);
+  host.CurrentDocument() = std::move(file.document);
   host.CurrentDocument().number = number;
   const Document& current = host.CurrentDocument();
+  const std::string source = DocumentFileName(options.input);
   std::string text;
-  if (!ExportMusicXml(current, text, error)) return fail(options.input + ": " + error);
-  if (!WriteTextFileAtomically(options.output, text, error)) return fail(error);
-  std::printf("%s: %zu staves, %d measures, %zu tuplets\nWritten: %s\n", options.input.c_str(),
-              current.score.GlobalStaves().size(), current.score.MeasureCount(),
-              current.records.CountOfTag(kTagTuplet), options.output.c_str());
+  if (!ExportMusicXml(current, text, error)) return fail(source + ": " + error);
+  if (!WriteFileOrStandardOutput(options.output, text, error)) return fail(error);
+  // With the score on standard output, the summary goes to standard error.
+  std::fprintf(toStandardOutput ? stderr : stdout, "%s: %zu staves, %d measures, %zu tuplets\nWritten: %s\n",
+               source.c_str(), current.score.GlobalStaves().size(), current.score.MeasureCount(),
+               current.records.CountOfTag(kTagTuplet),
+               toStandardOutput ? "standard output" : options.output.c_str());
 }
 
 }  // namespace
@@ -56,8 +64,12 @@ void AddExportCommand(CLI::App& app) {
   auto options = std::make_shared<ExportOptions>();
   CLI::App* command =
       app.add_subcommand("export", "Write a score document as a MusicXML score (score-partwise)");
-  command->add_option("document", options->input, "Score document (.json)")->required();
-  command->add_option("-o,--output", options->output, "MusicXML file to write")->required();
+  command->add_option("document", options->input,
+                      "Score document (.json; a MusicXML file too; - for standard input)")
+      ->required();
+  command->add_option("-o,--output", options->output,
+                      "MusicXML file to write (.musicxml or .xml; - for standard output)")
+      ->required();
   command->add_flag("--force", options->force, "Replace an existing output");
   command->callback([options] { Export(*options); });
 }

@@ -23,6 +23,7 @@ using Json = nlohmann::ordered_json;
 struct ShowOptions {
   std::string document;
   std::string measures;
+  std::string printedMeasures;
   std::string staves;
   bool differs = false;
   bool json = false;
@@ -123,6 +124,12 @@ int Show(const ShowOptions& options) {
   const Document& document = file.document;
   const Score& score = document.score;
   const size_t staves = score.GlobalStaves().size();
+  if (!options.printedMeasures.empty()) {
+    if (!ParsePrintedRange(document, options.printedMeasures, scope.firstMeasure,
+                           scope.lastMeasure, error)) {
+      return Fail(options, error);
+    }
+  }
   if (scope.lastMeasure > score.MeasureCount()) {
     return Fail(options, "--measures " + options.measures + ": the document has " +
                              std::to_string(score.MeasureCount()) + " measures");
@@ -251,6 +258,10 @@ void AddShowCommand(CLI::App& app) {
       ->required();
   show->add_option("--measures", options->measures,
                    "Only the tuplets of these measures, e.g. 3 or 2-5");
+  CLI::Option* printed = show->add_option(
+      "--printed-measures", options->printedMeasures,
+      "Only the tuplets of the measures the score prints with these numbers, e.g. 0 or 12a-14");
+  show->get_option("--measures")->excludes(printed);
   show->add_option("--staves", options->staves,
                    "Only the tuplets of these staves by slot, e.g. 1 or 1-3");
   show->add_flag("--differs", options->differs,

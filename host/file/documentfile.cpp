@@ -34,7 +34,10 @@ bool ReadAll(const std::string& path, std::string& text, std::string& error) {
   return true;
 }
 
-bool WriteAll(const std::string& path, const std::string& text, std::string& error) {
+}  // namespace
+
+bool WriteFileOrStandardOutput(const std::string& path, const std::string& text,
+                               std::string& error) {
   if (!IsStandardStream(path)) return WriteTextFileAtomically(path, text, error);
   std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
   std::cout.flush();
@@ -44,6 +47,8 @@ bool WriteAll(const std::string& path, const std::string& text, std::string& err
   }
   return true;
 }
+
+namespace {
 
 // The format the content shows; false when it shows none.
 bool FormatByContent(const std::string& text, DocumentFormat& format) {
@@ -118,7 +123,7 @@ bool WriteDocumentFile(const std::string& path, const DocumentFile& file,
                        const Document& document, std::string& error,
                        std::vector<std::string>* unwritten) {
   if (unwritten != nullptr) unwritten->clear();
-  if (file.format == DocumentFormat::Score) return WriteAll(path, FormatScore(document), error);
+  if (file.format == DocumentFormat::Score) return WriteFileOrStandardOutput(path, FormatScore(document), error);
 #ifdef _WIN32
   (void)document;
   error = DocumentFileName(file.path) + ": a MusicXML file; this build of the host writes score files only";
@@ -131,11 +136,11 @@ bool WriteDocumentFile(const std::string& path, const DocumentFile& file,
   std::vector<std::string> notes;
   if (!WriteBackMusicXml(file.original, source, document, text, notes, error)) return false;
   if (unwritten != nullptr) *unwritten = std::move(notes);
-  if (!compressed) return WriteAll(path, text, error);
-  if (text == file.original) return WriteAll(path, file.container, error);
+  if (!compressed) return WriteFileOrStandardOutput(path, text, error);
+  if (text == file.original) return WriteFileOrStandardOutput(path, file.container, error);
   std::string archive;
   if (!ReplaceMxlScore(file.container, name, file.containerScore, text, archive, error)) return false;
-  return WriteAll(path, archive, error);
+  return WriteFileOrStandardOutput(path, archive, error);
 #endif
 }
 

@@ -53,6 +53,10 @@ bool WriteDocumentFile(const std::string& path, const DocumentFile& file,
                        const Document& document, std::string& error,
                        std::vector<std::string>* unwritten = nullptr);
 
+// Writes `text` to the file at `path` atomically, or to standard output for "-".
+bool WriteFileOrStandardOutput(const std::string& path, const std::string& text,
+                               std::string& error);
+
 // The name messages give the file at `path`: the path, or "standard input" for "-".
 std::string DocumentFileName(const std::string& path);
 

@@ -500,4 +500,48 @@ TEST_F(CommandOutput, PrintedMeasureNumbersAndStaffNames) {
   EXPECT_FALSE(Contains(plain.out, "Staff names")) << plain.out;
 }
 
+// Measures chosen by the numbers the score prints: a pickup "0", a "2a" between 2 and 3, and
+// a "2" printed twice (a repeat numbered again), one tuplet in each measure.
+TEST_F(CommandOutput, MeasuresChosenByTheirPrintedNumbers) {
+  const std::string triplet =
+      "<note><pitch><step>C</step><octave>4</octave></pitch><duration>1</duration>"
+      "<time-modification><actual-notes>3</actual-notes><normal-notes>2</normal-notes>"
+      "</time-modification></note>";
+  std::string measures;
+  int index = 0;
+  for (const char* number : {"0", "1", "2", "2a", "3", "2"}) {
+    measures += std::string("<measure number=\"") + number + "\">" +
+                (index++ == 0 ? "<attributes><divisions>3</divisions><time><beats>1</beats>"
+                                "<beat-type>4</beat-type></time></attributes>"
+                              : "") +
+                triplet + triplet + triplet + "</measure>";
+  }
+  const fs::path music = directory_ / "printed.musicxml";
+  std::ofstream(music) << "<score-partwise><part-list><score-part id=\"P1\"/></part-list>"
+                          "<part id=\"P1\">" + measures + "</part></score-partwise>";
+  const struct {
+    const char* printed;
+    int first, last;  // the measures chosen, counted from 1
+  } cases[] = {{"0", 1, 1}, {"2a", 4, 4}, {"1-2a", 2, 4}, {"0-3", 1, 5},
+               {"2", 3, 3},     // the first measure printed "2"
+               {"2a-2", 4, 6},  // to the first "2" at or after "2a"
+               {"3-0", 0, 0}, {"7", 0, 0}, {"2b", 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.printed);
+    const Outcome shown =
+        Host("show " + music.string() + " --json --printed-measures " + c.printed);
+    if (c.first == 0) {
+      EXPECT_EQ(shown.exitCode, 2);
+      EXPECT_TRUE(Contains(shown.err, "the score prints no measure")) << shown.err;
+      continue;
+    }
+    ASSERT_EQ(shown.exitCode, 0) << shown.err;
+    const Json json = Json::parse(shown.out);
+    EXPECT_EQ(json["scope"]["measures"], Json::array({c.first, c.last}));
+    EXPECT_EQ(json["tuplets"].size(), static_cast<size_t>(c.last - c.first + 1));
+  }
+  const Outcome both = Host("show " + music.string() + " --measures 1 --printed-measures 0");
+  EXPECT_EQ(both.exitCode, 2) << both.err;
+}
+
 }  // namespace

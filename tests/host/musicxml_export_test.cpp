@@ -1075,6 +1075,18 @@ TEST(ExportCommand, WritesAScoreAndReplacesOneOnlyWhenForced) {
   EXPECT_FALSE(fs::exists(other));
   EXPECT_EQ(RunHost("export " + etude).exitCode, 2) << "-o is required";
   EXPECT_FALSE(fs::exists(directory / "triplet-etude.musicxml"));
+  const Outcome compressed = RunHost("export " + etude + " -o " + (directory / "e.mxl").string());
+  EXPECT_EQ(compressed.exitCode, 2);
+  EXPECT_NE(compressed.output.find("uncompressed MusicXML"), std::string::npos) << compressed.output;
+  EXPECT_FALSE(fs::exists(directory / "e.mxl"));
+
+  // Standard input to standard output: the same score, the summary on standard error.
+  const testsupport::ShellOutcome piped = testsupport::RunShellCommand(
+      "cat " + etude + " | " + HOST_PROGRAM + " export - -o - 2>" + (directory / "err").string());
+  EXPECT_EQ(piped.exitCode, 0);
+  EXPECT_EQ(piped.output, text);
+  EXPECT_NE(testsupport::ReadText(directory / "err").find("standard input: 2 staves, 4 measures, 6 tuplets\nWritten: standard output"),
+            std::string::npos);
   fs::remove_all(directory);
 }
 
