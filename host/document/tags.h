@@ -18,6 +18,9 @@ constexpr uint32_t FourCharTag(const char (&code)[5]) {
 inline constexpr uint32_t kTagTuplet = 0x45035450;           // a tuplet on an entry
 inline constexpr uint32_t kTagTupletPrefs = 0x70665450;      // 'pfTP', the Default Tuplet Definition
 inline constexpr uint32_t kTagArticulation = 0x6564494D;     // an articulation on an entry
+inline constexpr uint32_t kTagMeasure = 0x534F4D53;          // 'SOMS', a measure by its number
+inline constexpr size_t kMeasureRecordSize = 26;
+inline constexpr size_t kMeasureKeyOffset = 2;  // the key value, a 16-bit word
 
 // The key form of every tag: entry details by entry number, preferences and globals by record
 // number, cell details by staff and measure, everything else by item number and incidence.

@@ -15,8 +15,11 @@
 // `number` attribute of each measure of the first part that has it) are kept in measure number
 // regions (scorelabels.h).
 //
-// Layers. Per staff the first voice seen is layer 1, the next layer 2, ... up to 4; the notes of
-// any further voice go to layer 4 (a warning). Positions from the measure start follow <backup>
+// Layers. A voice keeps its number where it can: when every voice of a staff is numbered and no
+// two of them meet in one layer, voice v is layer (v - 1) mod 4 + 1 (voice 2 alone is layer 2,
+// voices 5 and 6 of a second staff are layers 1 and 2). Otherwise the staff's voices take layers
+// 1, 2, ... in order, numbered ones first by number, then the others as first seen, up to 4;
+// the notes of any further voice go to layer 4 (a warning). Positions from the measure start follow <backup>
 // and <forward>. A <chord/> note joins the entry before it as a further note (12 at most; more
 // are dropped with a warning). A <rest/> is an entry without notes (note flag clear). Grace
 // notes are not kept; cue notes are not kept either, though they take their time, as MusicXML
@@ -30,10 +33,17 @@
 // position where the note sounds in the measure, so that under a tuplet positions advance by
 // less than durations (0, 341, 683); the note flag for notes and the tuplet flag on an entry
 // where a tuplet starts.
+// Keys. Each measure's record (tag 'SOMS') holds the key of the first part that reaches it
+// (the key in effect at that part's first note there, or at the measure's end) as the key value
+// mode << 8 | fifths: the <fifths> (-49 to 49) with major or minor mode. Another mode is kept as
+// the major key of the same signature; a key of its own (<key-step>/<key-alter>) as C major. A
+// part whose key differs from its measure's has its notes named under the measure's key. Each
+// of these warns; the pitches never change. Measures in C major get no record, as the host
+// reads a missing one so.
 // Notes: displacement = (octave - 4) x 7 + (letter of the step - letter of the tonic), the tonic
-// from <fifths> and <mode> of the key in effect (octave 4 of the tonic is displacement 0);
-// raiseLower = <alter> (rounded to whole semitones, with a warning for a microtone) minus what
-// the key signature does to that letter; noteID 1, 2, ... within the entry; noteFlags =
+// from the measure's key (octave 4 of the tonic is displacement 0; the tonic of a minor key is
+// a sixth above that of its major); raiseLower = <alter> (rounded to whole semitones, with a
+// warning for a microtone) minus what the key signature does to that letter; noteID 1, 2, ... within the entry; noteFlags =
 // 0x80000000 | (noteID & 0x1F) << 16, plus the tie bit (0x40000000) for a note with
 // <tie type="start"/>.
 //
@@ -72,6 +82,7 @@
 #include "host/musicxml/importer.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -79,6 +90,7 @@
 #include <fstream>
 #include <map>
 #include <numeric>
+#include <set>
 #include <sstream>
 #include <string_view>
 #include <unordered_map>
@@ -156,6 +168,27 @@ struct Key {
   int tonic = 0;
   int alterations[kLetters] = {};
 };
+
+// Past seven sharps or flats the signature doubles them, up to the seven letters seven times.
+constexpr int kLargestFifths = 49;
+constexpr uint16_t kMinorMode = 1;
+
+// The key a measure record's key value stands for.
+Key KeyOfValue(uint16_t value) {
+  const int fifths = static_cast<int8_t>(value & 0xFF);
+  Key key;
+  key.tonic = Mod7(fifths * 4 + ((value >> 8) == kMinorMode ? 5 : 0));
+  // Sharps come F C G D A E B, flats the other way.
+  static constexpr int kSharpOrder[kLetters] = {3, 0, 4, 1, 5, 2, 6};
+  for (int i = 0; i < std::abs(fifths); ++i) {
+    if (fifths > 0) {
+      ++key.alterations[kSharpOrder[i % kLetters]];
+    } else {
+      --key.alterations[kSharpOrder[kLetters - 1 - i % kLetters]];
+    }
+  }
+  return key;
+}
 
 struct EntryPlace {
   int16_t staff = 0;
@@ -240,6 +273,8 @@ class Importer {
     lengths_.assign(measures, 0);
     lengthSet_.assign(measures, false);
     reached_.assign(measures, 0.0);
+    measureKeys_.assign(measures, 0);
+    measureKeySet_.assign(measures, false);
     printed_.assign(measures, {});
     measureNodes_.assign(measures, {});
 
@@ -268,6 +303,12 @@ class Importer {
         length = static_cast<int32_t>(std::lround(reached_[i]));
       }
       document_.score.AddMeasure(length);
+      if (measureKeys_[i] != 0) {
+        RecordBytes record(kMeasureRecordSize, 0);
+        record[kMeasureKeyOffset] = static_cast<uint8_t>(measureKeys_[i] & 0xFF);
+        record[kMeasureKeyOffset + 1] = static_cast<uint8_t>(measureKeys_[i] >> 8);
+        document_.records.Put(kTagMeasure, ItemKey(static_cast<uint16_t>(i + 1)), std::move(record));
+      }
     }
     for (int16_t measure : StorePrintedMeasureNumbers(document_, printed_)) {
       const size_t index = static_cast<size_t>(measure - 1);
@@ -360,9 +401,10 @@ class Importer {
     firstStaff_ = firstStaff;
     staffCount_ = staffCount;
     divisions_ = 1;
-    key_ = Key{};
+    partKey_ = 0;
+    warnedKeyMeasure_ = SIZE_MAX;
     measureLength_ = kWholeUnits;
-    voices_.assign(static_cast<size_t>(staffCount), {});
+    AssignLayers(part, staffCount);
     voiceTuplets_.clear();
     noteOrder_ = 0;
     size_t index = 0;
@@ -392,6 +434,11 @@ class Importer {
       for (auto& [name, voice] : voiceTuplets_) {
         while (!voice.open.empty() && voice.open.back().implied) CloseFrom(voice, voice.open.size() - 1);
       }
+      // A measure in which no earlier part named a note takes the key this part ends it in.
+      if (!measureKeySet_[index]) {
+        measureKeys_[index] = partKey_;
+        measureKeySet_[index] = true;
+      }
       if (!lengthSet_[index]) {
         lengths_[index] = measureLength_;
         lengthSet_[index] = true;
@@ -419,37 +466,46 @@ class Importer {
   }
 
   void ReadKey(const pugi::xml_node& key) {
-    Key read;
-    if (pugi::xml_node fifthsNode = key.child("fifths")) {
-      const int fifths = static_cast<int>(Integer(fifthsNode, -49, 49));
-      static const std::map<std::string, int, std::less<>> kModeSteps = {
-          {"major", 0}, {"ionian", 0}, {"dorian", 1}, {"phrygian", 2}, {"lydian", 3},
-          {"mixolydian", 4}, {"minor", 5}, {"aeolian", 5}, {"locrian", 6}};
-      const auto mode = kModeSteps.find(Trimmed(key.child_value("mode")));
-      read.tonic = Mod7(fifths * 4 + (mode == kModeSteps.end() ? 0 : mode->second));
-      // Sharps come F C G D A E B, flats the other way; past seven they double.
-      static constexpr int kSharpOrder[kLetters] = {3, 0, 4, 1, 5, 2, 6};
-      for (int i = 0; i < std::abs(fifths); ++i) {
-        if (fifths > 0) {
-          ++read.alterations[kSharpOrder[i % kLetters]];
-        } else {
-          --read.alterations[kSharpOrder[kLetters - 1 - i % kLetters]];
-        }
-      }
-    } else {
-      // A key of its own: <key-step>/<key-alter> pairs on a C tonic.
-      int letter = -1;
+    pugi::xml_node fifthsNode = key.child("fifths");
+    if (!fifthsNode) {
+      // Not kept, but still read: a step or alteration out of range is an error all the same.
       for (pugi::xml_node item : key.children()) {
         const std::string_view name = item.name();
-        if (name == "key-step") {
-          letter = LetterIndex(Trimmed(item.child_value()));
-          if (letter < 0) Fail(item, "expected a step from A to G");
-        } else if (name == "key-alter" && letter >= 0) {
-          read.alterations[letter] = static_cast<int>(Alteration(item));
+        if (name == "key-step" && LetterIndex(Trimmed(item.child_value())) < 0) {
+          Fail(item, "expected a step from A to G");
         }
+        if (name == "key-alter") Alteration(item);
       }
+      Warn(key, "a key of its own is kept as C major; its notes keep their pitches");
+      partKey_ = 0;
+      return;
     }
-    key_ = read;
+    const int fifths = static_cast<int>(Integer(fifthsNode, -kLargestFifths, kLargestFifths));
+    const std::string mode = Trimmed(key.child_value("mode"));
+    const bool minor = mode == "minor" || mode == "aeolian";
+    if (!minor && !mode.empty() && mode != "major" && mode != "ionian" && mode != "none") {
+      Warn(key, "the mode " + mode + " is kept as the major key of the same signature");
+    }
+    partKey_ = static_cast<uint16_t>((minor ? kMinorMode << 8 : 0) | static_cast<uint8_t>(fifths));
+  }
+
+  // The key the notes of the measure being read are named under: the measure's own, fixed by
+  // the first part that names a note in it.
+  const Key& NoteKey(const pugi::xml_node& note) {
+    if (!measureKeySet_[measureIndex_]) {
+      measureKeys_[measureIndex_] = partKey_;
+      measureKeySet_[measureIndex_] = true;
+    } else if (measureKeys_[measureIndex_] != partKey_ && warnedKeyMeasure_ != measureIndex_) {
+      warnedKeyMeasure_ = measureIndex_;
+      Warn(note, "this part's key differs from the key of measure " + std::to_string(measure_) +
+                     ", which an earlier part set: its notes are named under that key, their "
+                     "pitches unchanged");
+    }
+    if (noteKeyValue_ != measureKeys_[measureIndex_]) {
+      noteKeyValue_ = measureKeys_[measureIndex_];
+      noteKey_ = KeyOfValue(noteKeyValue_);
+    }
+    return noteKey_;
   }
 
   // An <alter> or <key-alter> in whole semitones.
@@ -493,17 +549,77 @@ class Importer {
     measureLength_ = static_cast<int32_t>(std::lround(length));
   }
 
-  int LayerOf(const pugi::xml_node& note, int staffIndex, const std::string& voice) {
-    auto& seen = voices_[static_cast<size_t>(staffIndex)];
-    const auto found = std::find(seen.begin(), seen.end(), voice);
-    if (found != seen.end()) return std::min(static_cast<int>(found - seen.begin()), kHostLayers - 1);
-    seen.push_back(voice);
-    if (static_cast<int>(seen.size()) > kHostLayers) {
-      Warn(note, "voice " + voice + " is the staff's voice number " + std::to_string(seen.size()) +
-                     ": a staff has " + std::to_string(kHostLayers) + " layers, so it shares layer " +
-                     std::to_string(kHostLayers) + " with voice " + seen[kHostLayers - 1]);
+  // The voice of a note as the file names it ("1" when it names none).
+  static std::string VoiceOf(const pugi::xml_node& note) {
+    return note.child("voice") ? Trimmed(note.child_value("voice")) : "1";
+  }
+
+  // Fills voices_ with the layer order of each staff's voices, read ahead over the whole part.
+  // A <staff> that is no staff of the part is skipped here: reading the note reports it.
+  void AssignLayers(const pugi::xml_node& part, int staffCount) {
+    std::vector<std::vector<std::string>> seen(static_cast<size_t>(staffCount));
+    for (pugi::xml_node measure : part.children("measure")) {
+      for (pugi::xml_node note : measure.children("note")) {
+        if (note.child("chord") || note.child("grace") || note.child("cue")) continue;
+        long staff = 1;
+        if (pugi::xml_node given = note.child("staff")) {
+          char* end = nullptr;
+          const std::string text = Trimmed(given.child_value());
+          staff = std::strtol(text.c_str(), &end, 10);
+          if (text.empty() || *end != '\0' || staff < 1 || staff > staffCount) continue;
+        }
+        auto& voices = seen[static_cast<size_t>(staff - 1)];
+        const std::string voice = VoiceOf(note);
+        if (std::find(voices.begin(), voices.end(), voice) == voices.end()) voices.push_back(voice);
+      }
     }
-    return std::min(static_cast<int>(seen.size()) - 1, kHostLayers - 1);
+    voices_.assign(static_cast<size_t>(staffCount), {});
+    warnedVoices_.clear();
+    for (size_t staff = 0; staff < seen.size(); ++staff) {
+      std::vector<std::string>& voices = seen[staff];
+      // Numbered voices first, by number; the others keep the order they came in.
+      const auto number = [](const std::string& voice) -> long {
+        if (voice.empty() || voice.size() > 4 ||
+            !std::all_of(voice.begin(), voice.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+          return -1;
+        }
+        const long value = std::strtol(voice.c_str(), nullptr, 10);
+        return value >= 1 ? value : -1;
+      };
+      std::stable_sort(voices.begin(), voices.end(), [&number](const std::string& a, const std::string& b) {
+        const long x = number(a);
+        const long y = number(b);
+        return x >= 0 && (y < 0 || x < y);
+      });
+      std::array<bool, kHostLayers> taken{};
+      bool byNumber = true;
+      for (const std::string& voice : voices) {
+        const long value = number(voice);
+        if (value < 0 || taken[static_cast<size_t>((value - 1) % kHostLayers)]) {
+          byNumber = false;
+          break;
+        }
+        taken[static_cast<size_t>((value - 1) % kHostLayers)] = true;
+      }
+      auto& layers = voices_[staff];
+      layers.assign(byNumber ? kHostLayers : voices.size(), std::string());
+      for (size_t i = 0; i < voices.size(); ++i) {
+        layers[byNumber ? static_cast<size_t>((number(voices[i]) - 1) % kHostLayers) : i] = voices[i];
+      }
+    }
+  }
+
+  int LayerOf(const pugi::xml_node& note, int staffIndex, const std::string& voice) {
+    const auto& layers = voices_[static_cast<size_t>(staffIndex)];
+    const auto found = std::find(layers.begin(), layers.end(), voice);
+    // Every kept note's voice was read ahead; nothing else reaches here.
+    const auto rank = static_cast<int>(found - layers.begin());
+    if (rank >= kHostLayers && warnedVoices_.insert({staffIndex, voice}).second) {
+      Warn(note, "voice " + voice + " is the staff's voice number " + std::to_string(rank + 1) +
+                     ": a staff has " + std::to_string(kHostLayers) + " layers, so it shares layer " +
+                     std::to_string(kHostLayers) + " with voice " + layers[kHostLayers - 1]);
+    }
+    return std::min(rank, kHostLayers - 1);
   }
 
   EXENTRY& Entry(const EntryPlace& place) {
@@ -533,7 +649,7 @@ class Importer {
     if (pugi::xml_node staff = note.child("staff")) {
       staffIndex = static_cast<int>(Integer(staff, 1, staffCount_)) - 1;
     }
-    const std::string voice = note.child("voice") ? Trimmed(note.child_value("voice")) : "1";
+    const std::string voice = VoiceOf(note);
     EntryPlace place;
     place.staff = static_cast<int16_t>(firstStaff_ + staffIndex);
     place.measure = measure_;
@@ -594,8 +710,9 @@ class Importer {
     const long alter = pitch.child("alter") ? Alteration(pitch.child("alter")) : 0;
     const int index = entry.noteCount;
     EXNOTE made{};
-    made.displacement = static_cast<int16_t>((octaveNumber - 4) * kLetters + letter - key_.tonic);
-    made.raiseLower = static_cast<int16_t>(alter - key_.alterations[letter]);
+    const Key& key = NoteKey(note);
+    made.displacement = static_cast<int16_t>((octaveNumber - 4) * kLetters + letter - key.tonic);
+    made.raiseLower = static_cast<int16_t>(alter - key.alterations[letter]);
     made.noteID = static_cast<int16_t>(index + 1);
     made.noteFlags = kNoteCreated | (static_cast<uint32_t>(made.noteID & 0x1F) << 16);
     for (pugi::xml_node tie : note.children("tie")) {
@@ -932,9 +1049,18 @@ class Importer {
   int16_t firstStaff_ = 1;
   int staffCount_ = 1;
   double divisions_ = 1;
-  Key key_;
+  uint16_t partKey_ = 0;  // the key value in effect in the part
+  size_t warnedKeyMeasure_ = SIZE_MAX;
+  // By measure: the key value its notes are named under, and whether a part has set it.
+  std::vector<uint16_t> measureKeys_;
+  std::vector<bool> measureKeySet_;
+  uint16_t noteKeyValue_ = 0;
+  Key noteKey_;
   int32_t measureLength_ = kWholeUnits;
-  std::vector<std::vector<std::string>> voices_;  // per staff of the part, in layer order
+  // Per staff of the part, its voices by layer ("" for a layer no voice takes), then those that
+  // share layer 4.
+  std::vector<std::vector<std::string>> voices_;
+  std::set<std::pair<int, std::string>> warnedVoices_;  // the staff and voice of each warning
   std::map<std::string, Voice> voiceTuplets_;     // by voice, across the part's measures
   size_t noteOrder_ = 0;
   // The measure being read.

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -999,6 +1000,59 @@ TEST_F(ExportTest, ImportedScoresComeBackAsTheyWere) {
     EXPECT_EQ(back.score, imported.score);
     EXPECT_EQ(back.records, imported.records);
   }
+}
+
+// The pitches of every measure, as the file names them (grace and cue notes aside), in any
+// order: what a musician reads, whatever the layers and parts.
+std::vector<std::multiset<std::string>> PitchesByMeasure(pugi::xml_node score) {
+  std::vector<std::multiset<std::string>> measures;
+  for (pugi::xml_node part : score.children("part")) {
+    size_t index = 0;
+    for (pugi::xml_node measure : part.children("measure")) {
+      if (measures.size() <= index) measures.resize(index + 1);
+      for (pugi::xml_node note : measure.children("note")) {
+        if (note.child("grace") || note.child("cue") || !note.child("pitch")) continue;
+        measures[index].insert(Name(note));
+      }
+      ++index;
+    }
+  }
+  return measures;
+}
+
+// The <fifths> in effect in each measure of the first part.
+std::vector<int> FifthsByMeasure(pugi::xml_node score) {
+  std::vector<int> fifths;
+  int current = 0;
+  for (pugi::xml_node measure : score.child("part").children("measure")) {
+    if (pugi::xml_node key = measure.child("attributes").child("key").child("fifths")) {
+      current = key.text().as_int();
+    }
+    fifths.push_back(current);
+  }
+  return fifths;
+}
+
+// Exported again, every imported file names the same pitches under the same keys: the keys
+// travel in the measure records.
+TEST_F(ExportTest, ImportedScoresKeepTheirPitchNamesAndKeys) {
+  if (!fs::is_directory(MUSICXML_DIR)) GTEST_SKIP() << "no " << MUSICXML_DIR;
+  size_t files = 0;
+  for (const auto& file : fs::directory_iterator(MUSICXML_DIR)) {
+    if (file.path().extension() != ".xml") continue;
+    ++files;
+    SCOPED_TRACE(file.path().filename().string());
+    finalehost::Document imported;
+    std::string error;
+    ASSERT_TRUE(ImportMusicXml(file.path().string(), imported, error)) << error;
+    pugi::xml_document source;
+    ASSERT_TRUE(source.load_file(file.path().c_str()));
+    Use(imported);
+    const pugi::xml_node exported = Exported();
+    EXPECT_EQ(PitchesByMeasure(exported), PitchesByMeasure(source.child("score-partwise")));
+    EXPECT_EQ(FifthsByMeasure(exported), FifthsByMeasure(source.child("score-partwise")));
+  }
+  EXPECT_GT(files, 0u);
 }
 
 // A document of the host's own stores the written durations of tuplet notes (a triplet eighth

@@ -192,6 +192,87 @@ TEST(PrintedMeasureNumbers, EveryNumberARegionCanPrintReadsBackAsGiven) {
   EXPECT_EQ(MeasuresPrintedAs(document, "12"), std::vector<int16_t>{3});
 }
 
+// Which layer each voice lands in: by its number where the staff's voices allow it, else in
+// order, numbered voices first. Each case is one two-staff part: "staff:voice" notes in file
+// order, and the layer (1 to 4) expected for each of them.
+TEST_F(MusicXmlFiles, VoicesKeepTheirNumbersAsLayersWhereTheyCan) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<int, std::string>> notes;  // staff, voice
+    std::vector<int> layers;
+  } cases[] = {
+      {"voice 2 alone", {{1, "2"}}, {2}},
+      {"voices 2 then 1", {{1, "2"}, {1, "1"}}, {2, 1}},
+      {"the second staff's 5 to 8", {{1, "1"}, {2, "6"}, {2, "5"}, {2, "8"}}, {1, 2, 1, 4}},
+      {"1 and 5 would meet: in order", {{1, "5"}, {1, "1"}}, {2, 1}},
+      {"names: as seen, after numbers", {{1, "b"}, {1, "a"}, {1, "3"}}, {2, 3, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string notes;
+    for (const auto& [staff, voice] : c.notes) {
+      notes += Note(1, "<voice>" + voice + "</voice><staff>" + std::to_string(staff) + "</staff>") +
+               "<backup><duration>1</duration></backup>";
+    }
+    const std::string text =
+        "<score-partwise><part-list><score-part id=\"P1\"/></part-list><part id=\"P1\">"
+        "<measure number=\"1\"><attributes><divisions>1</divisions><staves>2</staves><time>"
+        "<beats>1</beats><beat-type>4</beat-type></time></attributes>" +
+        notes + "</measure></part></score-partwise>";
+    const DocumentFile file = Read(Write("voices.musicxml", text));
+    const Score& score = file.document.score;
+    for (size_t i = 0; i < c.notes.size(); ++i) {
+      const auto staff = static_cast<int16_t>(c.notes[i].first);
+      // The n-th note of a staff is the n-th entry its layers hold, counted in file order.
+      int before = 0;
+      for (size_t j = 0; j < i; ++j) before += c.notes[j].first == staff && c.layers[j] == c.layers[i];
+      const std::vector<EXENTRY>* layer = score.FindLayer(staff, 1, c.layers[i] - 1);
+      EXPECT_TRUE(layer != nullptr && static_cast<int>(layer->size()) > before)
+          << "note " << i << " is not in layer " << c.layers[i];
+    }
+    size_t entries = 0;
+    for (int16_t staff : {1, 2}) {
+      for (int layer = 0; layer < kHostLayers; ++layer) {
+        if (const auto* held = score.FindLayer(staff, 1, layer)) entries += held->size();
+      }
+    }
+    EXPECT_EQ(entries, c.notes.size());
+  }
+}
+
+// The measure records hold the first part's keys; a part in another key is named under them,
+// its pitches as they were: an F natural of a part in C, in a G major measure, is the step
+// below the tonic lowered once.
+TEST_F(MusicXmlFiles, KeysGoIntoTheMeasureRecordsAndOtherPartsAreNamedUnderThem) {
+  const auto part = [](const char* id, int fifths, const char* step) {
+    return std::string("<part id=\"") + id + "\"><measure number=\"1\"><attributes><divisions>1"
+           "</divisions><key><fifths>" + std::to_string(fifths) + "</fifths></key></attributes>"
+           "<note><pitch><step>" + step + "</step><octave>4</octave></pitch><duration>4</duration>"
+           "</note></measure><measure number=\"2\"><note><rest/><duration>4</duration></note>"
+           "</measure></part>\n";
+  };
+  const std::string text =
+      "<score-partwise><part-list><score-part id=\"P1\"/><score-part id=\"P2\"/></part-list>\n" +
+      part("P1", 1, "G") + part("P2", 0, "F") + "</score-partwise>";
+  const DocumentFile file = Read(Write("keys.xml", text));
+  ASSERT_EQ(file.warnings.size(), 1u);
+  EXPECT_NE(file.warnings[0].find("this part's key differs from the key of measure 1"), std::string::npos)
+      << file.warnings[0];
+  for (const uint16_t measure : {1, 2}) {
+    const RecordBytes* record = file.document.records.Find(kTagMeasure, ItemKey(measure));
+    ASSERT_NE(record, nullptr) << measure;
+    ASSERT_EQ(record->size(), kMeasureRecordSize);
+    EXPECT_EQ((*record)[kMeasureKeyOffset], 1) << "one sharp, major";
+    EXPECT_EQ((*record)[kMeasureKeyOffset + 1], 0);
+  }
+  const EXNOTE g = file.document.score.FindLayer(1, 1, 0)->at(0).notes[0];
+  EXPECT_EQ(g.displacement, 0);
+  EXPECT_EQ(g.raiseLower, 0);
+  const EXNOTE f = file.document.score.FindLayer(2, 1, 0)->at(0).notes[0];
+  EXPECT_EQ(f.displacement, -1);
+  EXPECT_EQ(f.raiseLower, -1);
+}
+
 TEST_F(MusicXmlFiles, PartNamesBecomeTheFullNamesOfTheirStaves) {
   const std::string measure = Opening(1, 1, 4) + Note(1) + "</measure>";
   const std::string text =
@@ -237,6 +318,12 @@ std::vector<Unkept> UnkeptCases() {
        "<alter>: a microtone: kept as 1 semitones"},
       {"a stop of no tuplet", start + Note(4, "<notations><tuplet type=\"stop\" number=\"2\"/></notations>") + "</measure>",
        "<tuplet>: stops no tuplet: none of number 2 is open in voice 1"},
+      {"a mode the measures cannot hold", "<measure number=\"1\"><attributes><divisions>1</divisions>\n"
+       "<key><fifths>1</fifths><mode>dorian</mode></key></attributes>" + Note(4) + "</measure>",
+       "<key>: the mode dorian is kept as the major key of the same signature"},
+      {"a key of its own", "<measure number=\"1\"><attributes><divisions>1</divisions>\n"
+       "<key><key-step>B</key-step><key-alter>-1</key-alter></key></attributes>" + Note(4) + "</measure>",
+       "<key>: a key of its own is kept as C major; its notes keep their pitches"},
       {"a ratio of no notes", start + Note(4, "<time-modification><actual-notes>0</actual-notes><normal-notes>2</normal-notes></time-modification>") +
        "</measure>",
        "<time-modification>: a ratio of no notes plays nothing"},
