@@ -38,6 +38,7 @@
 #include "bench/calltrace.h"
 #include "bench/resetfloor.h"
 #include "framework/entries/tupletstyles.h"
+#include "host/commandrun.h"
 #include "host/document/tags.h"
 #include "host/entryregistry.h"
 #include "host/host.h"
@@ -62,6 +63,7 @@ void* HostEntry(const char* name) { return FinaleHostEntryAddress(name); }
 constexpr bool kPluginHeapSeen = true;
 #endif
 
+using finalehost::CommandRun;
 using finalehost::Document;
 using finalehost::Host;
 
@@ -119,15 +121,12 @@ Document MakeDocument(int measures) {
   return document;
 }
 
-// Puts `source` into the host afresh, as a document the host has just opened: its record store
+// Puts `source` into a fresh host, as a document the host has just opened: its record store
 // has its lookup index (built on the first lookup).
 void OpenDocument(const Document& source) {
   Host& host = Host::Current();
   host.Reset();
-  host.CurrentDocument() = source;
-  host.CurrentDocument().number = 1;
-  host.CurrentDocument().records.Find(finalehost::kTagTupletPrefs, finalehost::ItemKey(0));
-  host.ClearCallCounts();
+  host.OpenDocument(source).records.Find(finalehost::kTagTupletPrefs, finalehost::ItemKey(0));
 }
 
 // The fewest calls: for each cell and each of the layers that hold entries its frame once, and
@@ -180,13 +179,17 @@ struct Run {
   bool kept = false;
 };
 
+// Runs `command` once on `source` and keeps the run if it is the fastest yet. Only the
+// command is timed: the run starts on `source` itself (no copy), and what it left is looked at
+// after the clock stopped. False when the command left a frame unfreed or an edit open.
 template <typename Command>
-void MeasureOnce(const Document& source, Command command, Run& best) {
+bool MeasureOnce(const Document& source, Command command, Run& best) {
   OpenDocument(source);
+  CommandRun run(Host::Current(), source);
   bench::ResetPluginPeak();
   const bench::AllocationCounts before = bench::Allocations();
   const auto start = std::chrono::steady_clock::now();
-  command();
+  command(run);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const bench::AllocationCounts after = bench::Allocations();
@@ -195,19 +198,21 @@ void MeasureOnce(const Document& source, Command command, Run& best) {
     best.pluginAllocations = after.plugin - before.plugin;
     best.otherAllocations = after.other - before.other;
     best.pluginPeakBytes = after.pluginPeakBytes - before.pluginBytes;
-    best.calls = Host::Current().CallCounts();
+    best.calls = run.CallCounts();
   }
   if (!best.kept) {
-    best.result = Host::Current().CurrentDocument();
+    best.result = run.After();
     best.kept = true;
   }
+  return !run.LeftSomethingBehind();
 }
 
 template <typename Command>
 std::string TraceOf(const Document& source, Command command) {
   OpenDocument(source);
+  CommandRun run(Host::Current(), source);
   Host::Current().LogCalls(true);
-  command();
+  command(run);
   std::string trace = bench::CallTrace(Host::Current());
   Host::Current().LogCalls(false);
   return trace;
@@ -339,7 +344,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 2;
   }
-  plugin->StartUp(0x11000000);
+  plugin->StartUp(Host::kAnnouncedVersion);
 #if !defined(_WIN32)
   bench::CountAsPlugin(plugin->Module() != nullptr
                            ? dlsym(plugin->Module(), "FinaleExtensionInvoke")
@@ -351,19 +356,21 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  const auto pluginReset = [&] {
-    EREGION region = Host::Current().CurrentDocument().WholeDocument();
-    plugin->Invoke(0, &region);
+  // The three commands, each run as part of a CommandRun: the plug-in's through it, the two
+  // baselines beside it.
+  const auto pluginReset = [&](CommandRun& run) {
+    EREGION region = run.After().WholeDocument();
+    run.Invoke(*plugin, 0, &region);
   };
-  const auto floorReset = [&] {
-    EREGION region = Host::Current().CurrentDocument().WholeDocument();
+  const auto floorReset = [&](CommandRun& run) {
+    EREGION region = run.After().WholeDocument();
 #if defined(_WIN32)
     floorInvoke(&region);
 #else
     bench::FloorReset(host, &region);
 #endif
   };
-  const auto fewestReset = [&] { FewestCallsReset(host); };
+  const auto fewestReset = [&](CommandRun&) { FewestCallsReset(host); };
 
   if ((argc == 4 || argc == 5) && std::string(argv[1]) == "profile") {
     const std::string which = argv[2];
@@ -371,12 +378,13 @@ int main(int argc, char** argv) {
     const int repeats = argc == 5 ? std::atoi(argv[4]) : 1;
     for (int repeat = 0; repeat < repeats; ++repeat) {
       OpenDocument(source);
+      CommandRun run(Host::Current(), source);
       if (which == "plug-in") {
-        pluginReset();
+        pluginReset(run);
       } else if (which == "floor") {
-        floorReset();
+        floorReset(run);
       } else if (which == "fewest") {
-        fewestReset();
+        fewestReset(run);
       } else {
         std::fprintf(stderr, "profile plug-in, floor or fewest\n");
         return 2;
@@ -411,9 +419,13 @@ int main(int argc, char** argv) {
     double spent = 0;
     for (int repeat = 0; repeat < kMinimumRepeats || spent < kMinimumSeconds; ++repeat) {
       const auto start = std::chrono::steady_clock::now();
-      MeasureOnce(source, pluginReset, pluginRun);
-      MeasureOnce(source, floorReset, floorRun);
-      MeasureOnce(source, fewestReset, fewestRun);
+      const bool clean = MeasureOnce(source, pluginReset, pluginRun) &&
+                         MeasureOnce(source, floorReset, floorRun) &&
+                         MeasureOnce(source, fewestReset, fewestRun);
+      if (!clean) {
+        std::fprintf(stderr, "a reset left a frame unfreed or an edit open\n");
+        return 1;
+      }
       spent += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     if (pluginRun.calls != floorRun.calls) {

@@ -13,10 +13,10 @@
 #include <memory>
 #include <vector>
 
+#include "host/commandrun.h"
 #include "host/document/document.h"
 #include "host/file/scorefile.h"
 #include "host/host.h"
-#include "host/messages.h"
 #include "host/musicxml/importer.h"
 #include "host/pluginlibrary.h"
 #include "platform/platform.h"
@@ -26,6 +26,7 @@ namespace fuzzharness {
 namespace {
 
 using finalehost::Alert;
+using finalehost::CommandRun;
 using finalehost::Document;
 using finalehost::Host;
 using finalehost::PluginCommand;
@@ -33,8 +34,6 @@ using finalehost::PluginLibrary;
 
 // The name the reader's errors must start with.
 constexpr const char* kSource = "fuzz-input";
-// The host version that offers every command (Change Defaults needs 0x11000000 or later).
-constexpr uint32_t kHostVersion = 0x11000000;
 
 std::string Text(const uint8_t* data, size_t size) {
   return std::string(reinterpret_cast<const char*>(data), size);
@@ -117,15 +116,14 @@ Problem RunCommand(PluginLibrary& plugin, const Document& input, const PluginCom
                    int32_t answer, CommandOutcome& outcome) {
   Host& host = Host::Current();
   host.Reset();
-  finalehost::HostMessages::Current().Clear();
-  Document& current = host.CurrentDocument();
-  const int16_t number = current.number;
-  current = input;
-  current.number = number;
+  Document& current = host.OpenDocument(input);
   current.selection = input.selection.startMeasure == 0 ? input.WholeDocument() : input.selection;
   EREGION passed = current.selection;
+  // The run takes in the plug-in's start-up too. The host holds what the input holds, which
+  // stays as it is: the document before.
+  CommandRun run(host, input);
 
-  plugin.StartUp(kHostVersion);
+  plugin.StartUp(Host::kAnnouncedVersion);
   host.SetAlertAnswerer([&outcome, answer](const Alert& alert) {
     if ((alert.style & platform::kMessageBoxButtonMask) != platform::kMessageBoxYesNo) {
       return platform::kAnswerOk;
@@ -133,17 +131,17 @@ Problem RunCommand(PluginLibrary& plugin, const Document& input, const PluginCom
     outcome.askedYesNo = true;
     return answer;
   });
-  plugin.Invoke(static_cast<uint32_t>(command.menuIndex), &passed);
-  const size_t frames = host.FramesOutstanding();
-  const size_t edits = host.OpenEdits().size();
+  run.Invoke(plugin, static_cast<uint32_t>(command.menuIndex), &passed);
+  const size_t frames = run.FramesUnfreed();
+  const size_t edits = run.EditsOpen();
   plugin.Terminate();
   host.SetAlertAnswerer(nullptr);
 
   const std::string what = Describe(command, answer);
   if (frames != 0) return what + " left " + std::to_string(frames) + " frames unfreed";
   if (edits != 0) return what + " left " + std::to_string(edits) + " edits open";
-  outcome.alerts = host.Alerts();
-  outcome.after = host.CurrentDocument();
+  outcome.alerts.assign(run.Alerts().begin(), run.Alerts().end());
+  outcome.after = run.After();
   outcome.after.selection = input.selection;
   outcome.written = finalehost::FormatScore(outcome.after);
   return std::nullopt;
@@ -163,7 +161,7 @@ bool SameAlerts(const std::vector<Alert>& first, const std::vector<Alert>& secon
 // Every command with both answers on one document that the reader took.
 Problem CheckEveryCommand(PluginLibrary& plugin, const Document& input) {
   Host::Current().Reset();
-  const std::vector<PluginCommand> commands = plugin.StartUp(kHostVersion);
+  const std::vector<PluginCommand> commands = plugin.StartUp(Host::kAnnouncedVersion);
   plugin.Terminate();
   if (commands.empty()) return std::string("the plug-in offers no command");
   for (const PluginCommand& command : commands) {

@@ -6,36 +6,9 @@
 
 namespace finalehost {
 
-Host::Host() { Reset(); }
+Host::Host() { AddDocument(Document{}); }
 
-void Host::Reset() {
-  lastCurrent_ = nullptr;
-  documents_.clear();
-  frames_.clear();
-  spareFrames_.clear();
-  framesHandedOut_ = 0;
-  openEdits_.clear();
-  alerts_.clear();
-  beeps_.clear();
-  version_ = kDefaultVersion;
-  messages_.Clear();
-  entries_.fill({});
-  thread_ = std::this_thread::get_id();
-  callsOffThread_ = 0;
-  loggingCalls_ = false;
-  calls_.clear();
-  dataRecordCalls_.clear();
-  failedLoadFiller_ = nullptr;
-  savesCreatingRecords_ = 0;
-  alertAnswerer_ = nullptr;
-  strings_.clear();
-  window_ = {};
-  clipboard_.clear();
-  nextClipboardToken_ = 1;
-  fonts_ = {{0, "Times New Roman"}, {1, "Maestro"}, {2, "Arial"}, {3, "Finale Maestro"}};
-  currentDocument_ = 0;
-  AddDocument(Document{});
-}
+void Host::Reset() { *this = Host(); }
 
 Document& Host::CurrentDocument() {
   if (lastCurrent_ != nullptr && lastCurrent_->number == currentDocument_) return *lastCurrent_;
@@ -59,6 +32,13 @@ Document& Host::AddDocument(Document document) {
   documents_.push_back(std::make_unique<Document>(std::move(document)));
   currentDocument_ = number;
   return *documents_.back();
+}
+
+Document& Host::OpenDocument(Document document) {
+  Document& current = CurrentDocument();
+  document.number = current.number;
+  current = std::move(document);
+  return current;
 }
 
 void Host::SetCurrentDocument(int16_t number) {

@@ -96,8 +96,11 @@ struct WindowRequests {
 
 class Host {
  public:
-  // The version announced until a plug-in is started with another one.
+  // The version the host holds until a plug-in is started with another one.
   static constexpr uint32_t kDefaultVersion = 0x0F000200;
+  // The version the host announces to a plug-in it starts unless told another: the first that
+  // is offered every command of the plug-in.
+  static constexpr uint32_t kAnnouncedVersion = 0x11000000;
 
   // The host of this process. Every entry asks for it, more than once: the lookup is inline.
   static Host& Current() {
@@ -106,6 +109,8 @@ class Host {
   }
   // Starts afresh: one empty document, and nothing of what went before: no alerts, frames,
   // edits, messages, counts, logs or refusals. The calling thread becomes the host's thread.
+  // All the host's state is its members, and a reset makes them those of a new host, so that
+  // nothing is kept by being forgotten here.
   void Reset();
 
   // ---- Documents -------------------------------------------------------------------------
@@ -113,6 +118,9 @@ class Host {
   Document* FindDocument(int16_t number);
   // Opens a document under the next free number and makes it current.
   Document& AddDocument(Document document);
+  // Puts `document` in the place of the current document, under the current one's number, as
+  // the document the host has open: the one a command runs on. Answers it.
+  Document& OpenDocument(Document document);
   void SetCurrentDocument(int16_t number);
   int16_t CurrentDocumentNumber() const { return currentDocument_; }
   const std::vector<std::unique_ptr<Document>>& Documents() const { return documents_; }
@@ -159,11 +167,11 @@ class Host {
   void SetVersion(uint32_t version) { version_ = version; }
 
   // ---- Calls -----------------------------------------------------------------------------
-  // Every entry starts with this: counts the call, notes a call from another thread than the
-  // one the host was reset on, logs it while logging is on, and answers whether to carry it
-  // out (false: the host was told to refuse it; the entry then answers 0 or null and changes
-  // nothing). Arguments are integers and addresses; LoggedBytes and LoggedText arguments are
-  // addresses whose contents the log keeps too.
+  // Every entry starts with this (through HOST_ACCEPT, host/entries/entry.h): counts the call,
+  // notes a call from another thread than the one the host was reset on, logs it while logging
+  // is on, and answers whether to carry it out (false: the host was told to refuse it; the
+  // entry then answers 0 or null and changes nothing). Arguments are integers and addresses;
+  // LoggedBytes and LoggedText arguments are addresses whose contents the log keeps too.
   template <typename... Arguments>
   bool Accept(EntryId entry, uint32_t version, const Arguments&... arguments) {
     const bool carriedOut = Admit(entry);
@@ -226,8 +234,10 @@ class Host {
   // ---- Messages --------------------------------------------------------------------------
   // What the plug-in's host call layer showed through FX_AlertMessage.
   HostMessages& Messages() { return messages_; }
+  const HostMessages& Messages() const { return messages_; }
 
  private:
+  // A new host: one empty document, the calling thread the host's thread. Reset assigns one.
   Host();
 
   // What the host keeps per entry. Calls are numbered from the last Reset, so that clearing
@@ -253,6 +263,7 @@ class Host {
   static void LogArgument(EntryCall& call, const LoggedBytes& bytes);
   static void LogArgument(EntryCall& call, const LoggedText& text);
 
+  // Every member starts as a new host has it (Reset relies on it).
   std::vector<std::unique_ptr<Document>> documents_;
   int16_t currentDocument_ = 0;
   // The document found under currentDocument_ last, asked first (a document keeps its address
@@ -271,13 +282,14 @@ class Host {
   WindowRequests window_;
   std::map<int32_t, Document> clipboard_;
   int32_t nextClipboardToken_ = 1;
-  std::map<int16_t, std::string> fonts_;
+  std::map<int16_t, std::string> fonts_{
+      {0, "Times New Roman"}, {1, "Maestro"}, {2, "Arial"}, {3, "Finale Maestro"}};
   std::vector<std::pair<uint32_t, std::string>> strings_;
   uint32_t version_ = kDefaultVersion;
   HostMessages messages_;
 
   std::array<EntryBookkeeping, kEntryCount> entries_{};
-  std::thread::id thread_;
+  std::thread::id thread_ = std::this_thread::get_id();
   size_t callsOffThread_ = 0;
   bool loggingCalls_ = false;
   std::vector<EntryCall> calls_;

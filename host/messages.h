@@ -1,6 +1,6 @@
 // The messages that a plug-in shows through the host's FX_AlertMessage entry: in practice the
 // developer warnings of the plug-in's host call layer. The host keeps them, in order, for its
-// command line and its tests, and forgets them when it is reset.
+// command line and its tests (Host::Messages), and forgets them when it is reset.
 #pragma once
 
 #include <cstdint>
@@ -21,12 +21,8 @@ struct HostMessage {
 
 class HostMessages {
  public:
-  // The messages of this process's host (Host::Current().Messages()).
-  static HostMessages& Current();
-
   void Record(HostMessage message) { messages_.push_back(std::move(message)); }
   const std::vector<HostMessage>& All() const { return messages_; }
-  void Clear() { messages_.clear(); }
 
  private:
   std::vector<HostMessage> messages_;

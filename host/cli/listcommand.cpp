@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "host/cli/commands.h"
+#include "host/host.h"
 #include "host/pluginlibrary.h"
 
 namespace finalehost::cli {
@@ -13,7 +14,7 @@ namespace {
 
 struct ListOptions {
   std::string plugin;
-  std::string hostVersion = "0x11000000";
+  std::string hostVersion = std::to_string(Host::kAnnouncedVersion);  // as ParseVersion reads it
 };
 
 void RunList(const ListOptions& options) {

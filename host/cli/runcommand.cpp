@@ -24,12 +24,12 @@
 #endif
 
 #include "host/cli/commands.h"
+#include "host/commandrun.h"
 #include "host/document/changes.h"
 #include "host/document/tags.h"
 #include "host/file/documentfile.h"
 #include "host/file/tuplettext.h"
 #include "host/host.h"
-#include "host/messages.h"
 #include "host/pluginlibrary.h"
 #include "platform/platform.h"
 
@@ -39,6 +39,13 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+// "0x11000000".
+std::string VersionText(uint32_t version) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08" PRIX32, version);
+  return text;
+}
+
 struct RunOptions {
   std::string plugin;
   std::string document;
@@ -47,7 +54,7 @@ struct RunOptions {
   std::string staves;
   std::string startPos;
   std::string endPos;
-  std::string hostVersion = "0x11000000";
+  std::string hostVersion = VersionText(Host::kAnnouncedVersion);
   std::string answer;
   std::string output;
   bool writeAnyway = false;
@@ -321,7 +328,6 @@ int RunCommand(const RunOptions& options) {
 
   Host& host = Host::Current();
   host.Reset();
-  HostMessages::Current().Clear();
   DocumentFile file;
   std::string error;
   DocumentReadOptions reading;
@@ -385,9 +391,10 @@ int RunCommand(const RunOptions& options) {
     }
   }
   document.selection = selection;
-  const int16_t number = host.CurrentDocument().number;
-  host.CurrentDocument() = document;
-  host.CurrentDocument().number = number;
+  host.OpenDocument(document);
+  // The run takes in the plug-in's start-up too. The host holds what `document` holds, which
+  // stays as it is: the document before.
+  CommandRun run(host, document);
 
   uint32_t hostVersion = 0;
   ParseVersion(options.hostVersion, hostVersion);
@@ -403,9 +410,7 @@ int RunCommand(const RunOptions& options) {
     return report.Fail("the plug-in offers no command '" + options.command + "'; it offers:" +
                        offered);
   }
-  char version[16];
-  std::snprintf(version, sizeof version, "0x%08" PRIX32, hostVersion);
-  report["hostVersion"] = version;
+  report["hostVersion"] = VersionText(hostVersion);
   report["menuIndex"] = command->menuIndex;
   report["menuText"] = command->menuText;
   report["selection"] = RegionJson(selection);
@@ -419,15 +424,14 @@ int RunCommand(const RunOptions& options) {
   answering.answer = options.answer;
   answering.prompt = options.document != "-" && isatty(fileno(stdin));
   host.SetAlertAnswerer([&](const Alert& alert) { return AnswerAlert(alert, answering, out); });
-  const Document before = host.CurrentDocument();
   EREGION passed = selection;
-  library->Invoke(static_cast<uint32_t>(command->menuIndex), &passed);
+  run.Invoke(*library, static_cast<uint32_t>(command->menuIndex), &passed);
   library->Terminate();
 
   // What the plug-in said, and whether it refused the command.
   bool refused = false;
   Json alerts = Json::array();
-  for (const Alert& alert : host.Alerts()) {
+  for (const Alert& alert : run.Alerts()) {
     const bool isError = IsErrorAlert(alert);
     refused = refused || isError;
     alerts.push_back({{"caption", alert.caption},
@@ -440,8 +444,9 @@ int RunCommand(const RunOptions& options) {
   report["refused"] = refused;
 
   // What changed: each tuplet where it is, and the definition before and after.
-  const Document& after = host.CurrentDocument();
-  const DocumentChanges changes = ChangesBetween(before, after);
+  const Document& before = run.Before();
+  const Document& after = run.After();
+  const DocumentChanges changes = run.Changes();
   const std::vector<TupletChange> tupletChanges = TupletChanges(changes, before, after);
   Say(out, "\nTuplets changed: " + std::to_string(tupletChanges.size()) + "\n");
   Json tuplets = Json::array();
@@ -481,7 +486,7 @@ int RunCommand(const RunOptions& options) {
   }
   report["otherChanges"] = {{"records", otherRecords}, {"cells", changes.cells.size()}};
   Json messages = Json::array();
-  for (const HostMessage& message : HostMessages::Current().All()) {
+  for (const HostMessage& message : run.Messages()) {
     Say(out, "Host message: " + message.text + "\n");
     messages.push_back(message.text);
   }
@@ -490,18 +495,17 @@ int RunCommand(const RunOptions& options) {
   // What the plug-in left behind makes the document suspect: an edit left open may be half
   // done. It is written only when the user asks for it.
   std::string leftovers;
-  if (host.FramesOutstanding() > 0) {
-    std::fprintf(stderr, "warning: the plug-in left %zu frames unfreed\n",
-                 host.FramesOutstanding());
-    leftovers = std::to_string(host.FramesOutstanding()) + " frames unfreed";
+  const size_t framesUnfreed = run.FramesUnfreed();
+  const size_t editsOpen = run.EditsOpen();
+  if (framesUnfreed > 0) {
+    std::fprintf(stderr, "warning: the plug-in left %zu frames unfreed\n", framesUnfreed);
+    leftovers = std::to_string(framesUnfreed) + " frames unfreed";
   }
-  if (!host.OpenEdits().empty()) {
-    std::fprintf(stderr, "warning: the plug-in left %zu edits open\n", host.OpenEdits().size());
-    leftovers += (leftovers.empty() ? "" : " and ") + std::to_string(host.OpenEdits().size()) +
-                 " edits open";
+  if (editsOpen > 0) {
+    std::fprintf(stderr, "warning: the plug-in left %zu edits open\n", editsOpen);
+    leftovers += (leftovers.empty() ? "" : " and ") + std::to_string(editsOpen) + " edits open";
   }
-  report["leftovers"] = {{"framesUnfreed", host.FramesOutstanding()},
-                         {"editsOpen", host.OpenEdits().size()}};
+  report["leftovers"] = {{"framesUnfreed", framesUnfreed}, {"editsOpen", editsOpen}};
   report["written"] = nullptr;
   // Leftovers outweigh a refusal: then the document itself is in doubt.
   const int code = !leftovers.empty() ? kExitLeftovers : refused ? kExitRefused : kExitDone;

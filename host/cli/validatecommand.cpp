@@ -34,7 +34,7 @@ using validate::CheckStatus;
 struct ValidateOptions {
   std::string plugin;
   std::string document;
-  std::string hostVersion = "0x11000000";
+  std::string hostVersion = std::to_string(Host::kAnnouncedVersion);  // as ParseVersion reads it
   std::string strictness = std::to_string(validate::kDefaultStrictness);
   std::string seed;  // empty: a new one
   std::string repeat = "1";

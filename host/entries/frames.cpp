@@ -68,14 +68,12 @@ void SpliceEntries(HostFrame& frame, int32_t index, int32_t removed, int32_t ins
 }  // namespace
 
 HOST_ENTRY int32_t FX_CALL FX_GetMaxLayers(uint32_t version) {
-  Host& host = Host::Current();
-  if (!host.Accept(EntryId::FX_GetMaxLayers, version)) return 0;
+  HOST_ACCEPT(FX_GetMaxLayers, version);
   return host.CurrentDocument().score.ReportedLayers();
 }
 
 HOST_ENTRY int32_t FX_CALL FX_GetShowLayer(int32_t layerIndex, uint32_t version) {
-  Host& host = Host::Current();
-  if (!host.Accept(EntryId::FX_GetShowLayer, version, layerIndex)) return 0;
+  HOST_ACCEPT(FX_GetShowLayer, version, layerIndex);
   if (layerIndex < 0 || layerIndex >= kHostLayers) return 0;
   return (host.CurrentDocument().score.ShownLayers() >> layerIndex) & 1;
 }
@@ -83,10 +81,7 @@ HOST_ENTRY int32_t FX_CALL FX_GetShowLayer(int32_t layerIndex, uint32_t version)
 HOST_ENTRY EXTGF2005a* FX_CALL FX_LoadTGF(uint32_t instList, int32_t slot, int32_t measure,
                                           int32_t layerIndex, int32_t loadOption,
                                           uint32_t version) {
-  Host& host = Host::Current();
-  if (!host.Accept(EntryId::FX_LoadTGF, version, instList, slot, measure, layerIndex, loadOption)) {
-    return nullptr;
-  }
+  HOST_ACCEPT(FX_LoadTGF, version, instList, slot, measure, layerIndex, loadOption);
   Document& document = host.CurrentDocument();
   const int16_t staff = document.score.StaffAtSlot(static_cast<int16_t>(slot),
                                                    static_cast<uint16_t>(instList));
@@ -112,8 +107,7 @@ HOST_ENTRY EXTGF2005a* FX_CALL FX_LoadTGF(uint32_t instList, int32_t slot, int32
 }
 
 HOST_ENTRY int32_t FX_CALL FX_FreeTGF(EXTGF2005a* record, uint32_t version) {
-  Host& host = Host::Current();
-  if (!host.Accept(EntryId::FX_FreeTGF, version, record)) return 0;
+  HOST_ACCEPT(FX_FreeTGF, version, record);
   host.FreeFrame(record);
   return 1;
 }
@@ -121,8 +115,7 @@ HOST_ENTRY int32_t FX_CALL FX_FreeTGF(EXTGF2005a* record, uint32_t version) {
 // Writes the frame's entries into its cell. Entries without a number get one in the document;
 // the frame itself is left as it is, so a caller sees the numbers after a fresh load.
 HOST_ENTRY int32_t FX_CALL FX_SaveTGF(EXTGF2005a* record, uint32_t version) {
-  Host& host = Host::Current();
-  if (!host.Accept(EntryId::FX_SaveTGF, version, record)) return 0;
+  HOST_ACCEPT(FX_SaveTGF, version, record);
   HostFrame* frame = host.FindFrame(record);
   if (frame == nullptr) return 0;
   Document* document = host.FindDocument(frame->documentNumber);
@@ -139,8 +132,7 @@ HOST_ENTRY int32_t FX_CALL FX_SaveTGF(EXTGF2005a* record, uint32_t version) {
 
 HOST_ENTRY int32_t FX_CALL FX_InsertEXENTRY(EXTGF2005a* record, int32_t index, int32_t count,
                                             uint32_t version) {
-  Host& host = Host::Current();
-  if (!host.Accept(EntryId::FX_InsertEXENTRY, version, record, index, count)) return 0;
+  HOST_ACCEPT(FX_InsertEXENTRY, version, record, index, count);
   HostFrame* frame = host.FindFrame(record);
   const auto inUse = frame != nullptr ? static_cast<int32_t>(EntriesInUse(*frame)) : 0;
   if (frame == nullptr || index < 0 || index > inUse || count <= 0 || inUse + count > 0x7FFF) {
@@ -152,8 +144,7 @@ HOST_ENTRY int32_t FX_CALL FX_InsertEXENTRY(EXTGF2005a* record, int32_t index, i
 
 HOST_ENTRY int32_t FX_CALL FX_DeleteEXENTRY(EXTGF2005a* record, int32_t index, int32_t count,
                                             uint32_t version) {
-  Host& host = Host::Current();
-  if (!host.Accept(EntryId::FX_DeleteEXENTRY, version, record, index, count)) return 0;
+  HOST_ACCEPT(FX_DeleteEXENTRY, version, record, index, count);
   HostFrame* frame = host.FindFrame(record);
   const auto inUse = frame != nullptr ? static_cast<int32_t>(EntriesInUse(*frame)) : 0;
   if (frame == nullptr || index < 0 || count <= 0 || index + count > inUse) return 0;
@@ -162,8 +153,7 @@ HOST_ENTRY int32_t FX_CALL FX_DeleteEXENTRY(EXTGF2005a* record, int32_t index, i
 }
 
 HOST_ENTRY int32_t FX_CALL FX_GetTGFDuration(EXTGF2005a* record, uint32_t version) {
-  Host& host = Host::Current();
-  if (!host.Accept(EntryId::FX_GetTGFDuration, version, record)) return 0;
+  HOST_ACCEPT(FX_GetTGFDuration, version, record);
   HostFrame* frame = host.FindFrame(record);
   if (frame == nullptr) return 0;
   int32_t total = 0;

@@ -8,10 +8,7 @@ namespace finalehost::entries {
 
 HOST_ENTRY int32_t FX_CALL FX_AlertMessage(uint32_t first, uint32_t second, uint32_t third,
                                            const char* text, uint32_t version) {
-  Host& host = Host::Current();
-  if (!host.Accept(EntryId::FX_AlertMessage, version, first, second, third, LoggedText{text})) {
-    return 0;
-  }
+  HOST_ACCEPT(FX_AlertMessage, version, first, second, third, LoggedText{text});
   host.Messages().Record(
       {first, static_cast<uint16_t>(second), third, text != nullptr ? text : "", version});
   return 1;
@@ -20,7 +17,7 @@ HOST_ENTRY int32_t FX_CALL FX_AlertMessage(uint32_t first, uint32_t second, uint
 // The substitute host keeps frames in no reduced form: it takes the frame as it is and leaves
 // it unchanged.
 HOST_ENTRY int32_t FX_CALL FX_ReduceEntries(EXTGF2005a* frame, uint32_t version) {
-  if (!Host::Current().Accept(EntryId::FX_ReduceEntries, version, frame)) return 0;
+  HOST_ACCEPT(FX_ReduceEntries, version, frame);
   return frame != nullptr ? 1 : 0;
 }
 

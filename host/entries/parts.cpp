@@ -8,16 +8,13 @@ namespace finalehost::entries {
 
 namespace {
 
-Document& Current() { return Host::Current().CurrentDocument(); }
-
 const PartInfo* FindPart(const Document& document, int16_t id) {
   auto found = std::find_if(document.parts.begin(), document.parts.end(),
                             [id](const PartInfo& part) { return part.id == id; });
   return found == document.parts.end() ? nullptr : &*found;
 }
 
-int32_t MakeCurrent(int32_t part) {
-  Document& document = Current();
+int32_t MakeCurrent(Document& document, int32_t part) {
   if (FindPart(document, static_cast<int16_t>(part)) == nullptr) return 0;
   document.currentPart = static_cast<int16_t>(part);
   return 1;
@@ -26,25 +23,25 @@ int32_t MakeCurrent(int32_t part) {
 }  // namespace
 
 HOST_ENTRY int32_t FX_CALL FX_GetCurrentPartID(uint32_t version) {
-  if (!Host::Current().Accept(EntryId::FX_GetCurrentPartID, version)) return 0;
-  return Current().currentPart;
+  HOST_ACCEPT(FX_GetCurrentPartID, version);
+  return host.CurrentDocument().currentPart;
 }
 
 HOST_ENTRY int32_t FX_CALL FX_SetCurrentPartID(int32_t part, uint32_t version) {
-  if (!Host::Current().Accept(EntryId::FX_SetCurrentPartID, version, part)) return 0;
-  return MakeCurrent(part);
+  HOST_ACCEPT(FX_SetCurrentPartID, version, part);
+  return MakeCurrent(host.CurrentDocument(), part);
 }
 
 // The document window shows the current part: putting a part in view makes it current.
 HOST_ENTRY int32_t FX_CALL FX_SetCurrentPartInView(int32_t part, uint32_t version) {
-  if (!Host::Current().Accept(EntryId::FX_SetCurrentPartInView, version, part)) return 0;
-  return MakeCurrent(part);
+  HOST_ACCEPT(FX_SetCurrentPartInView, version, part);
+  return MakeCurrent(host.CurrentDocument(), part);
 }
 
 // Parts in the document's order; -1 after the last one and for a part that does not exist.
 HOST_ENTRY int32_t FX_CALL FX_GetNextPartID(int32_t part, uint32_t version) {
-  if (!Host::Current().Accept(EntryId::FX_GetNextPartID, version, part)) return 0;
-  const auto& parts = Current().parts;
+  HOST_ACCEPT(FX_GetNextPartID, version, part);
+  const auto& parts = host.CurrentDocument().parts;
   auto found = std::find_if(parts.begin(), parts.end(), [part](const PartInfo& info) {
     return info.id == static_cast<int16_t>(part);
   });
@@ -54,14 +51,14 @@ HOST_ENTRY int32_t FX_CALL FX_GetNextPartID(int32_t part, uint32_t version) {
 
 // The name stays valid while the part exists and is not renamed.
 HOST_ENTRY const char* FX_CALL FX_GetPartName(int32_t part, uint32_t version) {
-  if (!Host::Current().Accept(EntryId::FX_GetPartName, version, part)) return nullptr;
-  const PartInfo* info = FindPart(Current(), static_cast<int16_t>(part));
+  HOST_ACCEPT(FX_GetPartName, version, part);
+  const PartInfo* info = FindPart(host.CurrentDocument(), static_cast<int16_t>(part));
   return info != nullptr ? info->name.c_str() : "";
 }
 
 HOST_ENTRY int32_t FX_CALL FX_CountParts(uint32_t version) {
-  if (!Host::Current().Accept(EntryId::FX_CountParts, version)) return 0;
-  return static_cast<int32_t>(Current().parts.size());
+  HOST_ACCEPT(FX_CountParts, version);
+  return static_cast<int32_t>(host.CurrentDocument().parts.size());
 }
 
 }  // namespace finalehost::entries

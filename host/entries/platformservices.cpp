@@ -14,26 +14,25 @@ int hostWindow;
 
 // The services take no version; the call log shows 0 in its place.
 int32_t FX_CALL MessageBoxA(void* owner, const char* text, const char* caption, uint32_t style) {
-  Host& host = Host::Current();
-  if (!host.Accept(EntryId::MessageBoxA, 0, owner, LoggedText{text}, caption, style)) return 0;
+  HOST_ACCEPT(MessageBoxA, 0, owner, LoggedText{text}, caption, style);
   return host.ShowAlert(caption != nullptr ? caption : "", text != nullptr ? text : "", style);
 }
 
 void* FX_CALL GetActiveWindow() {
-  return Host::Current().Accept(EntryId::GetActiveWindow, 0) ? &hostWindow : nullptr;
+  HOST_ACCEPT(GetActiveWindow, 0);
+  return &hostWindow;
 }
 
 int32_t FX_CALL MessageBeep(uint32_t sound) {
-  Host& host = Host::Current();
-  if (!host.Accept(EntryId::MessageBeep, 0, sound)) return 0;
+  HOST_ACCEPT(MessageBeep, 0, sound);
   host.Beeps().push_back(sound);
   return 1;
 }
 
 int32_t FX_CALL LoadStringA(void* module, uint32_t id, char* buffer, int32_t capacity) {
-  if (!Host::Current().Accept(EntryId::LoadStringA, 0, module, id, buffer, capacity)) return 0;
+  HOST_ACCEPT(LoadStringA, 0, module, id, buffer, capacity);
   if (buffer == nullptr || capacity <= 0) return 0;
-  const std::string* text = Host::Current().StringResource(id);
+  const std::string* text = host.StringResource(id);
   if (text == nullptr) {
     buffer[0] = '\0';
     return 0;

@@ -9,8 +9,6 @@ namespace finalehost::entries {
 
 namespace {
 
-Document& Current() { return Host::Current().CurrentDocument(); }
-
 // The clip request the plug-in hands over: a region, then two words.
 struct ClipRequest {
   EREGION region;
@@ -60,29 +58,28 @@ void ClearRegion(Document& document, const EREGION& region) {
 }  // namespace
 
 HOST_ENTRY int32_t FX_CALL FX_InstToSlot(int32_t staff, uint32_t instList, uint32_t version) {
-  if (!Host::Current().Accept(EntryId::FX_InstToSlot, version, staff, instList)) return 0;
-  return Current().score.SlotOfStaff(static_cast<int16_t>(staff), static_cast<uint16_t>(instList));
+  HOST_ACCEPT(FX_InstToSlot, version, staff, instList);
+  return host.CurrentDocument().score.SlotOfStaff(static_cast<int16_t>(staff),
+                                                  static_cast<uint16_t>(instList));
 }
 
 HOST_ENTRY int32_t FX_CALL FX_SlotToInst(int32_t slot, uint32_t instList, uint32_t version) {
-  if (!Host::Current().Accept(EntryId::FX_SlotToInst, version, slot, instList)) return 0;
-  return Current().score.StaffAtSlot(static_cast<int16_t>(slot), static_cast<uint16_t>(instList));
+  HOST_ACCEPT(FX_SlotToInst, version, slot, instList);
+  return host.CurrentDocument().score.StaffAtSlot(static_cast<int16_t>(slot),
+                                                  static_cast<uint16_t>(instList));
 }
 
 HOST_ENTRY int32_t FX_CALL FX_GetMeasureDuration(int32_t staff, int32_t measure, uint32_t version) {
-  if (!Host::Current().Accept(EntryId::FX_GetMeasureDuration, version, staff, measure)) return 0;
-  const Document& document = Current();
+  HOST_ACCEPT(FX_GetMeasureDuration, version, staff, measure);
+  const Document& document = host.CurrentDocument();
   if (!document.score.HasStaff(static_cast<int16_t>(staff))) return 0;
   return document.score.MeasureDuration(static_cast<int16_t>(measure));
 }
 
 HOST_ENTRY int32_t FX_CALL FX_GetCurERegions(int32_t* unused, EREGION* selection,
                                              EREGION* wholeDocument, uint32_t version) {
-  if (!Host::Current().Accept(EntryId::FX_GetCurERegions, version, unused, selection,
-                              wholeDocument)) {
-    return 0;
-  }
-  const Document& document = Current();
+  HOST_ACCEPT(FX_GetCurERegions, version, unused, selection, wholeDocument);
+  const Document& document = host.CurrentDocument();
   if (unused != nullptr) *unused = 0;
   if (selection != nullptr) *selection = document.selection;
   if (wholeDocument != nullptr) *wholeDocument = document.WholeDocument();
@@ -90,21 +87,14 @@ HOST_ENTRY int32_t FX_CALL FX_GetCurERegions(int32_t* unused, EREGION* selection
 }
 
 HOST_ENTRY int32_t FX_CALL FX_SetCurERegion(EREGION* region, uint32_t version) {
-  if (!Host::Current().Accept(EntryId::FX_SetCurERegion, version,
-                              LoggedBytes{region, sizeof(EREGION)})) {
-    return 0;
-  }
+  HOST_ACCEPT(FX_SetCurERegion, version, LoggedBytes{region, sizeof(EREGION)});
   if (region == nullptr) return 0;
-  Current().selection = *region;
+  host.CurrentDocument().selection = *region;
   return 1;
 }
 
 HOST_ENTRY int32_t FX_CALL FX_CopyCutMusic(void* request, int32_t mode, uint32_t version) {
-  Host& host = Host::Current();
-  if (!host.Accept(EntryId::FX_CopyCutMusic, version, LoggedBytes{request, sizeof(ClipRequest)},
-                   mode)) {
-    return 0;
-  }
+  HOST_ACCEPT(FX_CopyCutMusic, version, LoggedBytes{request, sizeof(ClipRequest)}, mode);
   if (request == nullptr || (mode != 1 && mode != 2)) return 0;
   ClipRequest clip;
   std::memcpy(&clip, request, sizeof clip);
@@ -117,11 +107,8 @@ HOST_ENTRY int32_t FX_CALL FX_CopyCutMusic(void* request, int32_t mode, uint32_t
 
 HOST_ENTRY int32_t FX_CALL FX_InsertMergeMusic(int32_t token, void* request, uint32_t option,
                                                uint32_t version) {
-  Host& host = Host::Current();
-  if (!host.Accept(EntryId::FX_InsertMergeMusic, version, token,
-                   LoggedBytes{request, sizeof(ClipRequest)}, option)) {
-    return 0;
-  }
+  HOST_ACCEPT(FX_InsertMergeMusic, version, token, LoggedBytes{request, sizeof(ClipRequest)},
+              option);
   auto found = host.Clipboard().find(token);
   if (request == nullptr || found == host.Clipboard().end()) return 0;
   ClipRequest clip;
@@ -151,28 +138,24 @@ HOST_ENTRY int32_t FX_CALL FX_InsertMergeMusic(int32_t token, void* request, uin
 }
 
 HOST_ENTRY int32_t FX_CALL FX_DisposeFinClipFileToken(int32_t token, uint32_t version) {
-  Host& host = Host::Current();
-  if (!host.Accept(EntryId::FX_DisposeFinClipFileToken, version, token)) return 0;
+  HOST_ACCEPT(FX_DisposeFinClipFileToken, version, token);
   return host.Clipboard().erase(token) > 0 ? 1 : 0;
 }
 
 HOST_ENTRY int32_t FX_CALL FX_GetCurrentEnigmaDocument(uint32_t version) {
-  Host& host = Host::Current();
-  if (!host.Accept(EntryId::FX_GetCurrentEnigmaDocument, version)) return 0;
+  HOST_ACCEPT(FX_GetCurrentEnigmaDocument, version);
   return host.CurrentDocumentNumber();
 }
 
 HOST_ENTRY int32_t FX_CALL FX_SetCurrentEnigmaDocument(int32_t number, uint32_t version) {
-  Host& host = Host::Current();
-  if (!host.Accept(EntryId::FX_SetCurrentEnigmaDocument, version, number)) return 0;
+  HOST_ACCEPT(FX_SetCurrentEnigmaDocument, version, number);
   if (host.FindDocument(static_cast<int16_t>(number)) == nullptr) return 0;
   host.SetCurrentDocument(static_cast<int16_t>(number));
   return 1;
 }
 
 HOST_ENTRY int32_t FX_CALL FX_GetNextEnigmaDocument(int32_t number, uint32_t version) {
-  Host& host = Host::Current();
-  if (!host.Accept(EntryId::FX_GetNextEnigmaDocument, version, number)) return 0;
+  HOST_ACCEPT(FX_GetNextEnigmaDocument, version, number);
   const auto& documents = host.Documents();
   bool passed = number == 0;
   for (const auto& document : documents) {
@@ -183,8 +166,7 @@ HOST_ENTRY int32_t FX_CALL FX_GetNextEnigmaDocument(int32_t number, uint32_t ver
 }
 
 HOST_ENTRY int32_t FX_CALL FX_GetDocumentPath(int32_t number, char* path, uint32_t version) {
-  Host& host = Host::Current();
-  if (!host.Accept(EntryId::FX_GetDocumentPath, version, number, path)) return 0;
+  HOST_ACCEPT(FX_GetDocumentPath, version, number, path);
   const Document* document = host.FindDocument(static_cast<int16_t>(number));
   if (document == nullptr || path == nullptr) return 0;
   constexpr size_t kPathBuffer = 260;

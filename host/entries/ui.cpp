@@ -30,11 +30,8 @@ Document& EditedDocument(Host& host, const OpenEdit& edit) {
 }  // namespace
 
 HOST_ENTRY int32_t FX_CALL FX_GetCurrentWindowInfo(void* info, uint32_t version) {
-  Host& host = Host::Current();
   // The log keeps the record as it came: the caller clears the part it does not read.
-  if (!host.Accept(EntryId::FX_GetCurrentWindowInfo, version, LoggedBytes{info, kWindowInfoSize})) {
-    return 0;
-  }
+  HOST_ACCEPT(FX_GetCurrentWindowInfo, version, LoggedBytes{info, kWindowInfoSize});
   if (info == nullptr || !host.Window().documentWindowOpen) return 0;
   const Document& document = host.CurrentDocument();
   auto* record = static_cast<uint8_t*>(info);
@@ -47,25 +44,20 @@ HOST_ENTRY int32_t FX_CALL FX_GetCurrentWindowInfo(void* info, uint32_t version)
 }
 
 HOST_ENTRY int32_t FX_CALL FX_RedrawMusic(EREGION* region, uint32_t version) {
-  Host& host = Host::Current();
-  if (!host.Accept(EntryId::FX_RedrawMusic, version, LoggedBytes{region, sizeof(EREGION)})) {
-    return 0;
-  }
+  HOST_ACCEPT(FX_RedrawMusic, version, LoggedBytes{region, sizeof(EREGION)});
   if (region == nullptr) return 0;
   host.Window().redraws.push_back(*region);
   return 1;
 }
 
 HOST_ENTRY int32_t FX_CALL FX_ScrollTo(int32_t measure, int32_t staff, uint32_t version) {
-  Host& host = Host::Current();
-  if (!host.Accept(EntryId::FX_ScrollTo, version, measure, staff)) return 0;
+  HOST_ACCEPT(FX_ScrollTo, version, measure, staff);
   host.Window().scrolls.emplace_back(static_cast<int16_t>(measure), static_cast<int16_t>(staff));
   return 1;
 }
 
 HOST_ENTRY int32_t FX_CALL FX_ExecuteMenuItem(uint32_t menuItem, uint32_t version) {
-  Host& host = Host::Current();
-  if (!host.Accept(EntryId::FX_ExecuteMenuItem, version, menuItem)) return 0;
+  HOST_ACCEPT(FX_ExecuteMenuItem, version, menuItem);
   host.Window().menuItems.push_back(menuItem);
   return 1;
 }
@@ -73,16 +65,14 @@ HOST_ENTRY int32_t FX_CALL FX_ExecuteMenuItem(uint32_t menuItem, uint32_t versio
 // An edit remembers the document as it was, so that cancelling it can restore it; ending it
 // makes one undo step of everything changed since.
 HOST_ENTRY int32_t FX_CALL FX_StartFinaleEdit(const char* undoText, uint32_t version) {
-  Host& host = Host::Current();
-  if (!host.Accept(EntryId::FX_StartFinaleEdit, version, LoggedText{undoText})) return 0;
+  HOST_ACCEPT(FX_StartFinaleEdit, version, LoggedText{undoText});
   host.OpenEdits().push_back({undoText != nullptr ? undoText : "", host.CurrentDocument(),
                               host.CurrentDocumentNumber()});
   return 1;
 }
 
 HOST_ENTRY int32_t FX_CALL FX_EndFinaleEdit(uint32_t version) {
-  Host& host = Host::Current();
-  if (!host.Accept(EntryId::FX_EndFinaleEdit, version)) return 0;
+  HOST_ACCEPT(FX_EndFinaleEdit, version);
   auto& edits = host.OpenEdits();
   if (edits.empty()) return 0;
   EditedDocument(host, edits.back()).undoSteps.push_back(edits.back().undoText);
@@ -91,8 +81,7 @@ HOST_ENTRY int32_t FX_CALL FX_EndFinaleEdit(uint32_t version) {
 }
 
 HOST_ENTRY int32_t FX_CALL FX_CancelFinaleEdit(uint32_t version) {
-  Host& host = Host::Current();
-  if (!host.Accept(EntryId::FX_CancelFinaleEdit, version)) return 0;
+  HOST_ACCEPT(FX_CancelFinaleEdit, version);
   auto& edits = host.OpenEdits();
   if (edits.empty()) return 0;
   Document& document = EditedDocument(host, edits.back());
@@ -103,8 +92,7 @@ HOST_ENTRY int32_t FX_CALL FX_CancelFinaleEdit(uint32_t version) {
 }
 
 HOST_ENTRY int32_t FX_CALL FX_FontNumToName(int32_t font, char* name, uint32_t version) {
-  Host& host = Host::Current();
-  if (!host.Accept(EntryId::FX_FontNumToName, version, font, name)) return 0;
+  HOST_ACCEPT(FX_FontNumToName, version, font, name);
   auto found = host.Fonts().find(static_cast<int16_t>(font));
   if (name == nullptr || found == host.Fonts().end()) return 0;
   constexpr size_t kNameBuffer = 256;
@@ -115,8 +103,7 @@ HOST_ENTRY int32_t FX_CALL FX_FontNumToName(int32_t font, char* name, uint32_t v
 }
 
 HOST_ENTRY int32_t FX_CALL FX_FontNameToNum(const char* name, uint32_t version) {
-  Host& host = Host::Current();
-  if (!host.Accept(EntryId::FX_FontNameToNum, version, LoggedText{name})) return 0;
+  HOST_ACCEPT(FX_FontNameToNum, version, LoggedText{name});
   if (name == nullptr) return 0;
   for (const auto& [number, known] : host.Fonts()) {
     if (known == name) return number;

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "host/host.h"
+
 namespace finalehost::validate {
 
 enum class CheckStatus : uint8_t { Passed, Failed, Crashed, Skipped };
@@ -34,7 +36,7 @@ struct CheckOutcome {
 struct CheckSettings {
   std::string plugin;
   std::string document;  // the user's score document; empty: the shipped example
-  uint32_t hostVersion = 0x11000000;
+  uint32_t hostVersion = Host::kAnnouncedVersion;
   int strictness = 5;
   uint64_t seed = 0;
 };

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstring>
 
-#include "host/document/changes.h"
+#include "host/commandrun.h"
 #include "host/validate/scope.h"
 #include "platform/platform.h"
 
@@ -46,11 +46,10 @@ RunResult RunCommand(PluginLibrary& library, const Run& run) {
   Host& host = Host::Current();
   host.Reset();
   host.SetVersion(run.hostVersion);
-  host.CurrentDocument() = run.document->document;
-  host.CurrentDocument().number = 1;
-  if (run.selection->region) host.CurrentDocument().selection = *run.selection->region;
+  Document& document = host.OpenDocument(run.document->document);
+  if (run.selection->region) document.selection = *run.selection->region;
   RunResult result;
-  result.storedSelection = host.CurrentDocument().selection;
+  result.storedSelection = document.selection;
   host.SetAlertAnswerer([&](const Alert& alert) {
     const bool question =
         (alert.style & platform::kMessageBoxButtonMask) == platform::kMessageBoxYesNo;
@@ -63,14 +62,17 @@ RunResult RunCommand(PluginLibrary& library, const Run& run) {
   std::memset(&guarded.region, 0, sizeof guarded.region);
   if (run.selection->region) guarded.region = *run.selection->region;
   const EREGION passed = guarded.region;
-  library.Invoke(static_cast<uint32_t>(run.command->menuIndex),
-                 run.selection->region ? &guarded.region : nullptr);
+  // The run's document differs from the host's in its selection alone.
+  CommandRun invocation(host, run.document->document);
+  invocation.Invoke(library, static_cast<uint32_t>(run.command->menuIndex),
+                    run.selection->region ? &guarded.region : nullptr);
   host.SetAlertAnswerer(nullptr);
-  result.after = host.CurrentDocument();
-  result.alerts = host.Alerts();
-  result.framesLeft = host.FramesOutstanding();
-  result.editsLeft = host.OpenEdits().size();
-  result.callsOffThread = host.CallsOffThread();
+  result.after = invocation.After();
+  result.changes = invocation.Changes();
+  result.alerts.assign(invocation.Alerts().begin(), invocation.Alerts().end());
+  result.framesLeft = invocation.FramesUnfreed();
+  result.editsLeft = invocation.EditsOpen();
+  result.callsOffThread = invocation.CallsOffThread();
   result.selectionWritten = std::memcmp(&passed, &guarded.region, sizeof passed) != 0;
   result.besideSelectionWritten = !AllPattern(guarded.before) || !AllPattern(guarded.after);
   return result;
@@ -135,7 +137,7 @@ void RunMatrix::RunBothAnswers(const NamedDocument& document, const NamedSelecti
     auto [count, added] = counts_.try_emplace(label);
     if (added) order_.push_back(label);
     ++count->second.runs;
-    count->second.changedRecords += ChangesBetween(document.document, result.after).records.size();
+    count->second.changedRecords += result.changes.records.size();
     for (const std::string& problem : RunProblems(run, result, properties)) {
       findings_.Add(DescribeRun(run, result) + ": " + problem);
     }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/document/changes.h"
 #include "host/document/document.h"
 #include "host/host.h"
 #include "host/pluginlibrary.h"
@@ -31,6 +32,7 @@ struct RunResult {
   // selection the one the document had.
   EREGION storedSelection{};
   Document after;
+  DocumentChanges changes;  // from the run's document to `after`
   bool asked = false;  // the command asked a yes/no question
   std::vector<Alert> alerts;
   size_t framesLeft = 0;

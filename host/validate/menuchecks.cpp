@@ -237,8 +237,7 @@ CheckOutcome MenuStatusCheck(const CheckSettings& settings, CheckLog& log) {
   Host& host = Host::Current();
   host.Reset();
   host.SetVersion(settings.hostVersion);
-  host.CurrentDocument() = example.document;
-  host.CurrentDocument().number = 1;
+  host.OpenDocument(example.document);
   std::vector<uint32_t> indexes;
   for (uint32_t index = 0; index < menu.size(); ++index) indexes.push_back(index);
   indexes.insert(indexes.end(), {static_cast<uint32_t>(menu.size()), 0xFFFFFFFF, 0x7FFFFFFF});

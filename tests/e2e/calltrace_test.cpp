@@ -15,6 +15,7 @@
 #include <string>
 
 #include "bench/calltrace.h"
+#include "host/commandrun.h"
 #include "tests/e2e/tracescore.h"
 #include "tests/support/files.h"
 
@@ -47,8 +48,10 @@ TEST_P(CallTraces, MatchTheGoldenTrace) {
   Host().SetAlertAnswerer([&run](const finalehost::Alert& alert) {
     return (alert.style & 0xF) == 4 ? run.answer : 1;
   });
+  finalehost::CommandRun command(Host());
   Host().LogCalls(true);
-  ASSERT_EQ(plugin_->Invoke(run.menuIndex, &region), 1u);
+  ASSERT_EQ(command.Invoke(*plugin_, run.menuIndex, &region), 1u);
+  EXPECT_FALSE(command.LeftSomethingBehind());
   const std::string trace = bench::CallTrace(Host());
 
   const std::filesystem::path golden =

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/commandrun.h"
 #include "host/document/changes.h"
 #include "host/document/tags.h"
 #include "host/file/tuplettext.h"
@@ -52,7 +53,7 @@ class Commands : public testsupport::HostFixture {
     std::string error;
     plugin_ = finalehost::PluginLibrary::Open(TEST_PLUGIN_PATH, error);
     ASSERT_TRUE(plugin_) << error;
-    plugin_->StartUp(0x11000000);
+    plugin_->StartUp(finalehost::Host::kAnnouncedVersion);
     MakeScore(2, 3);
     PutRecord(kTagTupletPrefs, ItemKey(0), Definition());
   }
@@ -91,15 +92,15 @@ class Commands : public testsupport::HostFixture {
   DocumentChanges Invoke(int16_t menuIndex, const EREGION* selection = nullptr) {
     EREGION region = selection != nullptr ? *selection : Document().WholeDocument();
     Document().selection = region;
-    const finalehost::Document before = Document();
     const size_t callsBefore = Host().Calls().size();
     const size_t savesCreatingBefore = Host().SavesCreatingRecords();
-    EXPECT_EQ(plugin_->Invoke(static_cast<uint16_t>(menuIndex), &region), 1u);
-    EXPECT_EQ(Host().FramesOutstanding(), 0u) << "every frame the plug-in took is given back";
-    EXPECT_TRUE(Host().OpenEdits().empty());
+    finalehost::CommandRun run(Host());
+    EXPECT_EQ(run.Invoke(*plugin_, static_cast<uint16_t>(menuIndex), &region), 1u);
+    EXPECT_EQ(run.FramesUnfreed(), 0u) << "every frame the plug-in took is given back";
+    EXPECT_EQ(run.EditsOpen(), 0u);
     EXPECT_EQ(Host().SavesCreatingRecords(), savesCreatingBefore)
         << "the commands only replace records";
-    EXPECT_EQ(Host().CallsOffThread(), 0u);
+    EXPECT_EQ(run.CallsOffThread(), 0u);
     const auto& calls = Host().Calls();
     for (size_t i = callsBefore; i < calls.size(); ++i) {
       if (finalehost::TakesVersion(calls[i].entry)) {
@@ -110,7 +111,7 @@ class Commands : public testsupport::HostFixture {
         EXPECT_EQ(calls[i].arguments.at(4), 1u) << "load option 1";
       }
     }
-    return finalehost::ChangesBetween(before, Document());
+    return run.Changes();
   }
 
   void AnswerYesNo(int32_t answer) {
@@ -341,14 +342,16 @@ TEST_F(Commands, ANullSelectionIsTheEmptyRegion) {
   const uint32_t first = AddTuplets(1, 1, {different});
   AddTuplets(2, 3, {different});
   Document().selection = Document().WholeDocument();
-  EXPECT_EQ(plugin_->Invoke(kCompare, nullptr), 1u);
-  EXPECT_EQ(Host().FramesOutstanding(), 0u);
-  ASSERT_EQ(Alerts().size(), 1u);
-  EXPECT_EQ(Alerts()[0].text, kNoDifference);
+  finalehost::CommandRun compare(Host());
+  EXPECT_EQ(compare.Invoke(*plugin_, kCompare, nullptr), 1u);
+  EXPECT_FALSE(compare.LeftSomethingBehind());
+  ASSERT_EQ(compare.Alerts().size(), 1u);
+  EXPECT_EQ(compare.Alerts()[0].text, kNoDifference);
 
-  const finalehost::Document before = Document();
-  EXPECT_EQ(plugin_->Invoke(kReset, nullptr), 1u);
-  EXPECT_TRUE(finalehost::ChangesBetween(before, Document()).Empty());
+  finalehost::CommandRun reset(Host());
+  EXPECT_EQ(reset.Invoke(*plugin_, kReset, nullptr), 1u);
+  EXPECT_FALSE(reset.LeftSomethingBehind());
+  EXPECT_TRUE(reset.Changes().Empty());
   EXPECT_EQ(StoredTuplet(first).setting2, 41);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/allocations.h"
+#include "host/commandrun.h"
 #include "host/document/tags.h"
 #include "host/pluginlibrary.h"
 #include "tests/support/hostfixture.h"
@@ -29,7 +30,7 @@ class PluginMemory : public testsupport::HostFixture {
     std::string error;
     plugin_ = finalehost::PluginLibrary::Open(TEST_PLUGIN_PATH, error);
     ASSERT_TRUE(plugin_) << error;
-    plugin_->StartUp(0x11000000);
+    plugin_->StartUp(finalehost::Host::kAnnouncedVersion);
     bench::CountAsPlugin(dlsym(plugin_->Module(), "FinaleExtensionInvoke"));
   }
 
@@ -58,13 +59,17 @@ class PluginMemory : public testsupport::HostFixture {
     }
   }
 
+  // The plug-in's heap while the command ran; the host's copy of the document before it is
+  // made before the counting starts.
   Heap Run(uint16_t menuIndex) {
     EREGION region = Document().WholeDocument();
+    finalehost::CommandRun run(Host());
     bench::ResetPluginPeak();
     const bench::AllocationCounts before = bench::Allocations();
-    EXPECT_EQ(plugin_->Invoke(menuIndex, &region), 1u);
+    EXPECT_EQ(run.Invoke(*plugin_, menuIndex, &region), 1u);
     const bench::AllocationCounts after = bench::Allocations();
     EXPECT_EQ(after.pluginBytes, before.pluginBytes) << "the plug-in gave back all it took";
+    EXPECT_FALSE(run.LeftSomethingBehind());
     return {after.plugin - before.plugin, after.pluginPeakBytes - before.pluginBytes};
   }
 

@@ -6,9 +6,10 @@
 #include <ostream>
 #include <string>
 
-#include "bench/resetfloor.h"
-#include "host/entries/entryid.h"
 #include "bench/calltrace.h"
+#include "bench/resetfloor.h"
+#include "host/commandrun.h"
+#include "host/entries/entryid.h"
 #include "tests/e2e/tracescore.h"
 
 extern "C" void* FinaleHostEntryAddress(const char* name);
@@ -35,12 +36,14 @@ const FloorCase kCases[] = {
 struct Outcome {
   std::string trace;
   finalehost::Document document;
+  bool leftSomethingBehind = false;
 };
 
 class ResetFloor : public testsupport::TraceScore,
                    public ::testing::WithParamInterface<FloorCase> {
  protected:
-  // Runs `reset` on a fresh trace document with the case's selection and refusal.
+  // Runs `reset` on a fresh trace document with the case's selection and refusal, as part of a
+  // CommandRun that it may invoke the plug-in through.
   template <typename Reset>
   Outcome Run(Reset reset) {
     ResetHost();
@@ -51,20 +54,25 @@ class ResetFloor : public testsupport::TraceScore,
     if (GetParam().refusedFrameLoad != 0) {
       Host().Refuse(finalehost::EntryId::FX_LoadTGF, GetParam().refusedFrameLoad);
     }
+    finalehost::CommandRun run(Host());
     Host().LogCalls(true);
-    reset(GetParam().selection == Selection::None ? nullptr : &region);
-    return {bench::CallTrace(Host()), Document()};
+    reset(run, GetParam().selection == Selection::None ? nullptr : &region);
+    return {bench::CallTrace(Host()), run.After(), run.LeftSomethingBehind()};
   }
 };
 
 TEST_P(ResetFloor, MakesThePluginsCallsAndLeavesItsDocument) {
   bench::FloorEntries entries;
   ASSERT_TRUE(entries.Find(&FinaleHostEntryAddress));
-  const Outcome plugin = Run([&](EREGION* region) { plugin_->Invoke(0, region); });
-  const Outcome floor = Run([&](EREGION* region) { bench::FloorReset(entries, region); });
+  const Outcome plugin =
+      Run([&](finalehost::CommandRun& run, EREGION* region) { run.Invoke(*plugin_, 0, region); });
+  const Outcome floor =
+      Run([&](finalehost::CommandRun&, EREGION* region) { bench::FloorReset(entries, region); });
   ASSERT_FALSE(plugin.trace.empty());
   EXPECT_EQ(floor.trace, plugin.trace);
   EXPECT_TRUE(floor.document.SameContent(plugin.document));
+  EXPECT_FALSE(plugin.leftSomethingBehind);
+  EXPECT_FALSE(floor.leftSomethingBehind);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ResetFloor, ::testing::ValuesIn(kCases),

@@ -37,7 +37,7 @@ void TraceScore::SetUp() {
   std::string error;
   plugin_ = finalehost::PluginLibrary::Open(TEST_PLUGIN_PATH, error);
   ASSERT_TRUE(plugin_) << error;
-  plugin_->StartUp(0x11000000);
+  plugin_->StartUp(finalehost::Host::kAnnouncedVersion);
 }
 
 void TraceScore::MakeTraceScore() {

@@ -1,9 +1,16 @@
-// What a command changed, and what of it lies outside the selection it was given.
+// What a command changed, and what of it lies outside the selection it was given; and what a
+// command run answers of what the command left.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
+#include <string>
+
+#include "host/commandrun.h"
 #include "host/document/changes.h"
 #include "host/document/selectionscope.h"
 #include "host/document/tags.h"
+#include "host/entryregistry.h"
 #include "tests/support/hostfixture.h"
 
 namespace {
@@ -11,6 +18,29 @@ namespace {
 using namespace finalehost;
 
 class Changes : public testsupport::HostFixture {};
+
+template <typename Fn>
+Fn* Entry(const char* name) {
+  return reinterpret_cast<Fn*>(EntryRegistry::Global().Find(name));
+}
+
+using AlertMessageEntry = int32_t FX_CALL(uint32_t, uint32_t, uint32_t, const char*, uint32_t);
+using MessageBoxEntry = int32_t FX_CALL(void*, const char*, const char*, uint32_t);
+using LoadFrameEntry = EXTGF2005a* FX_CALL(uint32_t, int32_t, int32_t, int32_t, int32_t, uint32_t);
+using FrameEntry = int32_t FX_CALL(EXTGF2005a*, uint32_t);
+using TextEntry = int32_t FX_CALL(const char*, uint32_t);
+using NoArgumentEntry = int32_t FX_CALL(uint32_t);
+using SaveEntry = int32_t FX_CALL(uint32_t, void*, const void*, int32_t, uint32_t);
+
+constexpr uint32_t kVersion = 0x0F000200;
+
+// One of each thing a command can leave, raised through the host's entries as a plug-in does.
+EXTGF2005a* LeaveOneOfEach(const char* text) {
+  Entry<MessageBoxEntry>("MessageBoxA")(nullptr, text, "caption", 0);
+  Entry<AlertMessageEntry>("FX_AlertMessage")(0, 0, 0, text, kVersion);
+  Entry<TextEntry>("FX_StartFinaleEdit")(text, kVersion);
+  return Entry<LoadFrameEntry>("FX_LoadTGF")(0, 1, 1, 0, 1, kVersion);
+}
 
 TEST_F(Changes, SeparateChangesInsideTheSelectionFromThoseOutside) {
   MakeScore(2, 3);
@@ -47,6 +77,73 @@ TEST_F(Changes, SeparateChangesInsideTheSelectionFromThoseOutside) {
   EXPECT_EQ(KeyEntryNumber(outside.entryRecords[1].key), otherStaff);
   EXPECT_EQ(outside.documentRecords.size(), 2u);
   EXPECT_EQ(outside.cells.size(), 1u);
+}
+
+// A run answers what happened since it started: the alerts, messages, frames and edits the
+// host held before belong to no command of it.
+TEST_F(Changes, ACommandRunAnswersWhatTheCommandLeftSinceItStarted) {
+  MakeScore(1, 1);
+  PutRecord(kTagTupletPrefs, ItemKey(0), std::vector<uint8_t>(30, 1));
+  LeaveOneOfEach("before");
+  CommandRun run(Host());
+
+  EXTGF2005a* frame = LeaveOneOfEach("during");
+  RecordKey key = ItemKey(0);
+  const std::vector<uint8_t> changed(30, 2);
+  Entry<SaveEntry>("FX_SaveEData")(kTagTupletPrefs, key.data(), changed.data(), 30, kVersion);
+
+  ASSERT_EQ(run.Alerts().size(), 1u);
+  EXPECT_EQ(run.Alerts()[0].text, "during");
+  ASSERT_EQ(run.Messages().size(), 1u);
+  EXPECT_EQ(run.Messages()[0].text, "during");
+  EXPECT_EQ(run.FramesUnfreed(), 1u);
+  EXPECT_EQ(run.EditsOpen(), 1u);
+  EXPECT_TRUE(run.LeftSomethingBehind());
+  EXPECT_EQ(run.CallCounts(), (std::map<std::string, uint64_t>{{"FX_AlertMessage", 1},
+                                                                {"FX_LoadTGF", 1},
+                                                                {"FX_SaveEData", 1},
+                                                                {"FX_StartFinaleEdit", 1},
+                                                                {"MessageBoxA", 1}}));
+  const DocumentChanges changes = run.Changes();
+  ASSERT_EQ(changes.records.size(), 1u);
+  EXPECT_EQ(changes.records[0].tag, kTagTupletPrefs);
+  EXPECT_EQ(*run.Before().records.Find(kTagTupletPrefs, ItemKey(0)), RecordBytes(30, 1))
+      << "the document before is a copy, not the host's";
+
+  // The answers are the host's as it is when asked.
+  Entry<FrameEntry>("FX_FreeTGF")(frame, kVersion);
+  Entry<NoArgumentEntry>("FX_EndFinaleEdit")(kVersion);
+  EXPECT_FALSE(run.LeftSomethingBehind());
+}
+
+// A plug-in's command through Invoke: the leftovers plug-in moves the first tuplet by one and
+// leaves its edit open (command 0) or a frame unfreed (command 1).
+TEST_F(Changes, ACommandRunInvokesThePluginAndSeesWhatItLeft) {
+  struct Case {
+    uint32_t command;
+    size_t edits;
+    size_t frames;
+  };
+  std::string error;
+  const std::unique_ptr<PluginLibrary> plugin = PluginLibrary::Open(LEFTOVERS_PLUGIN_PATH, error);
+  ASSERT_TRUE(plugin) << error;
+  for (const Case& c : {Case{0, 1, 0}, Case{1, 0, 1}}) {
+    SCOPED_TRACE(c.command);
+    ResetHost();
+    MakeScore(1, 1);
+    PutRecord(kTagTuplet, EntryKey(AddEntry(1, 1, 0, 1024, {{0, 0, 1}}).entryNumber),
+              std::vector<uint8_t>(30, 0));
+    plugin->StartUp(Host::kAnnouncedVersion);
+    const finalehost::Document kept = Document();
+    CommandRun run(Host(), kept);
+    EXPECT_EQ(&run.Before(), &kept) << "no copy of a document the caller keeps";
+    EREGION selection = Document().WholeDocument();
+    EXPECT_EQ(run.Invoke(*plugin, c.command, &selection), 1u);
+    EXPECT_EQ(run.EditsOpen(), c.edits);
+    EXPECT_EQ(run.FramesUnfreed(), c.frames);
+    EXPECT_EQ(run.Changes().CountOfTag(kTagTuplet), 1u);
+    EXPECT_TRUE(run.Alerts().empty());
+  }
 }
 
 }  // namespace

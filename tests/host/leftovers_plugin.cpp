@@ -9,7 +9,8 @@
 namespace {
 
 constexpr uint32_t kTupletTag = 0x45035450;
-constexpr uint32_t kVersion = 0x11000000;
+// What a plug-in of this framework passes with its host calls.
+constexpr uint32_t kVersion = FINALE_FRAMEWORK_VERSION;
 
 const char* const kMenuTexts[] = {"Leave an Edit Open", "Leave a Frame Unfreed"};
 

@@ -303,11 +303,7 @@ class ExportTest : public testsupport::HostFixture {
     PutRecord(kTagTuplet, EntryKey(entry.entryNumber, incidence), tuplet);
   }
 
-  void Use(finalehost::Document document) {
-    const int16_t number = Document().number;
-    Document() = std::move(document);
-    Document().number = number;
-  }
+  void Use(finalehost::Document document) { Host().OpenDocument(std::move(document)); }
 
   // Exports the current document and reads the text back as XML.
   const pugi::xml_node Exported() {

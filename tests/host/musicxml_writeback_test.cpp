@@ -127,9 +127,7 @@ class WriteBack : public testsupport::HostFixture {
 
   // Makes the file's document the host's and runs a command of the plug-in on all of it.
   void Run(const DocumentFile& file, uint32_t command, const TupletStyles* definition = nullptr) {
-    const int16_t number = Document().number;
-    Document() = file.document;
-    Document().number = number;
+    Host().OpenDocument(file.document);
     if (definition != nullptr) SetDefinition(*definition);
     std::string error;
     if (!plugin_) {

@@ -14,6 +14,7 @@
 #include "host/document/tags.h"
 #include "host/entries/entrytables.h"
 #include "host/entryregistry.h"
+#include "platform/platform.h"
 #include "tests/support/hostfixture.h"
 
 namespace {
@@ -458,11 +459,24 @@ TEST_F(HostOracle, ResetForgetsEverything) {
   Host().RefuseAlways(EntryId::FX_GetMaxLayers);
   Host().SetFailedLoadFiller([](uint32_t, uint8_t*, int32_t) { FAIL() << "kept after Reset"; });
   std::thread([] { Entry<NoArgumentEntry>("FX_CountParts")(kVersion); }).join();
-  Host().SetVersion(0x11000000);
-  ASSERT_EQ(finalehost::HostMessages::Current().All().size(), 1u);
+  Host().SetVersion(finalehost::Host::kAnnouncedVersion);
+  ClipRequest clip;
+  clip.region = Document().WholeDocument();
+  ASSERT_EQ(Entry<CopyCutEntry>("FX_CopyCutMusic")(&clip, 1, kVersion), 1);
+  Entry<TwoArgumentEntry>("FX_ScrollTo")(2, 1, kVersion);
+  Host().Window().documentWindowOpen = false;
+  Host().Fonts()[9] = "Engraver";
+  Host().SetStringResource(5, "kept?");
+  Host().SetAlertAnswerer([](const finalehost::Alert&) { return 6; });
+  Host().AddDocument(finalehost::Document{});
+  ASSERT_EQ(Host().CurrentDocumentNumber(), 2);
+  ASSERT_EQ(Host().Messages().All().size(), 1u);
 
   Host().Reset();
-  EXPECT_TRUE(finalehost::HostMessages::Current().All().empty());
+  EXPECT_EQ(Host().Documents().size(), 1u);
+  EXPECT_EQ(Host().CurrentDocumentNumber(), 1);
+  EXPECT_EQ(Document().score.MeasureCount(), 0);
+  EXPECT_EQ(Records().Size(), 0u);
   EXPECT_TRUE(Host().Messages().All().empty());
   EXPECT_TRUE(Host().Alerts().empty());
   EXPECT_TRUE(Host().Beeps().empty());
@@ -476,6 +490,17 @@ TEST_F(HostOracle, ResetForgetsEverything) {
   EXPECT_TRUE(Host().DataRecordCalls().empty());
   EXPECT_EQ(Host().Refusals(EntryId::FX_GetMaxLayers), 0u);
   EXPECT_EQ(Host().Version(), finalehost::Host::kDefaultVersion);
+  EXPECT_FALSE(Host().LoggingCalls());
+  EXPECT_TRUE(Host().Clipboard().empty());
+  EXPECT_EQ(Host().TakeClipboardToken(), 1) << "tokens count afresh";
+  EXPECT_TRUE(Host().Window().scrolls.empty());
+  EXPECT_TRUE(Host().Window().documentWindowOpen);
+  EXPECT_EQ(Host().Fonts().size(), 4u) << "the fonts of a new host";
+  EXPECT_EQ(Host().Fonts().at(1), "Maestro");
+  EXPECT_EQ(Host().StringResource(5), nullptr);
+  EXPECT_EQ(Entry<MessageBoxEntry>("MessageBoxA")(nullptr, "text", "caption", 4),
+            platform::ClosedMessageBoxAnswer(4))
+      << "no answerer is left: the box answers as if closed";
   EXPECT_EQ(Entry<NoArgumentEntry>("FX_GetMaxLayers")(kVersion), 4) << "no refusal is left";
   uint8_t block[26];
   RecordKey key = ItemKey(1);

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/messages.h"
+#include "host/host.h"
 #include "hostcall/finalepdk.h"
 #include "testhost.h"
 
@@ -71,7 +71,7 @@ class VersionTranslation : public HostTest {
     const auto calls = CallsOf(entry, c.tag);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].version, c.hostVersion);
-    const auto& messages = finalehost::HostMessages::Current().All();
+    const auto& messages = finalehost::Host::Current().Messages().All();
     if (c.warning == nullptr) {
       EXPECT_TRUE(messages.empty());
       return;
@@ -133,7 +133,7 @@ TEST_F(VersionTranslation, SizeQueriesAndDeletesKeepTheCallersVersion) {
     ASSERT_EQ(AllCalls().size(), 2u);
     EXPECT_EQ(AllCalls()[0].version, 0x08000000u);
     EXPECT_EQ(AllCalls()[1].version, 0x08000000u);
-    EXPECT_TRUE(finalehost::HostMessages::Current().All().empty());
+    EXPECT_TRUE(finalehost::Host::Current().Messages().All().empty());
   }
 }
 
@@ -142,7 +142,7 @@ TEST_F(VersionTranslation, EveryWrongCallWarnsAgain) {
   uint8_t block[10] = {};
   FX_SaveEData(0x53444746, key, block, 10, 0x08000000);
   FX_SaveEData(0x53444746, key, block, 10, 0x08000000);
-  EXPECT_EQ(finalehost::HostMessages::Current().All().size(), 2u);
+  EXPECT_EQ(finalehost::Host::Current().Messages().All().size(), 2u);
 }
 
 }  // namespace

@@ -1,9 +1,0 @@
-#include "host/messages.h"
-
-#include "host/host.h"
-
-namespace finalehost {
-
-HostMessages& HostMessages::Current() { return Host::Current().Messages(); }
-
-}  // namespace finalehost
