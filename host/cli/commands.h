@@ -20,9 +20,6 @@ struct DocumentFile;
 
 namespace finalehost::cli {
 
-// The host version the host announces unless told otherwise.
-inline constexpr uint32_t kDefaultHostVersion = 0x11000000;
-
 // "list PLUGIN": the plug-in's menu as the host receives it.
 void AddListCommand(CLI::App& app);
 // "run PLUGIN DOCUMENT --command C": one command on a document, its alerts and its changes.

@@ -43,10 +43,7 @@ void Export(const ExportOptions& options) {
   // The pitches are named by the framework, which asks this host: the document is its own.
   Host& host = Host::Current();
   host.Reset();
-  const int16_t number = host.CurrentDocument().number;
-  host.CurrentDocument() = std::move(file.document);
-  host.CurrentDocument().number = number;
-  const Document& current = host.CurrentDocument();
+  const Document& current = host.OpenDocument(std::move(file.document));
   const std::string source = DocumentFileName(options.input);
   std::string text;
   if (!ExportMusicXml(current, text, error)) return fail(source + ": " + error);

@@ -51,6 +51,7 @@ struct RunOptions {
   std::string document;
   std::string command;
   std::string measures;
+  std::string printedMeasures;
   std::string staves;
   std::string startPos;
   std::string endPos;
@@ -342,7 +343,8 @@ int RunCommand(const RunOptions& options) {
   // The file keeps its own selection whatever the command ran on.
   const EREGION storedSelection = document.selection;
   EREGION selection = document.selection;
-  const bool selectionGiven = !options.measures.empty() || !options.staves.empty() ||
+  const bool selectionGiven = !options.measures.empty() || !options.printedMeasures.empty() ||
+                              !options.staves.empty() ||
                               !options.startPos.empty() || !options.endPos.empty();
   const bool wholeDocument = !selectionGiven && selection.startMeasure == 0;
   if (selectionGiven || wholeDocument) selection = document.WholeDocument();
@@ -353,6 +355,14 @@ int RunCommand(const RunOptions& options) {
     if (!ParseRange(options.measures, first, last)) {
       return report.Fail("--measures: '" + options.measures +
                          "' is not a measure or range like 2-5");
+    }
+    selection.startMeasure = first;
+    selection.endMeasure = last;
+  }
+  if (!options.printedMeasures.empty()) {
+    std::string error;
+    if (!ParsePrintedRange(document, options.printedMeasures, first, last, error)) {
+      return report.Fail(error);
     }
     selection.startMeasure = first;
     selection.endMeasure = last;
@@ -543,7 +553,11 @@ void AddRunCommand(CLI::App& app) {
       ->required();
   run->add_option("-c,--command", options->command, "Menu text or menu index of the command")
       ->required();
-  run->add_option("--measures", options->measures, "Selected measures, e.g. 3 or 2-5");
+  CLI::Option* measures =
+      run->add_option("--measures", options->measures, "Selected measures, e.g. 3 or 2-5");
+  run->add_option("--printed-measures", options->printedMeasures,
+                  "Selected measures by the numbers the score prints, e.g. 0 or 12a-14")
+      ->excludes(measures);
   run->add_option("--staves", options->staves, "Selected staves by slot, e.g. 1 or 1-3");
   run->add_option("--start-pos", options->startPos, "First position in the first measure");
   run->add_option("--end-pos", options->endPos, "Last position in the last measure, or 'end'");

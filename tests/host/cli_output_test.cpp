@@ -542,6 +542,17 @@ TEST_F(CommandOutput, MeasuresChosenByTheirPrintedNumbers) {
   }
   const Outcome both = Host("show " + music.string() + " --measures 1 --printed-measures 0");
   EXPECT_EQ(both.exitCode, 2) << both.err;
+
+  // run selects the same way: Reset on "2a-2" changes the tuplets of measures 4 to 6 only.
+  const Outcome reset = Host(RunOn(music.string()) + " -c 0 --json --printed-measures 2a-2");
+  ASSERT_EQ(reset.exitCode, 0) << reset.err;
+  const Json ran = Json::parse(reset.out);
+  EXPECT_EQ(ran["selection"]["measures"], Json::array({4, 6})) << reset.out;
+  const Json shown = Json::parse(Host("show " + music.string() + " --json --differs").out);
+  std::vector<int> differing;
+  for (const Json& tuplet : shown["tuplets"]) differing.push_back(tuplet["place"]["measure"]);
+  EXPECT_EQ(differing, (std::vector<int>{1, 2, 3})) << shown.dump();
+  EXPECT_EQ(Host(RunOn(music.string()) + " -c 0 --printed-measures 9").exitCode, 2);
 }
 
 }  // namespace
