@@ -1,6 +1,8 @@
 #include "host/file/jsonfields.h"
 
 #include <algorithm>
+#include <cinttypes>
+#include <cstdio>
 #include <set>
 #include <utility>
 
@@ -283,8 +285,7 @@ int64_t JsonInteger(const ScoreJson& value, const std::string& where, int64_t lo
                          : static_cast<int64_t>(number.magnitude);
 }
 
-std::vector<uint8_t> JsonHexBytes(const ScoreJson& value, const std::string& where,
-                                  size_t exactSize) {
+std::vector<uint8_t> JsonHexBytes(const ScoreJson& value, const std::string& where) {
   if (!value.is_string()) throw ScoreFormatError(where, "expected hexadecimal bytes");
   const std::string& text = value.get_ref<const std::string&>();
   if (text.size() % 2 != 0) throw ScoreFormatError(where, "odd number of hexadecimal digits");
@@ -298,7 +299,13 @@ std::vector<uint8_t> JsonHexBytes(const ScoreJson& value, const std::string& whe
   for (size_t i = 0; i < text.size(); i += 2) {
     bytes.push_back(static_cast<uint8_t>(digit(text[i]) << 4 | digit(text[i + 1])));
   }
-  if (exactSize != 0 && bytes.size() != exactSize) {
+  return bytes;
+}
+
+std::vector<uint8_t> JsonHexBytes(const ScoreJson& value, const std::string& where,
+                                  size_t exactSize) {
+  std::vector<uint8_t> bytes = JsonHexBytes(value, where);
+  if (bytes.size() != exactSize) {
     throw ScoreFormatError(where, "expected " + std::to_string(exactSize) + " bytes");
   }
   return bytes;
@@ -315,16 +322,51 @@ std::string HexText(const uint8_t* bytes, size_t size) {
   return text;
 }
 
+std::string HexWordText(uint32_t value, int digits) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%0*" PRIX32, digits, value);
+  return text;
+}
+
+bool JsonSwitch(const ScoreJson& value, const std::string& where) {
+  if (!value.is_boolean()) throw ScoreFormatError(where, "expected true or false");
+  return value.get<bool>();
+}
+
+const ScoreJson& JsonList(const ScoreJson& value, const std::string& where) {
+  if (!value.is_array()) throw ScoreFormatError(where, "expected a list");
+  return value;
+}
+
 const ScoreJson& JsonObject(const ScoreJson& value, const std::string& where, const char* kind,
                             std::initializer_list<std::string_view> known) {
+  return JsonObject(value, where, kind, [&](std::string_view name) {
+    return std::find(known.begin(), known.end(), name) != known.end();
+  });
+}
+
+const ScoreJson& JsonObject(const ScoreJson& value, const std::string& where, const char* kind,
+                            const std::function<bool(std::string_view)>& isKnown) {
   if (!value.is_object()) throw ScoreFormatError(where, "expected an object");
   for (auto field = value.begin(); field != value.end(); ++field) {
-    if (std::find(known.begin(), known.end(), field.key()) == known.end()) {
+    if (!isKnown(field.key())) {
       throw ScoreFormatError(FieldPath(where == "/" ? "" : where, field.key()),
                              std::string("not a field of ") + kind);
     }
   }
   return value;
+}
+
+const ScoreJson& JsonField(const ScoreJson& object, const std::string& where, const char* key) {
+  if (!object.is_object()) throw ScoreFormatError(where, "expected an object");
+  auto found = object.find(key);
+  if (found == object.end()) throw ScoreFormatError(where, std::string("missing \"") + key + "\"");
+  return *found;
+}
+
+const ScoreJson* JsonOptionalField(const ScoreJson& object, const char* key) {
+  auto found = object.find(key);
+  return found == object.end() ? nullptr : &*found;
 }
 
 std::string LineAndColumn(const std::string& text, size_t offset) {

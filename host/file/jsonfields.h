@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
@@ -33,15 +34,34 @@ ScoreJson ParseJsonText(const std::string& text, int maxNesting);
 // A whole number within [low, high]: a JSON integer, or a string of decimal digits without
 // leading zeros, or "0x" and hexadecimal digits (as flag words are written).
 int64_t JsonInteger(const ScoreJson& value, const std::string& where, int64_t low, int64_t high);
-// Bytes written as hexadecimal digits; exactly `exactSize` of them unless it is 0.
+// Bytes written as hexadecimal digits, any number of them or exactly `exactSize`.
+std::vector<uint8_t> JsonHexBytes(const ScoreJson& value, const std::string& where);
 std::vector<uint8_t> JsonHexBytes(const ScoreJson& value, const std::string& where,
-                                  size_t exactSize = 0);
+                                  size_t exactSize);
 std::string HexText(const uint8_t* bytes, size_t size);
+// A flag word as the file writes it: "0x" and `digits` upper-case hexadecimal digits.
+std::string HexWordText(uint32_t value, int digits);
+
+bool JsonSwitch(const ScoreJson& value, const std::string& where);            // true or false
+const ScoreJson& JsonList(const ScoreJson& value, const std::string& where);  // a JSON array
 
 // Refuses a value that is not an object, and a field of it that is not in `known`: the host
 // would drop it on the next write. `kind` names the object in the error ("an entry").
 const ScoreJson& JsonObject(const ScoreJson& value, const std::string& where, const char* kind,
                             std::initializer_list<std::string_view> known);
+const ScoreJson& JsonObject(const ScoreJson& value, const std::string& where, const char* kind,
+                            const std::function<bool(std::string_view)>& isKnown);
+// The field `key` of the object at `where`, refused when missing; or null when it may be.
+const ScoreJson& JsonField(const ScoreJson& object, const std::string& where, const char* key);
+const ScoreJson* JsonOptionalField(const ScoreJson& object, const char* key);
+
+// The path of a field or an item below `where` ("/cells/3" and "entries").
+inline std::string JsonAt(const std::string& where, std::string_view key) {
+  return where + "/" + std::string(key);
+}
+inline std::string JsonAt(const std::string& where, size_t index) {
+  return where + "/" + std::to_string(index);
+}
 
 // "line 3, column 7" of a byte offset in the text.
 std::string LineAndColumn(const std::string& text, size_t offset);

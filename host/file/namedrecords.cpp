@@ -1,63 +1,47 @@
 #include "host/file/namedrecords.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cinttypes>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <span>
 #include <vector>
+
+#include "host/file/recordfields.h"
 
 namespace finalehost {
 
 namespace {
 
-enum class Width : uint8_t {
-  U8,       // unsigned byte
-  S16,      // signed 16-bit word
-  U16,      // unsigned 16-bit word
-  Flags16,  // 16-bit flag word, written in hexadecimal
-  S32,      // signed 32-bit word
-};
-
-struct Field {
-  const char* name;
-  int offset;
-  Width width;
-};
-
 // A list of signed 16-bit words at the given offsets, under one name.
 struct WordList {
   const char* name;
-  std::span<const int> offsets;
+  std::span<const size_t> offsets;
 };
 
+// The fields are numbers (U8, S16, U16, Flags16, S32) at byte offsets of the record.
 struct Layout {
   uint32_t tags[4];  // the record types sharing the layout (0: none)
   size_t size;
-  std::span<const Field> fields;
+  std::span<const RecordField> fields;
   WordList words;
 };
 
-constexpr Field kClefFields[] = {{"staffOffset", 0, Width::S16}};
-constexpr Field kGeneralPrefsFields[] = {{"octaveReference", 40, Width::S16}};  // 12 x octave base
-constexpr Field kStaffListFields[] = {{"staff", 0, Width::U16}};
-constexpr Field kMidiExpressionFields[] = {{"measurePos", 0, Width::S32}};
-constexpr Field kArticulationFields[] = {{"articulationID", 0, Width::S16}};
-constexpr Field kStaffSpecFields[] = {
-    {"transposition", 20, Width::Flags16},
-    {"fullNameTextBlock", 30, Width::U16},
+constexpr RecordField kClefFields[] = {{"staffOffset", FieldKind::S16, 0}};
+constexpr RecordField kGeneralPrefsFields[] = {{"octaveReference", FieldKind::S16, 40}};  // 12 x octave base
+constexpr RecordField kStaffListFields[] = {{"staff", FieldKind::U16, 0}};
+constexpr RecordField kMidiExpressionFields[] = {{"measurePos", FieldKind::S32, 0}};
+constexpr RecordField kArticulationFields[] = {{"articulationID", FieldKind::S16, 0}};
+constexpr RecordField kStaffSpecFields[] = {
+    {"transposition", FieldKind::Flags16, 20},
+    {"fullNameTextBlock", FieldKind::U16, 30},
 };
-constexpr Field kArticulationDefFields[] = {
-    {"mainSymbolChar", 0, Width::U8},       {"mainSymbolEffects", 1, Width::U8},
-    {"mainSymbolFont", 2, Width::U8},       {"mainSymbolSize", 3, Width::U8},
-    {"positionFlags", 10, Width::Flags16},  {"flippedSymbolChar", 12, Width::U8},
-    {"flippedSymbolEffects", 13, Width::U8}, {"flippedSymbolFont", 14, Width::U8},
-    {"flippedSymbolSize", 15, Width::U8},   {"definitionFlags", 22, Width::Flags16},
+constexpr RecordField kArticulationDefFields[] = {
+    {"mainSymbolChar", FieldKind::U8, 0},       {"mainSymbolEffects", FieldKind::U8, 1},
+    {"mainSymbolFont", FieldKind::U8, 2},       {"mainSymbolSize", FieldKind::U8, 3},
+    {"positionFlags", FieldKind::Flags16, 10},  {"flippedSymbolChar", FieldKind::U8, 12},
+    {"flippedSymbolEffects", FieldKind::U8, 13}, {"flippedSymbolFont", FieldKind::U8, 14},
+    {"flippedSymbolSize", FieldKind::U8, 15},   {"definitionFlags", FieldKind::Flags16, 22},
 };
 // The further values of a definition, which tell definitions apart.
-constexpr int kArticulationDefValues[] = {16, 18, 20, 28, 30, 36, 38, 40, 42, 44, 46};
+constexpr size_t kArticulationDefValues[] = {16, 18, 20, 28, 30, 36, 38, 40, 42, 44, 46};
 
 constexpr Layout kLayouts[] = {
     {{0x67626366}, 18, kClefFields, {}},                            // clef definitions
@@ -88,73 +72,14 @@ const Layout* LayoutOfTag(uint32_t tag) {
   return nullptr;
 }
 
-int WidthBytes(Width width) {
-  switch (width) {
-    case Width::U8: return 1;
-    case Width::S32: return 4;
-    default: return 2;
-  }
-}
-
 // Which bytes of the layout's records its fields name.
 std::vector<bool> NamedBytes(const Layout& layout) {
   std::vector<bool> named(layout.size, false);
-  for (const Field& field : layout.fields) {
-    for (int i = 0; i < WidthBytes(field.width); ++i) named[static_cast<size_t>(field.offset + i)] = true;
+  for (const RecordField& field : layout.fields) {
+    std::fill_n(named.begin() + static_cast<ptrdiff_t>(field.offset), FieldWidth(field.kind), true);
   }
-  for (int offset : layout.words.offsets) named[static_cast<size_t>(offset)] = named[static_cast<size_t>(offset) + 1] = true;
+  for (size_t offset : layout.words.offsets) named[offset] = named[offset + 1] = true;
   return named;
-}
-
-uint32_t ReadLittleEndian(const RecordBytes& bytes, int offset, int count) {
-  uint32_t value = 0;
-  for (int i = count - 1; i >= 0; --i) value = (value << 8) | bytes[static_cast<size_t>(offset + i)];
-  return value;
-}
-
-void WriteLittleEndian(RecordBytes& bytes, int offset, int count, uint32_t value) {
-  for (int i = 0; i < count; ++i) bytes[static_cast<size_t>(offset + i)] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-NamedJson FieldValue(const RecordBytes& bytes, const Field& field) {
-  const uint32_t raw = ReadLittleEndian(bytes, field.offset, WidthBytes(field.width));
-  switch (field.width) {
-    case Width::S16: return static_cast<int16_t>(raw);
-    case Width::S32: return static_cast<int32_t>(raw);
-    case Width::Flags16: {
-      char text[8];
-      std::snprintf(text, sizeof text, "0x%04" PRIX32, raw);
-      return text;
-    }
-    default: return raw;
-  }
-}
-
-int64_t Number(const NamedJson& value, const std::string& where, int64_t low, int64_t high) {
-  return JsonInteger(value, where, low, high);
-}
-
-uint32_t FieldBits(const NamedJson& value, const Field& field, const std::string& where) {
-  switch (field.width) {
-    case Width::U8: return static_cast<uint32_t>(Number(value, where, 0, UINT8_MAX));
-    case Width::S16: return static_cast<uint16_t>(Number(value, where, INT16_MIN, INT16_MAX));
-    case Width::S32: return static_cast<uint32_t>(Number(value, where, INT32_MIN, INT32_MAX));
-    default: return static_cast<uint32_t>(Number(value, where, 0, UINT16_MAX));
-  }
-}
-
-std::string HexText(const std::vector<uint8_t>& bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string text;
-  for (uint8_t byte : bytes) {
-    text += digits[byte >> 4];
-    text += digits[byte & 0xF];
-  }
-  return text;
-}
-
-std::vector<uint8_t> HexBytes(const NamedJson& value, const std::string& where) {
-  return JsonHexBytes(value, where);
 }
 
 }  // namespace
@@ -170,11 +95,13 @@ NamedJson NamedRecordFields(uint32_t tag, const RecordBytes& bytes) {
   const Layout* layout = LayoutOf(tag, bytes.size());
   NamedJson fields = NamedJson::object();
   if (layout == nullptr) return fields;
-  for (const Field& field : layout->fields) fields[field.name] = FieldValue(bytes, field);
+  for (const RecordField& field : layout->fields) {
+    fields[field.name] = NumberJson(bytes.data(), field.offset, field.kind);
+  }
   if (!layout->words.offsets.empty()) {
     NamedJson words = NamedJson::array();
-    for (int offset : layout->words.offsets) {
-      words.push_back(static_cast<int16_t>(ReadLittleEndian(bytes, offset, 2)));
+    for (size_t offset : layout->words.offsets) {
+      words.push_back(NumberJson(bytes.data(), offset, FieldKind::S16));
     }
     fields[layout->words.name] = words;
   }
@@ -184,7 +111,7 @@ NamedJson NamedRecordFields(uint32_t tag, const RecordBytes& bytes) {
     if (!named[i]) reserved.push_back(bytes[i]);
   }
   if (std::any_of(reserved.begin(), reserved.end(), [](uint8_t b) { return b != 0; })) {
-    fields["reserved"] = HexText(reserved);
+    fields["reserved"] = HexText(reserved.data(), reserved.size());
   }
   return fields;
 }
@@ -195,11 +122,10 @@ RecordBytes RecordFromFields(uint32_t tag, const NamedJson& fields, const std::s
   if (!fields.is_object()) throw NamedRecordError(path, "expected an object");
   RecordBytes bytes(layout->size, 0);
   size_t known = 0;
-  for (const Field& field : layout->fields) {
+  for (const RecordField& field : layout->fields) {
     const auto found = fields.find(field.name);
     if (found == fields.end()) throw NamedRecordError(path, std::string("missing \"") + field.name + "\"");
-    WriteLittleEndian(bytes, field.offset, WidthBytes(field.width),
-                      FieldBits(*found, field, path + "/" + field.name));
+    ReadNumber(*found, path + "/" + field.name, field.kind, field.offset, bytes.data());
     ++known;
   }
   if (!layout->words.offsets.empty()) {
@@ -210,18 +136,15 @@ RecordBytes RecordFromFields(uint32_t tag, const NamedJson& fields, const std::s
       throw NamedRecordError(where, "expected " + std::to_string(layout->words.offsets.size()) + " numbers");
     }
     for (size_t i = 0; i < layout->words.offsets.size(); ++i) {
-      const auto word = Number((*found)[i], where + "/" + std::to_string(i), INT16_MIN, INT16_MAX);
-      WriteLittleEndian(bytes, layout->words.offsets[i], 2, static_cast<uint16_t>(word));
+      ReadNumber((*found)[i], where + "/" + std::to_string(i), FieldKind::S16,
+                 layout->words.offsets[i], bytes.data());
     }
     ++known;
   }
   const std::vector<bool> named = NamedBytes(*layout);
   const auto unnamed = static_cast<size_t>(std::count(named.begin(), named.end(), false));
   if (const auto found = fields.find("reserved"); found != fields.end()) {
-    const std::vector<uint8_t> reserved = HexBytes(*found, path + "/reserved");
-    if (reserved.size() != unnamed) {
-      throw NamedRecordError(path + "/reserved", "expected " + std::to_string(unnamed) + " bytes");
-    }
+    const std::vector<uint8_t> reserved = JsonHexBytes(*found, path + "/reserved", unnamed);
     size_t next = 0;
     for (size_t i = 0; i < bytes.size(); ++i) {
       if (!named[i]) bytes[i] = reserved[next++];
@@ -232,7 +155,7 @@ RecordBytes RecordFromFields(uint32_t tag, const NamedJson& fields, const std::s
     for (const auto& [name, value] : fields.items()) {
       if (name == "reserved" || (!layout->words.offsets.empty() && name == layout->words.name)) continue;
       bool isField = false;
-      for (const Field& field : layout->fields) isField = isField || name == field.name;
+      for (const RecordField& field : layout->fields) isField = isField || name == field.name;
       if (!isField) throw NamedRecordError(path + "/" + name, "not a field of this record");
     }
   }

@@ -56,7 +56,13 @@ Document DocumentWithEveryByte() {
   entry.entryNumber = 10;
   entry.noteCount = -3;  // a count the host never hands out still survives the file
   document.score.Layer(3, 1, 0).push_back(entry);
-  document.score.SetNextEntryNumber(11);
+  entry.entryNumber = 11;
+  entry.noteCount = 12;  // every slot a note: no spare slots
+  document.score.Layer(3, 2, 1).push_back(entry);
+  entry.entryNumber = 12;
+  entry.noteCount = 13;  // past the slots: twelve notes and the count
+  document.score.Layer(3, 2, 2).push_back(entry);
+  document.score.SetNextEntryNumber(13);
   EDTTuplet2005 tuplet;
   std::memset(&tuplet, 0xFF, sizeof tuplet);  // patterns no style value stands for
   const auto* bytes = reinterpret_cast<const uint8_t*>(&tuplet);

@@ -91,17 +91,48 @@ std::string ReadError(const std::string& text) {
 
 Json& Entry(Json& file, size_t cell, size_t entry) { return file["cells"][cell]["entries"][entry]; }
 
+using Change = std::function<void(Json& file)>;
+
+// The small score with one fault, and the error it gets. The error names a path of the file,
+// or, with `at`, the line and column of the first `at` in the text (`offset` bytes on), found
+// in the text as written.
 struct BadFile {
   const char* fault;
-  void (*change)(Json& file);
-  const char* error;  // the whole message after "score.json: "
+  Change change = nullptr;
+  std::string error;  // after "score.json: " and the line and column of `at`
+  const char* at = nullptr;
+  size_t offset = 0;
+  // A change of the text once written (a field given twice, which JSON values cannot hold).
+  std::function<void(std::string& text)> edit = nullptr;
 };
 
 void ExpectRefused(const BadFile& bad) {
   SCOPED_TRACE(bad.fault);
   Json file = SmallScore();
-  bad.change(file);
-  EXPECT_EQ(ReadError(TextOf(file)), std::string("score.json: ") + bad.error);
+  if (bad.change) bad.change(file);
+  std::string text = TextOf(file);
+  if (bad.edit) bad.edit(text);
+  std::string place;
+  if (bad.at != nullptr) {
+    const size_t at = text.find(bad.at);
+    ASSERT_NE(at, std::string::npos) << bad.at;
+    place = PlaceOf(text, at + bad.offset) + ": ";
+  }
+  EXPECT_EQ(ReadError(text), "score.json: " + place + bad.error);
+}
+
+void ExpectRefused(std::initializer_list<BadFile> cases) {
+  for (const BadFile& bad : cases) ExpectRefused(bad);
+}
+
+// The small score with a change that the reader takes, as read.
+Document ReadWith(const Change& change) {
+  Json file = SmallScore();
+  change(file);
+  Document document;
+  std::string error;
+  EXPECT_TRUE(ParseScore(TextOf(file), "score.json", document, error)) << error;
+  return document;
 }
 
 TEST(ScoreReader, TheSmallScoreReadsAndWritesBack) {
@@ -113,65 +144,43 @@ TEST(ScoreReader, TheSmallScoreReadsAndWritesBack) {
 }
 
 TEST(ScoreReader, ANumberNoDoubleHoldsIsNamedWhereItStands) {
-  const struct {
-    const char* fault;
-    void (*change)(Json& file);
-    const char* number;
-  } cases[] = {
-      {"the version", [](Json& f) { f["version"] = Raw("1e999"); }, "1e999"},
-      {"a position", [](Json& f) { f["selection"]["startPos"] = Raw("1e400"); }, "1e400"},
-      {"a negative one", [](Json& f) { Entry(f, 0, 1)["duration"] = Raw("-2e308"); }, "-2e308"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.fault);
-    Json file = SmallScore();
-    c.change(file);
-    const std::string text = TextOf(file);
-    EXPECT_EQ(ReadError(text), "score.json: " + PlaceOf(text, text.find(c.number)) +
-                                   ": not a score document: number overflow parsing '" +
-                                   c.number + "'");
-  }
+  ExpectRefused({
+      {"the version", [](Json& f) { f["version"] = Raw("1e999"); },
+       "not a score document: number overflow parsing '1e999'", "1e999"},
+      {"a position", [](Json& f) { f["selection"]["startPos"] = Raw("1e400"); },
+       "not a score document: number overflow parsing '1e400'", "1e400"},
+      {"a negative one", [](Json& f) { Entry(f, 0, 1)["duration"] = Raw("-2e308"); },
+       "not a score document: number overflow parsing '-2e308'", "-2e308"},
+  });
 }
 
 // The format nests 8 deep (document, cells, cell, entries, entry, tuplets, tuplet, position).
 TEST(ScoreReader, NestingDeeperThanTheFormatIsRefusedWhereItStarts) {
-  const struct {
-    const char* fault;
-    void (*change)(Json& file);
-    const char* nesting;  // the written value
-    size_t ninthLevel;    // the bracket of it that opens level 9
-  } cases[] = {
+  // Named at the bracket that opens level 9, counted from the start of the written value.
+  const std::string tooDeep = "nested deeper than a score document is (8 levels)";
+  ExpectRefused({
       {"ten thousand lists as the staves", [](Json& f) {
          f["staves"] = Raw(std::string(10000, '[') + std::string(10000, ']'));
-       }, "[[[[", 7},
+       }, tooDeep, "[[[[", 7},
       {"a list in a tuplet's position", [](Json& f) {
          Entry(f, 0, 0)["tuplets"][0]["position"] = Raw("[[0], 0]");
-       }, "[[0], 0]", 1},
+       }, tooDeep, "[[0], 0]", 1},
       {"objects in an unknown field", [](Json& f) {
          f["cells"][0]["extra"] = Raw(R"({"a": {"b": {"c": {"d": {"e": {"f": {}}}}}}})");
-       }, R"({"a": {"b")", 30},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.fault);
-    Json file = SmallScore();
-    c.change(file);
-    const std::string text = TextOf(file);
-    EXPECT_EQ(ReadError(text), "score.json: " + PlaceOf(text, text.find(c.nesting) + c.ninthLevel) +
-                                   ": nested deeper than a score document is (8 levels)");
-  }
+       }, tooDeep, R"({"a": {"b")", 30},
+  });
   // Brackets in text are text.
-  Json file = SmallScore();
-  file["parts"] = {{{"id", 0}, {"name", std::string(20, '[') + "{\\\"["}}};
-  file["currentPart"] = 0;
-  Document document;
-  std::string error;
-  EXPECT_TRUE(ParseScore(TextOf(file), "score.json", document, error)) << error;
+  const Document document = ReadWith([](Json& f) {
+    f["parts"] = {{{"id", 0}, {"name", std::string(20, '[') + "{\\\"["}}};
+    f["currentPart"] = 0;
+  });
+  ASSERT_EQ(document.parts.size(), 1u);
   EXPECT_EQ(document.parts[0].name, std::string(20, '[') + "{\\\"[");
 }
 
 // Every number of the file fits its field, is whole, and is written in one way.
 TEST(ScoreReader, NumbersOutsideTheirFieldOrWrittenLooselyAreRefused) {
-  const BadFile cases[] = {
+  ExpectRefused({
       {"the largest unsigned JSON number as a position",
        [](Json& f) { Entry(f, 0, 1)["position"] = Raw("18446744073709551615"); },
        "/cells/0/entries/1/position: 18446744073709551615 is out of range -2147483648 to 2147483647"},
@@ -209,18 +218,16 @@ TEST(ScoreReader, NumbersOutsideTheirFieldOrWrittenLooselyAreRefused) {
          f["records"].push_back({{"tag", "gbcf"}, {"key", {1, 0, 0, 0}},
                                  {"fields", {{"staffOffset", Raw("18446744073709551615")}}}});
        }, "/records/1/fields/staffOffset: 18446744073709551615 is out of range -32768 to 32767"},
-  };
-  for (const BadFile& bad : cases) ExpectRefused(bad);
+  });
 
   // What the writer writes, and decimal text without leading zeros, still read.
-  Json file = SmallScore();
-  Entry(file, 0, 1)["flags"] = "0x40000000";
-  Entry(file, 0, 1)["position"] = "1024";
-  Entry(file, 0, 1)["duration"] = "-0";
-  file["measures"][1] = "0";
-  Document document;
-  std::string error;
-  ASSERT_TRUE(ParseScore(TextOf(file), "score.json", document, error)) << error;
+  const Document document = ReadWith([](Json& f) {
+    Entry(f, 0, 1)["flags"] = "0x40000000";
+    Entry(f, 0, 1)["position"] = "1024";
+    Entry(f, 0, 1)["duration"] = "-0";
+    f["measures"][1] = "0";
+  });
+  ASSERT_NE(document.score.FindLayer(1, 1, 0), nullptr);
   const EXENTRY& entry = (*document.score.FindLayer(1, 1, 0))[1];
   EXPECT_EQ(+entry.flags, kEntryNote);
   EXPECT_EQ(+entry.position, 1024);
@@ -230,7 +237,7 @@ TEST(ScoreReader, NumbersOutsideTheirFieldOrWrittenLooselyAreRefused) {
 
 // A field the reader does not know would be dropped on the next write.
 TEST(ScoreReader, AFieldTheFormatDoesNotHaveIsNamedWithItsPath) {
-  const BadFile cases[] = {
+  ExpectRefused({
       {"of the document", [](Json& f) { f["measure"] = {4096}; },
        "/measure: not a field of a score document"},
       {"of a cell", [](Json& f) { f["cells"][0]["entry"] = 1; }, "/cells/0/entry: not a field of a cell"},
@@ -272,43 +279,44 @@ TEST(ScoreReader, AFieldTheFormatDoesNotHaveIsNamedWithItsPath) {
       {"an instrument list given twice", [](Json& f) {
          f["instrumentLists"] = {{{"list", 3}, {"staves", {1}}}, {{"list", 3}, {"staves", {2}}}};
        }, "/instrumentLists/1/list: list 3 is given twice"},
-  };
-  for (const BadFile& bad : cases) ExpectRefused(bad);
+  });
 }
 
 // The library's own reader keeps the last of two fields of one name and drops the first.
-TEST(ScoreReader, AFieldGivenTwiceIsRefused) {
-  const struct {
-    const char* fault;
-    const char* field;  // where the second one goes, after the first
-    const char* error;
-  } cases[] = {
-      {"of the document", "\"nextEntryNumber\": 5,", "/nextEntryNumber: the field is given twice"},
-      {"of an entry", "\"number\": 2,", "/cells/0/entries/1/number: the field is given twice"},
-      {"of the definition", "\"placement\": 0,", "/defaultTuplet/placement: the field is given twice"},
-      {"of a tuplet", "       \"avoidStaff\": false,",  // indented as in an entry's tuplets
-       "/cells/0/entries/0/tuplets/0/avoidStaff: the field is given twice"},
+// The text of the field once more, before the first one.
+std::function<void(std::string&)> Twice(std::string field) {
+  return [field](std::string& text) {
+    const size_t at = text.find(field);
+    ASSERT_NE(at, std::string::npos) << field;
+    text.insert(at, field);
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.fault);
-    std::string text = FormatScore(SmallDocument());
-    const size_t at = text.find(c.field);
-    ASSERT_NE(at, std::string::npos);
-    text.insert(at, c.field);
-    EXPECT_EQ(ReadError(text), std::string("score.json: ") + c.error);
-  }
-  // In an object of many fields, as only a hostile file has, the reader keeps a set of names.
-  std::string text = FormatScore(SmallDocument());
-  std::string many;
-  for (int i = 0; i < 40; ++i) many += "\"x" + std::to_string(i) + "\": 0, ";
-  text.insert(1, many + "\"x7\": 0, ");
-  EXPECT_EQ(ReadError(text), "score.json: /x7: the field is given twice");
+}
+
+TEST(ScoreReader, AFieldGivenTwiceIsRefused) {
+  ExpectRefused({
+      {.fault = "of the document", .error = "/nextEntryNumber: the field is given twice",
+       .edit = Twice("\"nextEntryNumber\": 5,")},
+      {.fault = "of an entry", .error = "/cells/0/entries/1/number: the field is given twice",
+       .edit = Twice("\"number\": 2,")},
+      {.fault = "of the definition", .error = "/defaultTuplet/placement: the field is given twice",
+       .edit = Twice("\"placement\": 0,")},
+      {.fault = "of a tuplet",
+       .error = "/cells/0/entries/0/tuplets/0/avoidStaff: the field is given twice",
+       .edit = Twice("       \"avoidStaff\": false,")},  // indented as in an entry's tuplets
+      // In an object of many fields, as only a hostile file has, the reader keeps a set of names.
+      {.fault = "among many", .error = "/x7: the field is given twice",
+       .edit = [](std::string& text) {
+         std::string many;
+         for (int i = 0; i < 40; ++i) many += "\"x" + std::to_string(i) + "\": 0, ";
+         text.insert(1, many + "\"x7\": 0, ");
+       }},
+  });
 }
 
 // A layout the host knows has its size: a short Default Tuplet Definition was once taken for
 // one, zeros for the rest.
 TEST(ScoreReader, ARecordOfAKnownLayoutHasItsSize) {
-  const BadFile cases[] = {
+  ExpectRefused({
       {"a definition of one byte", [](Json& f) {
          f.erase("defaultTuplet");
          f["records"].push_back({{"tag", "pfTP"}, {"key", {0, 0, 0, 0}}, {"bytes", "01"}});
@@ -323,12 +331,11 @@ TEST(ScoreReader, ARecordOfAKnownLayoutHasItsSize) {
       {"a clef definition of 17 bytes", [](Json& f) {
          f["records"].push_back({{"tag", "gbcf"}, {"key", {1, 0, 0, 0}}, {"bytes", ZeroBytes(17)}});
        }, "/records/1/bytes: a record of this type has 18 bytes, not 17"},
-  };
-  for (const BadFile& bad : cases) ExpectRefused(bad);
+  });
 }
 
 TEST(ScoreReader, EntriesAreNumberedOnceAndTheirTupletsHaveTheFlag) {
-  const BadFile cases[] = {
+  ExpectRefused({
       {"twice in one layer", [](Json& f) { Entry(f, 0, 2)["number"] = 2; },
        "/cells/0/entries/2/number: entry 2 is given twice, first at /cells/0/entries/1"},
       {"twice in two cells", [](Json& f) { Entry(f, 1, 0)["number"] = 1; },
@@ -341,16 +348,13 @@ TEST(ScoreReader, EntriesAreNumberedOnceAndTheirTupletsHaveTheFlag) {
        }, "/cells/0/entries/2/flags: entry 3 has tuplets but not the tuplet flag (0x00080000)"},
       {"the next number in use", [](Json& f) { f["nextEntryNumber"] = 4; },
        "/nextEntryNumber: the host would number a new entry 4, and entry 4 exists"},
-  };
-  for (const BadFile& bad : cases) ExpectRefused(bad);
+  });
 
   // Entry number 0 is no number: any number of entries may have it.
-  Json file = SmallScore();
-  Entry(file, 0, 1)["number"] = 0;
-  Entry(file, 0, 2)["number"] = 0;
-  Document document;
-  std::string error;
-  EXPECT_TRUE(ParseScore(TextOf(file), "score.json", document, error)) << error;
+  ReadWith([](Json& f) {
+    Entry(f, 0, 1)["number"] = 0;
+    Entry(f, 0, 2)["number"] = 0;
+  });
 }
 
 // A frame counts its entries and its tuplets in 16-bit words, and an entry's key numbers its
@@ -363,56 +367,80 @@ std::string ListOf(size_t count, const std::function<std::string(size_t)>& item)
 }
 
 TEST(ScoreReader, AnEntryHasNoMoreTupletsThanItsKeyNumbers) {
-  Json file = SmallScore();
-  const std::string tuplet = file["defaultTuplet"].dump();
-  Entry(file, 0, 0)["tuplets"] = Raw(ListOf(32769, [&](size_t) { return tuplet; }));
-  EXPECT_EQ(ReadError(TextOf(file)),
-            "score.json: /cells/0/entries/0/tuplets/32768: an entry's key numbers its tuplets 0 "
-            "to 32767; this is one more");
-  ExpectRefused({"a tuplet record past the last incidence", [](Json& f) {
-                   f["records"].push_back({{"tag", "0x45035450"}, {"key", {1, 0, 32768, 0}},
-                                           {"bytes", ZeroBytes(kTupletSize)}});
-                 }, "/records/1/key/2: incidence 32768 is past what an entry's key numbers (0 to 32767)"});
+  ExpectRefused({
+      {"a tuplet past the last incidence", [](Json& f) {
+         const std::string tuplet = f["defaultTuplet"].dump();
+         Entry(f, 0, 0)["tuplets"] = Raw(ListOf(32769, [&](size_t) { return tuplet; }));
+       }, "/cells/0/entries/0/tuplets/32768: an entry's key numbers its tuplets 0 to 32767; this "
+          "is one more"},
+      {"a tuplet record past the last incidence", [](Json& f) {
+         f["records"].push_back({{"tag", "0x45035450"}, {"key", {1, 0, 32768, 0}},
+                                 {"bytes", ZeroBytes(kTupletSize)}});
+       }, "/records/1/key/2: incidence 32768 is past what an entry's key numbers (0 to 32767)"},
+  });
+}
+
+// Entry 1 with tuplets 0 to count - 1, given as records; entries 2 and 3 in the same layer.
+Change TupletsOfEntry1(size_t count) {
+  return [count](Json& f) {
+    Entry(f, 0, 0).erase("tuplets");
+    const std::string bytes = ZeroBytes(kTupletSize);
+    f["records"] = Raw(ListOf(count, [&](size_t i) {
+      return R"({"tag":"0x45035450","key":[1,0,)" + std::to_string(i) + R"(,0],"bytes":")" +
+             bytes + "\"}";
+    }));
+  };
+}
+
+// The layer of cell 0 as `count` entries numbered from 10.
+Change EntriesOfCell0(size_t count) {
+  return [count](Json& f) {
+    f["cells"][0]["entries"] = Raw(ListOf(count, [](size_t i) {
+      return R"({"number":)" + std::to_string(10 + i) +
+             R"(,"position":0,"duration":0,"flags":0,"notes":[]})";
+    }));
+    f["nextEntryNumber"] = 10 + count;
+  };
 }
 
 // Each parse of a whole layer's worth takes a while: one test per count, to run side by side.
-bool Reads(const std::string& text) {
-  Document document;
-  std::string error;
-  EXPECT_TRUE(ParseScore(text, "score.json", document, error)) << error;
-  return error.empty();
-}
-
 TEST(ScoreReader, ALayerHasNoMoreTupletsThanAFrameCounts) {
-  // Entry 1 with tuplets 0 to count - 1, given as records; entries 2 and 3 in the same layer.
-  auto withTuplets = [](size_t count) {
-    Json file = SmallScore();
-    Entry(file, 0, 0).erase("tuplets");
-    const std::string bytes = ZeroBytes(kTupletSize);
-    file["records"] = Raw(ListOf(count, [&](size_t i) {
-      return R"({"tag":"0x45035450","key":[1,0,)" + std::to_string(i) + R"(,0],"bytes":")" + bytes + "\"}";
-    }));
-    return TextOf(file);
-  };
-  EXPECT_EQ(ReadError(withTuplets(32768)),
-            "score.json: /cells/0/entries: 32768 tuplets in one layer, more than a frame counts "
-            "(32767)");
-  EXPECT_TRUE(Reads(withTuplets(32767)));
+  ExpectRefused({"one more than a frame counts", TupletsOfEntry1(32768),
+                 "/cells/0/entries: 32768 tuplets in one layer, more than a frame counts (32767)"});
+  ReadWith(TupletsOfEntry1(32767));
 }
 
 TEST(ScoreReader, ALayerHasNoMoreEntriesThanAFrameCounts) {
-  auto withEntries = [](size_t count) {
-    Json file = SmallScore();
-    file["cells"][0]["entries"] = Raw(ListOf(count, [](size_t i) {
-      return R"({"number":)" + std::to_string(10 + i) + R"(,"position":0,"duration":0,"flags":0,"notes":[]})";
-    }));
-    file["nextEntryNumber"] = 10 + count;
-    return TextOf(file);
+  ExpectRefused({"one more than a frame counts", EntriesOfCell0(32768),
+                 "/cells/0/entries: 32768 entries in one layer, more than a frame counts (32767)"});
+  ReadWith(EntriesOfCell0(32767));
+}
+
+// Bytes kept as they are fill exactly the place they come from: spare note slots given past
+// the twelfth note once overwrote the entry's position and what follows it.
+TEST(ScoreReader, BytesKeptAsTheyAreHaveTheSizeOfTheirPlace) {
+  auto twelveNotes = [](Json& f) {
+    Json& notes = Entry(f, 0, 1)["notes"];
+    while (notes.size() < 12) notes.push_back(notes[0]);
   };
-  EXPECT_EQ(ReadError(withEntries(32768)),
-            "score.json: /cells/0/entries: 32768 entries in one layer, more than a frame counts "
-            "(32767)");
-  EXPECT_TRUE(Reads(withEntries(32767)));
+  ExpectRefused({
+      {"spare slots after twelve notes", [&](Json& f) {
+         twelveNotes(f);
+         Entry(f, 0, 1)["spareNotes"] = "ffffffff";
+       }, "/cells/0/entries/1/spareNotes: expected 0 bytes"},
+      {"spare slots after one note, one slot short", [](Json& f) {
+         Entry(f, 0, 1)["spareNotes"] = ZeroBytes(100);
+       }, "/cells/0/entries/1/spareNotes: expected 110 bytes"},
+      {"an entry's reserved bytes", [](Json& f) { Entry(f, 0, 1)["reserved"] = ZeroBytes(5); },
+       "/cells/0/entries/1/reserved: expected 6 bytes"},
+      {"a tuplet's reserved bytes", [](Json& f) { f["defaultTuplet"]["reserved"] = ZeroBytes(9); },
+       "/defaultTuplet/reserved: expected 8 bytes"},
+  });
+  const Document read = ReadWith([&](Json& f) {
+    twelveNotes(f);
+    Entry(f, 0, 1)["spareNotes"] = "";
+  });
+  EXPECT_EQ(+(*read.score.FindLayer(1, 1, 0))[1].position, 1024);
 }
 
 // The writer stops at the last incidence a key numbers, whatever the document holds: its 16-bit
@@ -468,15 +496,10 @@ TEST(ScoreReader, AStoredSelectionLiesInTheDocument) {
        "/selection/endSlot: slot 3 is not from the start slot to 2"},
   };
   for (const Case& c : cases) {
-    Json file = SmallScore();
-    const Document with = [&] {
-      Document document = SmallDocument();
-      document.selection = c.selection;
-      return document;
-    }();
-    file["selection"] = Json::parse(FormatScore(with))["selection"];
-    SCOPED_TRACE(c.fault);
-    EXPECT_EQ(ReadError(TextOf(file)), std::string("score.json: ") + c.error);
+    Document with = SmallDocument();
+    with.selection = c.selection;
+    const Json selection = Json::parse(FormatScore(with))["selection"];
+    ExpectRefused({c.fault, [&](Json& f) { f["selection"] = selection; }, c.error});
   }
 }
 

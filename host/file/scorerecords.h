@@ -1,0 +1,20 @@
+// The host records of a score file, each one table of fields (scorerecords.cpp): the tuplet
+// record, which the Default Tuplet Definition shares, the entry with its notes, the stored
+// selection and the document window.
+#pragma once
+
+#include "host/document/document.h"
+#include "host/file/recordfields.h"
+#include "hostcall/records.h"
+
+namespace finalehost {
+
+// EDTTuplet2005, by its bytes: the style settings as the record stores their bits, so that
+// every record reads back as it was.
+extern const RecordTable kTupletFields;
+// EXENTRY; its field "tuplets" is the document's to write and read.
+extern const RecordCodec<EXENTRY> kEntryFields;
+extern const RecordCodec<EREGION> kSelectionFields;
+extern const RecordCodec<WindowState> kWindowFields;
+
+}  // namespace finalehost
