@@ -123,6 +123,13 @@ inline constexpr uint16_t kShapeMask = 0x3000;
 inline constexpr uint16_t kShapeFirst = 0x2000;   // shape 1
 inline constexpr uint16_t kShapeSecond = 0x1000;  // shape 2
 inline constexpr uint16_t kAppearanceFirstBit = 0x8000;
+// The single style flags one by one; their meaning is the host's, so each is named by its bit.
+inline constexpr uint16_t kStyleFlag7 = 0x0080;
+inline constexpr uint16_t kStyleFlag8 = 0x0100;
+inline constexpr uint16_t kStyleFlag9 = 0x0200;
+inline constexpr uint16_t kStyleFlag10 = 0x0400;
+inline constexpr uint16_t kStyleFlag11 = 0x0800;
+inline constexpr uint16_t kStyleFlag14 = 0x4000;
 
 // optionFlags: four switches (bits 0-3), the appearance's second bit (4); bits 5-15 belong to
 // the host and are never touched.
@@ -144,6 +151,9 @@ static_assert(((kNumberStyleMask | kPlacementMask | kSingleStyleFlags | kShapeMa
 static_assert((kNumberStyleMask | kPlacementMask | kSingleStyleFlags | kShapeMask |
                kAppearanceFirstBit) == 0xFFFF);
 static_assert((kShapeFirst | kShapeSecond) == kShapeMask && (kShapeFirst & kShapeSecond) == 0);
+// The six flags, one bit each, make up the mask: no two name the same bit.
+static_assert((kStyleFlag7 | kStyleFlag8 | kStyleFlag9 | kStyleFlag10 | kStyleFlag11 |
+               kStyleFlag14) == kSingleStyleFlags);
 static_assert((kAlwaysFlat & kBracketFullDuration) == 0 && (kCenterUsingDuration & kAvoidStaff) == 0);
 static_assert(((kAlwaysFlat | kBracketFullDuration) & (kCenterUsingDuration | kAvoidStaff)) == 0);
 static_assert((kOptionSwitches & kAppearanceSecondBit) == 0 &&

@@ -34,9 +34,8 @@ FCTupletChanger::TUPLETMODE ModeForMenuIndex(int16_t menuIndex) {
 
 void FillMenuItem(const CommandRow& row, MenuItemRecord& item) {
   CopyZeroPadded(item.menuText, row.menuText);
-  // Every description is longer than the field: it holds their first 64 characters exactly.
-  static_assert(sizeof "Set the Default Tuplet Definition to all the tuplets in the selected "
-                       "region." > sizeof MenuItemRecord::description);
+  // Every description is at least as long as the field (checked beside the table): the field
+  // holds its first 64 characters exactly.
   std::memcpy(item.description, row.description, sizeof item.description);
   CopyZeroPadded(item.shortTitle, row.shortTitle);
   item.option1 = 1;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "plugin/extension.h"
 #include "plugin/tupletchanger.h"
@@ -29,6 +30,18 @@ inline constexpr CommandRow kCommandTable[] = {
      "Change the Default Tuplet Definition to the tuplet in the selected region.",
      "Change Tuplet Defaults"},
 };
+
+// FillMenuItem copies the first 64 characters of every description as they are: each row's
+// description must be at least as long as the field.
+constexpr bool EveryDescriptionFillsItsField() {
+  for (const CommandRow& row : kCommandTable) {
+    if (std::string_view(row.description).size() < sizeof MenuItemRecord::description) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(EveryDescriptionFillsItsField());
 
 // The row offered for a menu index (low 16 bits, signed), or null past the last command.
 const CommandRow* CommandForMenuIndex(int16_t menuIndex);

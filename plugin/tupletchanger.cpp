@@ -5,6 +5,7 @@
 #include "framework/regions/ui.h"
 #include "framework/entries/regionbrowsers.h"
 #include "framework/entries/tuplet.h"
+#include "hostcall/records.h"
 #include "plugin/tupletprefs.h"
 
 namespace {
@@ -29,7 +30,8 @@ constexpr const char* kNoDefinitionText =
     "nothing.";
 constexpr const char* kNoDefinitionCaption = "Default Tuplet Definition";
 
-bool Bit(uint16_t word, int bit) { return (word >> bit) & 1; }
+// Whether two flag words agree in the bits of `mask`.
+bool Same(uint16_t a, uint16_t b, uint16_t mask) { return ((a ^ b) & mask) == 0; }
 
 }  // namespace
 
@@ -41,22 +43,23 @@ bool FCOneTupletCounter::Iterate(__FCBase*) {
 bool FCTupletChanger::IsTupletMatched(FCTuplet* tuplet, bool comparePosition) {
   const EDTTuplet2005& t = tuplet->Record();
   const EDTTuplet2005& d = prefs_->Record();
+  using namespace tupletbits;
   if (prefs_->GetPlacementMode() != tuplet->GetPlacementMode()) return false;
-  if (Bit(d.styleFlags, 14) != Bit(t.styleFlags, 14)) return false;
-  if (Bit(d.optionFlags, 3) != Bit(t.optionFlags, 3)) return false;
-  if (Bit(d.styleFlags, 7) != Bit(t.styleFlags, 7)) return false;
-  if (Bit(d.styleFlags, 11) != Bit(t.styleFlags, 11)) return false;
+  if (!Same(d.styleFlags, t.styleFlags, kStyleFlag14)) return false;
+  if (!Same(d.optionFlags, t.optionFlags, kAvoidStaff)) return false;
+  if (!Same(d.styleFlags, t.styleFlags, kStyleFlag7)) return false;
+  if (!Same(d.styleFlags, t.styleFlags, kStyleFlag11)) return false;
   if (prefs_->GetNumberStyle() != tuplet->GetNumberStyle()) return false;
   if (prefs_->GetShapeStyle() != tuplet->GetShapeStyle()) return false;
-  if (Bit(d.styleFlags, 9) != Bit(t.styleFlags, 9)) return false;
+  if (!Same(d.styleFlags, t.styleFlags, kStyleFlag9)) return false;
   if (prefs_->GetAppearanceMode() != tuplet->GetAppearanceMode()) return false;
-  if (Bit(d.optionFlags, 0) != Bit(t.optionFlags, 0)) return false;
-  if (Bit(d.optionFlags, 1) != Bit(t.optionFlags, 1)) return false;
+  if (!Same(d.optionFlags, t.optionFlags, kAlwaysFlat)) return false;
+  if (!Same(d.optionFlags, t.optionFlags, kBracketFullDuration)) return false;
   if (comparePosition && (d.position1 != t.position1 || d.position2 != t.position2)) return false;
-  if (Bit(d.optionFlags, 2) != Bit(t.optionFlags, 2)) return false;
-  if (Bit(d.styleFlags, 8) != Bit(t.styleFlags, 8)) return false;
+  if (!Same(d.optionFlags, t.optionFlags, kCenterUsingDuration)) return false;
+  if (!Same(d.styleFlags, t.styleFlags, kStyleFlag8)) return false;
   if (d.setting1 != t.setting1 || d.setting2 != t.setting2) return false;
-  if (Bit(d.styleFlags, 10) != Bit(t.styleFlags, 10)) return false;
+  if (!Same(d.styleFlags, t.styleFlags, kStyleFlag10)) return false;
   return d.setting3 == t.setting3 && d.setting4 == t.setting4 && d.setting5 == t.setting5 &&
          d.setting6 == t.setting6 && d.setting7 == t.setting7;
 }

@@ -10,7 +10,7 @@
 
 class FCFontInfo;
 
-class FCArticulationDef : public __FCFixedSizeRecord<__FCNoInciOther, 48> {
+class FCArticulationDef : public __FCFixedSizeRecord<FCArticulationDef, __FCNoInciOther, 48> {
  public:
   static constexpr int kFontNameCapacity = 256;
 

@@ -74,16 +74,6 @@ __FCBaseData* __FCBaseData::CreateClone() {
   return clone;
 }
 
-void __FCBaseData::CloneMemoryInto(__FCBaseData* source, uint8_t* ownBlock, int32_t size) {
-  if (source->dataBlock_ != nullptr) {
-    std::memcpy(ownBlock, source->dataBlock_, static_cast<size_t>(size));
-  } else {
-    std::memset(ownBlock, 0, static_cast<size_t>(size));
-  }
-  dataBlock_ = ownBlock;
-  dataSize_ = size;
-}
-
 bool __FCBaseData::CreateDataRecord() {
   const uint32_t version = EnigmaVersion();
   const int32_t size = DataSizeSave();

@@ -66,9 +66,6 @@ class __FCBaseData : public __FCBase {
   // The key's 16-bit words (little-endian, as the host reads them).
   void SetKeyWord(int index, uint16_t value);
   uint16_t GetKeyWord(int index) const;
-  // CloneMemoryFrom of a fixed-size record: copies `size` bytes of the source's block (a record
-  // of the same class) into the object's own array and makes that the block.
-  void CloneMemoryInto(__FCBaseData* source, uint8_t* ownBlock, int32_t size);
 
   uint32_t customTag_ = 0;
   uint8_t* dataBlock_ = nullptr;

@@ -97,7 +97,7 @@ bool __FCEntryDetail::LoadNext() { return LoadNextIncidence(*this); }
 void __FCEntryDetail::_SetEntryFlag(FCNoteEntry* entry, bool on) {
   // An entry without a record has no flags to keep.
   if (entry == nullptr || entry->GetEntryRecord() == nullptr) return;
-  Set32BitFlag(EntryFlagsWord(entry->GetEntryRecord()), kEntryNoteDetail, on);
+  SetEntryFlags(*this, entry->GetEntryRecord(), kEntryNoteDetail, on);
 }
 
 bool __FCEntryDetail::SaveNew() {

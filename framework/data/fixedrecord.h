@@ -1,31 +1,78 @@
 // The storage of a fixed-size record: its bytes live in an array inside the object, which
-// Allocate() answers and cloning copies into. The array starts zeroed.
+// Allocate() answers and cloning copies into. The array starts zeroed; a class whose new
+// objects hold other bytes (a new text block) writes them in its constructor, and a class whose
+// new objects are ready to use points the data block at the array there as well.
+//
+// `Self` is the class itself (class FCClefDef : public __FCFixedSizeRecord<FCClefDef, ...>):
+// its objects, and those of the classes derived from it, are the records a clone copies from.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include "framework/data/basedata.h"
 #include "framework/data/recordbytes.h"
 
-template <typename Family, int32_t Size>
+template <typename Self, typename Family, int32_t Size>
 class __FCFixedSizeRecord : public Family {
  public:
   static constexpr int32_t kRecordSize = Size;
 
+  // A class with more than one layout answers the running one's size, at most Size.
   int32_t DataSizeLoad() override { return Size; }
   void* Allocate() override { return record_; }
+  // A copy of the source's record array, filled: the data block on the own array and the size
+  // DataSizeLoad(), whether or not the source was loaded. Only a record of this class (or of a
+  // class derived from it) has the bytes: from any other the object is left unloaded, so that a
+  // save cannot store the bytes it held before as if they were the source's.
   void CloneMemoryFrom(__FCBaseData* source) override {
-    this->CloneMemoryInto(source, record_, Size);
+    this->dataBlock_ = record_;
+    const __FCFixedSizeRecord* same = dynamic_cast<const Self*>(source);
+    if (same == nullptr) {
+      this->dataSize_ = 0;
+      return;
+    }
+    std::memcpy(record_, same->record_, sizeof record_);
+    this->dataSize_ = DataSizeLoad();
   }
 
  protected:
   // The record's fields, read and written in the array whether or not a load has pointed the
   // data block at it yet.
-  uint8_t ReadU8(int offset) const { return record_[offset]; }
-  void WriteU8(int offset, uint8_t value) { record_[offset] = value; }
-  int16_t ReadS16(int offset) const { return recordbytes::ReadS16(record_, offset); }
+  uint8_t ReadU8(int offset) const { return recordbytes::ReadU8(record_, offset); }
+  int8_t ReadS8(int offset) const { return recordbytes::ReadS8(record_, offset); }
   uint16_t ReadU16(int offset) const { return recordbytes::ReadU16(record_, offset); }
+  int16_t ReadS16(int offset) const { return recordbytes::ReadS16(record_, offset); }
+  uint32_t ReadU32(int offset) const { return recordbytes::ReadU32(record_, offset); }
+  int32_t ReadS32(int offset) const { return recordbytes::ReadS32(record_, offset); }
+  void WriteU8(int offset, uint8_t value) { recordbytes::WriteU8(record_, offset, value); }
+  void WriteS8(int offset, int8_t value) { recordbytes::WriteS8(record_, offset, value); }
   void WriteU16(int offset, uint16_t value) { recordbytes::WriteU16(record_, offset, value); }
+  void WriteS16(int offset, int16_t value) { recordbytes::WriteS16(record_, offset, value); }
+  void WriteU32(int offset, uint32_t value) { recordbytes::WriteU32(record_, offset, value); }
+  void WriteS32(int offset, int32_t value) { recordbytes::WriteS32(record_, offset, value); }
+  // Sets (state true) or clears the mask bits of the 16-bit flag word at `offset`.
+  void SetFlagU16(int offset, uint16_t mask, bool state) {
+    uint16_t word = ReadU16(offset);
+    this->Set16BitFlag(&word, mask, state);
+    WriteU16(offset, word);
+  }
+
+  // The whole record as the packed struct that lays it out, copied out and in: the struct's
+  // fields are then read and written on the copy, never through a pointer into the array.
+  template <typename Layout>
+  Layout ReadLayout() const {
+    static_assert(sizeof(Layout) == Size && std::is_trivially_copyable_v<Layout>);
+    Layout layout;
+    std::memcpy(&layout, record_, sizeof layout);
+    return layout;
+  }
+  template <typename Layout>
+  void WriteLayout(const Layout& layout) {
+    static_assert(sizeof(Layout) == Size && std::is_trivially_copyable_v<Layout>);
+    std::memcpy(record_, &layout, sizeof layout);
+  }
 
   alignas(4) uint8_t record_[Size] = {};
 };

@@ -1,6 +1,5 @@
 #include "framework/data/keysignature.h"
 
-#include "framework/data/recordbytes.h"
 #include "framework/data/string.h"
 
 namespace {
@@ -16,13 +15,9 @@ bool IsLetter(int letter) { return letter >= 0 && letter < kLetters; }
 
 FCKeySignature::FCKeySignature() { dataBlock_ = record_; }
 
-void FCKeySignature::CloneMemoryFrom(__FCBaseData* source) {
-  CloneMemoryInto(source, record_, kRecordSize);
-}
+uint16_t FCKeySignature::GetKeyValue() const { return ReadU16(0); }
 
-uint16_t FCKeySignature::GetKeyValue() const { return recordbytes::ReadU16(record_, 0); }
-
-void FCKeySignature::SetKeyValue(uint16_t value) { recordbytes::WriteU16(record_, 0, value); }
+void FCKeySignature::SetKeyValue(uint16_t value) { WriteU16(0, value); }
 
 int FCKeySignature::Mode() const {
   const uint16_t value = GetKeyValue();

@@ -8,23 +8,18 @@
 
 #include <cstdint>
 
-#include "framework/data/basedata.h"
+#include "framework/data/fixedrecord.h"
 
 class FCString;
 
-class FCKeySignature : public __FCBaseData {
+class FCKeySignature : public __FCFixedSizeRecord<FCKeySignature, __FCBaseData, 2> {
  public:
-  static constexpr int32_t kRecordSize = 2;
-
   // C major. dataSize stays 0: the object is no host record, and its Save() calls nothing.
   FCKeySignature();
 
   const char* ClassName() override { return "FCKeySignature"; }
   uint32_t Tag() override { return 0; }
-  int32_t DataSizeLoad() override { return kRecordSize; }
-  void* Allocate() override { return record_; }
   __FCBaseData* CreateObject() override { return new FCKeySignature; }
-  void CloneMemoryFrom(__FCBaseData* source) override;
   // There is no record to load.
   bool LoadFirst() override { return false; }
 
@@ -57,6 +52,4 @@ class FCKeySignature : public __FCBaseData {
   int8_t AccidentalCount() const { return static_cast<int8_t>(GetKeyValue() & 0xFF); }
   // The high byte, or -1 (neither major nor minor) when bit 14 or 15 is set.
   int Mode() const;
-
-  uint8_t record_[kRecordSize] = {};
 };

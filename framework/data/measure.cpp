@@ -1,7 +1,6 @@
 #include "framework/data/measure.h"
 
 #include "framework/data/keysignature.h"
-#include "framework/data/recordbytes.h"
 #include "hostcall/versions.h"
 
 namespace {
@@ -37,20 +36,6 @@ FCKeySignature* FCMeasure::GetKeySignature() {
   return keySignature_;
 }
 
-void FCMeasure::CloneMemoryFrom(__FCBaseData* source) {
-  CloneMemoryInto(source, record_, kRecordSize);
-}
-
-uint16_t FCMeasure::ReadFlags(int offset) const { return recordbytes::ReadU16(record_, offset); }
-
-void FCMeasure::WriteFlags(int offset, uint16_t value) {
-  recordbytes::WriteU16(record_, offset, value);
-}
-
-void FCMeasure::SetFlag(int offset, uint16_t mask, bool state) {
-  Set16BitFlag(reinterpret_cast<uint16_t*>(record_ + offset), mask, state);
-}
-
 void FCMeasure::SetDisplay(uint16_t auxMask, uint16_t meMask, DISPLAY_STATES state) {
   switch (state) {
     case 0:
@@ -71,8 +56,8 @@ void FCMeasure::SetDisplay(uint16_t auxMask, uint16_t meMask, DISPLAY_STATES sta
 }
 
 FCMeasure::DISPLAY_STATES FCMeasure::GetDisplay(uint16_t auxMask, uint16_t meMask) const {
-  if ((ReadFlags(kAuxFlagsOffset) & auxMask) != 0) return DISPLAY_STATES{2};
-  if ((ReadFlags(kMeFlagsOffset) & meMask) != 0) return DISPLAY_STATES{1};
+  if ((ReadU16(kAuxFlagsOffset) & auxMask) != 0) return DISPLAY_STATES{2};
+  if ((ReadU16(kMeFlagsOffset) & meMask) != 0) return DISPLAY_STATES{1};
   return DISPLAY_STATES{0};
 }
 
@@ -101,12 +86,12 @@ bool FCMeasure::_GetBarlineMask(BARLINE_STYLES style, uint16_t* mask) const {
 void FCMeasure::SetBarlineField(int offset, BARLINE_STYLES style) {
   uint16_t value;
   if (!_GetBarlineMask(style, &value)) return;
-  const auto kept = static_cast<uint16_t>(ReadFlags(offset) & ~kBarlineField);
-  WriteFlags(offset, static_cast<uint16_t>(kept | (value << kBarlineShift)));
+  const auto kept = static_cast<uint16_t>(ReadU16(offset) & ~kBarlineField);
+  WriteU16(offset, static_cast<uint16_t>(kept | (value << kBarlineShift)));
 }
 
 FCMeasure::BARLINE_STYLES FCMeasure::GetBarlineField(int offset) const {
-  const int value = (ReadFlags(offset) & kBarlineField) >> kBarlineShift;
+  const int value = (ReadU16(offset) & kBarlineField) >> kBarlineShift;
   return BARLINE_STYLES{value <= kLastBarlineStyle ? value : 0};
 }
 
@@ -119,12 +104,12 @@ FCMeasure::BARLINE_STYLES FCMeasure::GetLeftBarline() const {
 
 void FCMeasure::SetPositioningNotesMode(POSITIONING_MODES mode) {
   if (mode < 0 || mode > 2) return;
-  const auto kept = static_cast<uint16_t>(ReadFlags(kAuxFlagsOffset) & ~kPositioningField);
-  WriteFlags(kAuxFlagsOffset, static_cast<uint16_t>(kept | kPositioningCodes[mode]));
+  const auto kept = static_cast<uint16_t>(ReadU16(kAuxFlagsOffset) & ~kPositioningField);
+  WriteU16(kAuxFlagsOffset, static_cast<uint16_t>(kept | kPositioningCodes[mode]));
 }
 
 FCMeasure::POSITIONING_MODES FCMeasure::GetPositioningNotesMode() const {
-  switch (ReadFlags(kAuxFlagsOffset) & kPositioningField) {
+  switch (ReadU16(kAuxFlagsOffset) & kPositioningField) {
     case 4:
       return POSITIONING_MODES{0};
     case 0:
@@ -141,5 +126,5 @@ void FCMeasure::SetShowFullNames(bool show) {
 
 bool FCMeasure::GetShowFullNames() const {
   if (RunningFinaleVersion <= kLastHostWithoutFullNames) return false;
-  return (ReadFlags(kAuxFlagsOffset) & kAuxShowFullNames) != 0;
+  return (ReadU16(kAuxFlagsOffset) & kAuxShowFullNames) != 0;
 }

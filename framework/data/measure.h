@@ -6,10 +6,11 @@
 #include <cstdint>
 
 #include "framework/data/families.h"
+#include "framework/data/fixedrecord.h"
 
 class FCKeySignature;
 
-class FCMeasure : public __FCNoInciOther {
+class FCMeasure : public __FCFixedSizeRecord<FCMeasure, __FCNoInciOther, 26> {
  public:
   // Plain numbers: the host gives these values no names of its own.
   enum DISPLAY_STATES : int {};
@@ -22,10 +23,7 @@ class FCMeasure : public __FCNoInciOther {
 
   const char* ClassName() override { return "FCMeasure"; }
   uint32_t Tag() override { return 0x534F4D53; }
-  int32_t DataSizeLoad() override { return kRecordSize; }
-  void* Allocate() override { return record_; }
   __FCBaseData* CreateObject() override { return new FCMeasure; }
-  void CloneMemoryFrom(__FCBaseData* source) override;
   // Destroys the key signature the measure made.
   ~FCMeasure() override;
 
@@ -54,30 +52,25 @@ class FCMeasure : public __FCNoInciOther {
   __FCBase* CreateBeatChart(bool) { return nullptr; }
 
   // The key value of the record's key field.
-  uint16_t GetKeyValue() const { return ReadFlags(kKeyOffset); }
+  uint16_t GetKeyValue() const { return ReadU16(kKeyOffset); }
   // The key in effect in the measure, made from the key value on first use; owned by the
   // measure.
   FCKeySignature* GetKeySignature();
 
-  void _SetAuxFlag(uint16_t mask, bool state) { SetFlag(kAuxFlagsOffset, mask, state); }
-  void _SetMeFlag(uint16_t mask, bool state) { SetFlag(kMeFlagsOffset, mask, state); }
-  void _SetNewFlag(uint16_t mask, bool state) { SetFlag(kNewFlagsOffset, mask, state); }
+  void _SetAuxFlag(uint16_t mask, bool state) { SetFlagU16(kAuxFlagsOffset, mask, state); }
+  void _SetMeFlag(uint16_t mask, bool state) { SetFlagU16(kMeFlagsOffset, mask, state); }
+  void _SetNewFlag(uint16_t mask, bool state) { SetFlagU16(kNewFlagsOffset, mask, state); }
 
  private:
-  static constexpr int32_t kRecordSize = 26;
   static constexpr int kKeyOffset = 2;
   static constexpr int kAuxFlagsOffset = 8;
   static constexpr int kMeFlagsOffset = 10;
   static constexpr int kNewFlagsOffset = 16;
 
-  uint16_t ReadFlags(int offset) const;
-  void WriteFlags(int offset, uint16_t value);
-  void SetFlag(int offset, uint16_t mask, bool state);
   void SetDisplay(uint16_t auxMask, uint16_t meMask, DISPLAY_STATES state);
   DISPLAY_STATES GetDisplay(uint16_t auxMask, uint16_t meMask) const;
   void SetBarlineField(int offset, BARLINE_STYLES style);
   BARLINE_STYLES GetBarlineField(int offset) const;
 
-  alignas(4) uint8_t record_[kRecordSize] = {};
   FCKeySignature* keySignature_ = nullptr;
 };

@@ -11,7 +11,7 @@
 #include "framework/data/fixedrecord.h"
 
 // A clef definition, by clef number.
-class FCClefDef : public __FCFixedSizeRecord<__FCGlobals, 18> {
+class FCClefDef : public __FCFixedSizeRecord<FCClefDef, __FCGlobals, 18> {
  public:
   const char* ClassName() override { return "FCClefDef"; }
   uint32_t Tag() override { return 0x67626366; }
@@ -23,7 +23,7 @@ class FCClefDef : public __FCFixedSizeRecord<__FCGlobals, 18> {
 
 // The general preferences, by preferences number (LoadFirst: number 1). The record keeps an
 // older layout version than the framework's.
-class FCGeneralPrefs : public __FCFixedSizeRecord<__FCPrefsBase, 66> {
+class FCGeneralPrefs : public __FCFixedSizeRecord<FCGeneralPrefs, __FCPrefsBase, 66> {
  public:
   const char* ClassName() override { return "FCGeneralPrefs"; }
   uint32_t Tag() override { return 0x70666770; }
@@ -38,7 +38,7 @@ class FCGeneralPrefs : public __FCFixedSizeRecord<__FCPrefsBase, 66> {
 
 // One staff of a staff list: the list number is the item number, the place in the list the
 // incidence. The lists come in several kinds, one record type each, chosen by customTag.
-class FCStaffListElement : public __FCFixedSizeRecord<__FCInciOther, 2> {
+class FCStaffListElement : public __FCFixedSizeRecord<FCStaffListElement, __FCInciOther, 2> {
  public:
   // Mode 0 consults no staff list; modes 1 to 4 are the kinds of list. The host gives them no
   // names of their own.
@@ -67,7 +67,7 @@ class FCStaffListElements : public __FCCollectionInciOther {
 };
 
 // A MIDI expression of a cell, walked through the cell's incidences.
-class FCMidiExpression : public __FCFixedSizeRecord<__FCCellDetail, 10> {
+class FCMidiExpression : public __FCFixedSizeRecord<FCMidiExpression, __FCCellDetail, 10> {
  public:
   const char* ClassName() override { return "FCMidiExpression"; }
   uint32_t Tag() override { return 0x64744D45; }

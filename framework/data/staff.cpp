@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "framework/data/recordbytes.h"
 #include "framework/data/string.h"
 #include "framework/data/textblock.h"
 #include "framework/entries/noteentry.h"
@@ -22,23 +21,17 @@ int SignedField(uint16_t word, int shift, int bits) {
 
 FCStaff::FCStaff() { dataBlock_ = record_; }
 
-void FCStaff::CloneMemoryFrom(__FCBaseData* source) {
-  CloneMemoryInto(source, record_, kRecordSize);
-}
-
-uint16_t FCStaff::GetFullNameTextBlock() const {
-  return recordbytes::ReadU16(record_, kFullNameOffset);
-}
+uint16_t FCStaff::GetFullNameTextBlock() const { return ReadU16(kFullNameOffset); }
 
 int FCStaff::GetTransposeInterval() const {
-  const uint16_t transposition = recordbytes::ReadU16(record_, kTranspositionOffset);
+  const uint16_t transposition = ReadU16(kTranspositionOffset);
   if (transposition == 0) return 0;
   if ((transposition & kKeyTransposition) != 0) return SignedField(transposition, 0, 8);
   return SignedField(transposition, 6, 6);
 }
 
 int FCStaff::GetTransposeAlteration() const {
-  const uint16_t transposition = recordbytes::ReadU16(record_, kTranspositionOffset);
+  const uint16_t transposition = ReadU16(kTranspositionOffset);
   if (transposition == 0) return 0;
   if ((transposition & kKeyTransposition) != 0) return SignedField(transposition, 8, 4);
   return SignedField(transposition, 0, 6);

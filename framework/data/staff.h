@@ -6,11 +6,12 @@
 #include <cstdint>
 
 #include "framework/data/families.h"
+#include "framework/data/fixedrecord.h"
 
 class FCNoteEntry;
 class FCString;
 
-class FCStaff : public __FCNoInciOther {
+class FCStaff : public __FCFixedSizeRecord<FCStaff, __FCNoInciOther, 114> {
  public:
   FCStaff();
   FCStaff(const FCStaff&) = delete;
@@ -19,10 +20,7 @@ class FCStaff : public __FCNoInciOther {
   const char* ClassName() override { return "FCStaff"; }
   uint32_t Tag() override { return 0x534F4953; }
   uint32_t EnigmaVersion() override { return 0x0F000000; }
-  int32_t DataSizeLoad() override { return kRecordSize; }
-  void* Allocate() override { return record_; }
   __FCBaseData* CreateObject() override { return new FCStaff; }
-  void CloneMemoryFrom(__FCBaseData* source) override;
 
   // The interval in diatonic steps and the chromatic alteration of the transposition, in
   // either of its two encodings.
@@ -37,11 +35,8 @@ class FCStaff : public __FCNoInciOther {
   FCString* CreateTrimmedFullNameString();
 
  protected:
-  static constexpr int32_t kRecordSize = 114;
   static constexpr int kTranspositionOffset = 20;
   static constexpr int kFullNameOffset = 30;
-
-  alignas(4) uint8_t record_[kRecordSize] = {};
 };
 
 class FCCurrentStaffSpec : public FCStaff {

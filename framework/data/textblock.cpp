@@ -1,7 +1,6 @@
 #include "framework/data/textblock.h"
 
 #include "framework/data/rawtext.h"
-#include "framework/data/recordbytes.h"
 #include "framework/data/string.h"
 
 namespace {
@@ -14,31 +13,19 @@ constexpr int kRawTextTagLowOffset = 24;
 }  // namespace
 
 FCTextBlock::FCTextBlock() {
-  recordbytes::WriteS16(record_, kNewBlockWordOffset, kNewBlockWord);
-  recordbytes::WriteU16(record_, kFlagsOffset, kNewBlockFlags);
+  WriteS16(kNewBlockWordOffset, kNewBlockWord);
+  WriteU16(kFlagsOffset, kNewBlockFlags);
   dataBlock_ = record_;
   dataSize_ = kRecordSize;
 }
 
-void FCTextBlock::CloneMemoryFrom(__FCBaseData* source) {
-  CloneMemoryInto(source, record_, kRecordSize);
-}
+int16_t FCTextBlock::GetRawTextNumber() const { return ReadS16(kRawTextNumberOffset); }
 
-int16_t FCTextBlock::GetRawTextNumber() const {
-  return recordbytes::ReadS16(record_, kRawTextNumberOffset);
-}
+void FCTextBlock::SetRawTextNumber(int16_t number) { WriteS16(kRawTextNumberOffset, number); }
 
-void FCTextBlock::SetRawTextNumber(int16_t number) {
-  recordbytes::WriteS16(record_, kRawTextNumberOffset, number);
-}
+uint16_t FCTextBlock::GetRawTextTagLow() const { return ReadU16(kRawTextTagLowOffset); }
 
-uint16_t FCTextBlock::GetRawTextTagLow() const {
-  return recordbytes::ReadU16(record_, kRawTextTagLowOffset);
-}
-
-void FCTextBlock::SetRawTextTagLow(uint16_t tagLow) {
-  recordbytes::WriteU16(record_, kRawTextTagLowOffset, tagLow);
-}
+void FCTextBlock::SetRawTextTagLow(uint16_t tagLow) { WriteU16(kRawTextTagLowOffset, tagLow); }
 
 FCString* FCTextBlock::CreateRawTextString() {
   FCRawText raw;

@@ -5,23 +5,21 @@
 #include <cstdint>
 
 #include "framework/data/families.h"
+#include "framework/data/fixedrecord.h"
 
 class FCString;
 
-class FCTextBlock : public __FCNoInciOther {
+class FCTextBlock : public __FCFixedSizeRecord<FCTextBlock, __FCNoInciOther, 26> {
  public:
   static constexpr uint32_t kTag = 0x534F5458;
-  static constexpr int32_t kRecordSize = 26;
 
-  // A new text block, ready to be created with SaveNew().
+  // A new text block, ready to be created with SaveNew(): filled (the data block on its array)
+  // with the words every new block starts with.
   FCTextBlock();
 
   const char* ClassName() override { return "FCTextBlock"; }
   uint32_t Tag() override { return kTag; }
-  int32_t DataSizeLoad() override { return kRecordSize; }
-  void* Allocate() override { return record_; }
   __FCBaseData* CreateObject() override { return new FCTextBlock; }
-  void CloneMemoryFrom(__FCBaseData* source) override;
 
   int16_t GetRawTextNumber() const;
   void SetRawTextNumber(int16_t number);
@@ -33,7 +31,4 @@ class FCTextBlock : public __FCNoInciOther {
   // A new string (the caller's) with the characters of the raw text the block names, under the
   // default raw-text tag; empty when there is no such raw text.
   FCString* CreateRawTextString();
-
- private:
-  uint8_t record_[kRecordSize] = {};
 };

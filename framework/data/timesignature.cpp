@@ -1,6 +1,5 @@
 #include "framework/data/timesignature.h"
 
-#include "framework/data/recordbytes.h"
 #include "framework/data/string.h"
 
 namespace {
@@ -11,23 +10,13 @@ constexpr int kWholeNote = 4096;
 
 FCTimeSignature::FCTimeSignature() { dataBlock_ = record_; }
 
-void FCTimeSignature::CloneMemoryFrom(__FCBaseData* source) {
-  CloneMemoryInto(source, record_, kRecordSize);
-}
+int16_t FCTimeSignature::GetBeats() const { return ReadS16(kBeatsOffset); }
 
-int16_t FCTimeSignature::GetBeats() const { return recordbytes::ReadS16(record_, kBeatsOffset); }
+void FCTimeSignature::SetBeats(int16_t beats) { WriteS16(kBeatsOffset, beats); }
 
-void FCTimeSignature::SetBeats(int16_t beats) {
-  recordbytes::WriteS16(record_, kBeatsOffset, beats);
-}
+int16_t FCTimeSignature::GetBeatDuration() const { return ReadS16(kDurationOffset); }
 
-int16_t FCTimeSignature::GetBeatDuration() const {
-  return recordbytes::ReadS16(record_, kDurationOffset);
-}
-
-void FCTimeSignature::SetBeatDuration(int16_t duration) {
-  recordbytes::WriteS16(record_, kDurationOffset, duration);
-}
+void FCTimeSignature::SetBeatDuration(int16_t duration) { WriteS16(kDurationOffset, duration); }
 
 void FCTimeSignature::MakeString(FCString* out) const {
   if (out == nullptr) return;

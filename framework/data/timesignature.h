@@ -4,23 +4,18 @@
 
 #include <cstdint>
 
-#include "framework/data/basedata.h"
+#include "framework/data/fixedrecord.h"
 
 class FCString;
 
-class FCTimeSignature : public __FCBaseData {
+class FCTimeSignature : public __FCFixedSizeRecord<FCTimeSignature, __FCBaseData, 4> {
  public:
-  static constexpr int32_t kRecordSize = 4;
-
   // 0 beats of 0. dataSize stays 0: the object is no host record, and its Save() calls nothing.
   FCTimeSignature();
 
   const char* ClassName() override { return "FCTimeSignature"; }
   uint32_t Tag() override { return 0; }
-  int32_t DataSizeLoad() override { return kRecordSize; }
-  void* Allocate() override { return record_; }
   __FCBaseData* CreateObject() override { return new FCTimeSignature; }
-  void CloneMemoryFrom(__FCBaseData* source) override;
   bool LoadFirst() override { return false; }
 
   int16_t GetBeats() const;
@@ -31,7 +26,4 @@ class FCTimeSignature : public __FCBaseData {
 
   // "4/4", "6/8"; "???" when beats or duration is 0.
   void MakeString(FCString* out) const;
-
- private:
-  uint8_t record_[kRecordSize] = {};
 };

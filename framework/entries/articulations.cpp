@@ -6,7 +6,7 @@
 void FCArticulation::_SetEntryFlag(FCNoteEntry* entry, bool on) {
   // An entry without a record has no flags to keep.
   if (entry == nullptr || entry->GetEntryRecord() == nullptr) return;
-  Set32BitFlag(EntryFlagsWord(entry->GetEntryRecord()), kEntryArticulation, on);
+  SetEntryFlags(*this, entry->GetEntryRecord(), kEntryArticulation, on);
 }
 
 FCArticulationDef* FCArticulation::CreateArticulationDef() {
@@ -64,6 +64,6 @@ int FCNoteEntry::AddArticulations(FCNoteEntry* source, bool skipExisting) {
     articulation->SaveAs(number, incidence);
     ++added;
   }
-  if (added > 0) Set32BitFlag(EntryFlagsWord(entryRecord_), kEntryArticulation, true);
+  if (added > 0) SetEntryFlags(*this, entryRecord_, kEntryArticulation, true);
   return added;
 }

@@ -12,7 +12,7 @@
 class FCArticulationDef;
 class FCNoteEntry;
 
-class FCArticulation : public __FCFixedSizeRecord<__FCEntryDetail, 10> {
+class FCArticulation : public __FCFixedSizeRecord<FCArticulation, __FCEntryDetail, 10> {
  public:
   // Its own bytes, zeroed, are the data block from the start.
   FCArticulation() { dataBlock_ = record_; }

@@ -7,7 +7,7 @@ uint32_t FCNote::_GetEntryNumber() const { return entry_ != nullptr ? entry_->Ge
 void FCNote::SetEntryFlag(uint32_t mask, bool on) {
   // A detached pitch, or an entry without a record, has no flags to keep.
   if (entry_ == nullptr || entry_->GetEntryRecord() == nullptr) return;
-  Set32BitFlag(EntryFlagsWord(entry_->GetEntryRecord()), mask, on);
+  SetEntryFlags(*this, entry_->GetEntryRecord(), mask, on);
 }
 
 void FCNote::SetNoteFlag(uint32_t mask, bool on) {

@@ -114,7 +114,7 @@ void FCNoteEntry::_PackEXENTRYNotes() {
   }
   if (k == GetCount()) return;
   if (k == 0) {
-    Set32BitFlag(EntryFlagsWord(entryRecord_), kEntryNote, false);
+    SetEntryFlags(*this, entryRecord_, kEntryNote, false);
     entryRecord_->noteCount = 0;
   } else {
     // The slots from k upward keep their old bytes; frame cleaning zeroes them on save.
@@ -132,7 +132,7 @@ void FCNoteEntry::MakeRest() {
   _UpdateNoteCollection();
   // The entry's detail records stay in the document; only its flags forget them.
   for (uint32_t flag : {kEntryNote, kEntryNoteDetail, kEntrySpecialAlterations, kEntryArticulation}) {
-    Set32BitFlag(EntryFlagsWord(entryRecord_), flag, false);
+    SetEntryFlags(*this, entryRecord_, flag, false);
   }
 }
 
@@ -144,7 +144,7 @@ void FCNoteEntry::MakeMovableRest() {
   }
   FCNote* first = GetItemAt(0);
   first->SetNoteID(kMovableRestNoteID);
-  Set32BitFlag(EntryFlagsWord(entryRecord_), kEntryRestRecord, false);
+  SetEntryFlags(*this, entryRecord_, kEntryRestRecord, false);
   first->SetDisplacement(kMovableRestDisplacement);
 }
 

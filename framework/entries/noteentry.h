@@ -14,11 +14,12 @@
 
 class FCNotePitches;
 
-// The flags word of an entry record, as Set32BitFlag takes it (the record is packed, so the
-// word may sit unaligned).
-inline uint32_t* EntryFlagsWord(EXENTRY* record) {
-  return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(record) +
-                                     offsetof(EXENTRY, flags));
+// Sets (state true) or clears the mask bits of an entry record's flags word, through `by`'s
+// Set32BitFlag on a copy of the word: the record is packed, so no pointer is taken into it.
+inline void SetEntryFlags(__FCBase& by, EXENTRY* record, uint32_t mask, bool state) {
+  uint32_t flags = record->flags;
+  by.Set32BitFlag(&flags, mask, state);
+  record->flags = flags;
 }
 
 class FCNoteEntry : public __FCCollection {

@@ -189,7 +189,7 @@ bool FCNoteEntryLayer::CloneTuplets(FCNoteEntryLayer* source) {
       ++stored;
     }
     // In frame memory: it reaches the document with the next save of this layer.
-    to->Set32BitFlag(EntryFlagsWord(to->GetEntryRecord()), kEntryTuplet, stored > 0);
+    SetEntryFlags(*to, to->GetEntryRecord(), kEntryTuplet, stored > 0);
   }
   return true;
 }

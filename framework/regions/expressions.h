@@ -14,7 +14,7 @@
 class FCCell;
 class FCTextExpressionDef;
 
-class FCExpression : public __FCFixedSizeRecord<__FCInciOther, 24> {
+class FCExpression : public __FCFixedSizeRecord<FCExpression, __FCInciOther, 24> {
  public:
   static constexpr uint32_t kTag = 0x534F4459;
 

@@ -4,14 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/data/recordbytes.h"
 #include "framework/data/string.h"
 #include "hostcall/versions.h"
-
-using recordbytes::ReadS16;
-using recordbytes::ReadU16;
-using recordbytes::WriteS16;
-using recordbytes::WriteU16;
 
 namespace {
 
@@ -38,90 +32,65 @@ struct FCMeasureNumberRegion::Layout {
 };
 
 const FCMeasureNumberRegion::Layout& FCMeasureNumberRegion::RunningLayout() {
-  static constexpr Layout kNew{kLayoutSize, 0x0F000200, 132, 134, 136, 138, 140, 142, 166, 190};
+  static constexpr Layout kNew{kRecordSize, 0x0F000200, 132, 134, 136, 138, 140, 142, 166, 190};
   static constexpr Layout kOld{kOldLayoutSize, 0x0A000000, 6, 8, 12, 14, 16, 22, 46, 82};
   return RunsNewLayout() ? kNew : kOld;
-}
-
-uint8_t* FCMeasureNumberRegion::RunningBuffer() { return RunsNewLayout() ? record_ : oldRecord_; }
-
-const uint8_t* FCMeasureNumberRegion::RunningBuffer() const {
-  return RunsNewLayout() ? record_ : oldRecord_;
 }
 
 uint32_t FCMeasureNumberRegion::EnigmaVersion() { return RunningLayout().version; }
 
 int32_t FCMeasureNumberRegion::DataSizeLoad() { return RunningLayout().size; }
 
-void FCMeasureNumberRegion::CloneMemoryFrom(__FCBaseData* source) {
-  auto* region = static_cast<FCMeasureNumberRegion*>(source);
-  const int32_t size = DataSizeLoad();
-  std::memcpy(RunningBuffer(), region->RunningBuffer(), static_cast<size_t>(size));
-  dataBlock_ = RunningBuffer();
-  dataSize_ = size;
-}
-
-// A block handed out for one layout must not take a load of the other, larger one when the
-// running version has changed in between.
-bool FCMeasureNumberRegion::Load(uint16_t item) {
-  dataBlock_ = RunningBuffer();
-  return __FCNoInciOther::Load(item);
-}
-
-bool FCMeasureNumberRegion::LoadNext() {
-  dataBlock_ = RunningBuffer();
-  return __FCNoInciOther::LoadNext();
-}
-
 int16_t FCMeasureNumberRegion::GetStartMeasure() const {
-  return ReadS16(RunningBuffer(), RunningLayout().regionStart);
+  return ReadS16(RunningLayout().regionStart);
 }
 
 void FCMeasureNumberRegion::SetStartMeasure(int16_t measure) {
-  WriteS16(RunningBuffer(), RunningLayout().regionStart, measure);
+  WriteS16(RunningLayout().regionStart, measure);
 }
 
 int16_t FCMeasureNumberRegion::GetEndMeasure() const {
-  return static_cast<int16_t>(ReadU16(RunningBuffer(), RunningLayout().measureLimit) - 1);
+  return static_cast<int16_t>(ReadU16(RunningLayout().measureLimit) - 1);
 }
 
 void FCMeasureNumberRegion::SetEndMeasure(int16_t measure) {
-  WriteU16(RunningBuffer(), RunningLayout().measureLimit, static_cast<uint16_t>(measure + 1));
+  WriteU16(RunningLayout().measureLimit, static_cast<uint16_t>(measure + 1));
 }
 
 int16_t FCMeasureNumberRegion::GetStartNumber() const {
-  return static_cast<int16_t>(ReadU16(RunningBuffer(), RunningLayout().numberBefore) + 1);
+  return static_cast<int16_t>(ReadU16(RunningLayout().numberBefore) + 1);
 }
 
 void FCMeasureNumberRegion::SetStartNumber(int16_t number) {
-  WriteU16(RunningBuffer(), RunningLayout().numberBefore, static_cast<uint16_t>(number - 1));
+  WriteU16(RunningLayout().numberBefore, static_cast<uint16_t>(number - 1));
 }
 
-int16_t FCMeasureNumberRegion::GetStartChar() const {
-  return ReadS16(RunningBuffer(), RunningLayout().startChar);
-}
+int16_t FCMeasureNumberRegion::GetStartChar() const { return ReadS16(RunningLayout().startChar); }
 
-int16_t FCMeasureNumberRegion::GetBase() const {
-  return ReadS16(RunningBuffer(), RunningLayout().base);
-}
+int16_t FCMeasureNumberRegion::GetBase() const { return ReadS16(RunningLayout().base); }
 
 bool FCMeasureNumberRegion::GetDoubleUp() const {
-  return (RunningBuffer()[RunningLayout().numberingFlags] & kDoubleUp) != 0;
+  return (ReadU8(RunningLayout().numberingFlags) & kDoubleUp) != 0;
 }
 
 bool FCMeasureNumberRegion::GetCountFromOne() const {
-  return (RunningBuffer()[RunningLayout().numberingFlags] & kCountFromOne) != 0;
+  return (ReadU8(RunningLayout().numberingFlags) & kCountFromOne) != 0;
 }
 
 void FCMeasureNumberRegion::ReadText(int offset, FCString* out) const {
   // The field need not be terminated: it is never read past its 24 bytes.
-  const auto* text = reinterpret_cast<const char*>(RunningBuffer() + offset);
-  out->SetCString(std::string(text, strnlen(text, kTextSize)).c_str());
+  char text[kTextSize];
+  std::memcpy(text, record_ + offset, sizeof text);
+  out->SetCString(std::string(text, strnlen(text, sizeof text)).c_str());
 }
 
-void FCMeasureNumberRegion::GetPrefix(FCString* out) const { ReadText(RunningLayout().prefix, out); }
+void FCMeasureNumberRegion::GetPrefix(FCString* out) const {
+  ReadText(RunningLayout().prefix, out);
+}
 
-void FCMeasureNumberRegion::GetSuffix(FCString* out) const { ReadText(RunningLayout().suffix, out); }
+void FCMeasureNumberRegion::GetSuffix(FCString* out) const {
+  ReadText(RunningLayout().suffix, out);
+}
 
 bool FCMeasureNumberRegion::ContainsMeasure(int16_t measure) const {
   return GetStartMeasure() <= measure && measure <= GetEndMeasure();

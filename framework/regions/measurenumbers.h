@@ -5,31 +5,29 @@
 //
 // The host keeps the record in one of two layouts, chosen by the running host's version: hosts
 // from 0x0F000000 on use 196 bytes (version 0x0F000200), older ones 88 bytes (0x0A000000). The
-// object holds a buffer for each and always uses the running host's.
+// object's one array has the larger layout's size, so that a load of either fits whatever
+// version ran before; loads, saves, clones and every field use the running host's layout.
 #pragma once
 
 #include <cstdint>
 
 #include "framework/data/datacollections.h"
 #include "framework/data/families.h"
+#include "framework/data/fixedrecord.h"
 
 class FCString;
 
-class FCMeasureNumberRegion : public __FCNoInciOther {
+class FCMeasureNumberRegion
+    : public __FCFixedSizeRecord<FCMeasureNumberRegion, __FCNoInciOther, 196> {
  public:
   FCMeasureNumberRegion() = default;
 
   const char* ClassName() override { return "FCMeasureNumberRegion"; }
   uint32_t Tag() override { return 0x534F4D4E; }
   uint32_t EnigmaVersion() override;
+  // The running layout's size.
   int32_t DataSizeLoad() override;
-  void* Allocate() override { return RunningBuffer(); }
   __FCBaseData* CreateObject() override { return new FCMeasureNumberRegion; }
-  // Copies the running layout's record of the other region into this one's buffer.
-  void CloneMemoryFrom(__FCBaseData* source) override;
-  // Every load goes into the running layout's buffer.
-  bool LoadNext() override;
-  bool Load(uint16_t item) override;
 
   int16_t GetStartMeasure() const;
   void SetStartMeasure(int16_t measure);
@@ -56,18 +54,13 @@ class FCMeasureNumberRegion : public __FCNoInciOther {
   FCString* CreateDisplayedString(int16_t measure) const;
 
  private:
-  static constexpr int32_t kLayoutSize = 196;
   static constexpr int32_t kOldLayoutSize = 88;
+  static_assert(kOldLayoutSize <= kRecordSize);
 
   // The field offsets of the running layout.
   struct Layout;
   static const Layout& RunningLayout();
-  uint8_t* RunningBuffer();
-  const uint8_t* RunningBuffer() const;
   void ReadText(int offset, FCString* out) const;
-
-  alignas(4) uint8_t record_[kLayoutSize] = {};
-  alignas(4) uint8_t oldRecord_[kOldLayoutSize] = {};
 };
 
 class FCMeasureNumberRegions : public __FCCollectionData {

@@ -2,21 +2,29 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "host/musicxml/tupletdisplay.h"
 
 namespace finalehost {
 
+using namespace tupletbits;
+
 namespace {
 
-bool Bit(uint16_t word, int bit) { return (word >> bit) & 1; }
+bool Differ(uint16_t a, uint16_t b, uint16_t mask) { return ((a ^ b) & mask) != 0; }
 
-constexpr int kStyleFlagBits[] = {7, 8, 9, 10, 11, 14};
-constexpr const char* kSwitchNames[] = {"always flat", "bracket full duration",
-                                        "center using duration", "avoid staff"};
+struct Switch {
+  uint16_t bit;
+  const char* name;
+};
+constexpr Switch kSwitches[] = {{kAlwaysFlat, "always flat"},
+                                {kBracketFullDuration, "bracket full duration"},
+                                {kCenterUsingDuration, "center using duration"},
+                                {kAvoidStaff, "avoid staff"}};
 // The four switches come right after the four style settings in TupletFields.
 constexpr size_t kFirstSwitchField = 4;
-constexpr uint16_t kUnnamedOptionBits = 0xFFE0;
+constexpr size_t kSwitchCount = std::size(kSwitches);
 
 // The bit patterns as the score file numbers them: placement and number style as stored,
 // shape 3 for both bits, appearance 3 for the option bit alone.
@@ -28,10 +36,11 @@ struct StoredStyles {
 };
 StoredStyles StoredPatterns(const EDTTuplet2005& tuplet) {
   const uint16_t style = tuplet.styleFlags;
-  const int shape = (Bit(style, 13) ? 1 : 0) + (Bit(style, 12) ? 2 : 0);
-  const bool high = Bit(style, 15);
-  const bool option = Bit(tuplet.optionFlags, 4);
-  return {(style >> 4) & 0x7, style & 0xF, shape, high ? (option ? 2 : 1) : (option ? 3 : 0)};
+  const int shape = ((style & kShapeFirst) ? 1 : 0) + ((style & kShapeSecond) ? 2 : 0);
+  const bool first = style & kAppearanceFirstBit;
+  const bool second = tuplet.optionFlags & kAppearanceSecondBit;
+  return {(style & kPlacementMask) >> kPlacementShift, style & kNumberStyleMask, shape,
+          first ? (second ? 2 : 1) : (second ? 3 : 0)};
 }
 
 std::string SettingName(TupletSetting setting, int value, int stored) {
@@ -63,30 +72,23 @@ void Append(std::string& text, const std::string& item) {
 
 }  // namespace
 
+// Written apart from the plug-in's codec, so that what the host shows and compares checks
+// what the plug-in reads: the stored patterns up to each setting's last value, 0 above it.
 TupletStyles DecodeTupletStyles(const EDTTuplet2005& tuplet) {
-  const uint16_t style = tuplet.styleFlags;
-  TupletStyles styles{};
-  const int placement = (style >> 4) & 0x7;
-  styles.placement = placement <= 4 ? placement : 0;
-  const int number = style & 0xF;
-  styles.numberStyle = number <= 4 ? number : 0;
-  const uint16_t shape = style & 0x3000;
-  styles.shapeStyle = shape == 0x2000 ? 1 : shape == 0x1000 ? 2 : 0;
-  styles.appearance = !Bit(style, 15) ? 0 : Bit(tuplet.optionFlags, 4) ? 2 : 1;
-  return styles;
+  const StoredStyles stored = StoredPatterns(tuplet);
+  const auto upTo = [](int pattern, int last) { return pattern <= last ? pattern : 0; };
+  return {upTo(stored.placement, 4), upTo(stored.numberStyle, 4), upTo(stored.shapeStyle, 2),
+          upTo(stored.appearance, 2)};
 }
 
 bool TupletMatches(const EDTTuplet2005& tuplet, const EDTTuplet2005& definition,
                    bool comparePosition) {
   const TupletStyles a = DecodeTupletStyles(tuplet);
   const TupletStyles b = DecodeTupletStyles(definition);
-  constexpr uint16_t kComparedStyleBits = 0x4F80;   // bits 7 to 11 and 14
-  constexpr uint16_t kComparedOptionBits = 0x000F;  // always flat, bracket, center, avoid staff
   return a.placement == b.placement && a.numberStyle == b.numberStyle &&
          a.shapeStyle == b.shapeStyle && a.appearance == b.appearance &&
-         (tuplet.styleFlags & kComparedStyleBits) == (definition.styleFlags & kComparedStyleBits) &&
-         (tuplet.optionFlags & kComparedOptionBits) ==
-             (definition.optionFlags & kComparedOptionBits) &&
+         !Differ(tuplet.styleFlags, definition.styleFlags, kSingleStyleFlags) &&
+         !Differ(tuplet.optionFlags, definition.optionFlags, kOptionSwitches) &&
          (!comparePosition ||
           (tuplet.position1 == definition.position1 && tuplet.position2 == definition.position2)) &&
          tuplet.setting1 == definition.setting1 && tuplet.setting2 == definition.setting2 &&
@@ -104,16 +106,13 @@ std::vector<const char*> TupletDifferences(const EDTTuplet2005& tuplet,
   if (a.numberStyle != b.numberStyle) differences.push_back("number style");
   if (a.shapeStyle != b.shapeStyle) differences.push_back("shape");
   if (a.appearance != b.appearance) differences.push_back("appearance");
-  for (int bit = 0; bit < 4; ++bit) {
-    if (Bit(tuplet.optionFlags, bit) != Bit(definition.optionFlags, bit)) {
-      differences.push_back(kSwitchNames[bit]);
+  for (const Switch& item : kSwitches) {
+    if (Differ(tuplet.optionFlags, definition.optionFlags, item.bit)) {
+      differences.push_back(item.name);
     }
   }
-  for (int bit : kStyleFlagBits) {
-    if (Bit(tuplet.styleFlags, bit) != Bit(definition.styleFlags, bit)) {
-      differences.push_back("style bits");
-      break;
-    }
+  if (Differ(tuplet.styleFlags, definition.styleFlags, kSingleStyleFlags)) {
+    differences.push_back("style bits");
   }
   if (tuplet.position1 != definition.position1 || tuplet.position2 != definition.position2) {
     differences.push_back("position");
@@ -139,12 +138,16 @@ std::vector<TupletField> TupletFields(const EDTTuplet2005& tuplet) {
       {"shape", SettingName(TupletSetting::Shape, styles.shapeStyle, stored.shapeStyle)});
   fields.push_back({"appearance", SettingName(TupletSetting::Appearance, styles.appearance,
                                               stored.appearance)});
-  for (int bit = 0; bit < 4; ++bit) {
-    fields.push_back({kSwitchNames[bit], Bit(tuplet.optionFlags, bit) ? "on" : "off"});
+  for (const Switch& item : kSwitches) {
+    fields.push_back({item.name, (tuplet.optionFlags & item.bit) ? "on" : "off"});
   }
+  // The single style flags have no names of their own: they show by bit number.
   std::string bits;
-  for (int bit : kStyleFlagBits) {
-    if (Bit(tuplet.styleFlags, bit)) Append(bits, std::to_string(bit));
+  for (int bit = 0; bit < 16; ++bit) {
+    const uint16_t flag = static_cast<uint16_t>(1u << bit);
+    if ((kSingleStyleFlags & flag) && (tuplet.styleFlags & flag)) {
+      Append(bits, std::to_string(bit));
+    }
   }
   fields.push_back({"style bits", bits.empty() ? "none" : bits});
   fields.push_back({"position", "(" + std::to_string(tuplet.position1) + ", " +
@@ -162,7 +165,7 @@ std::string DescribeTuplet(const EDTTuplet2005& tuplet) {
   std::string text;
   for (size_t i = 0; i < fields.size(); ++i) {
     const TupletField& field = fields[i];
-    const bool isSwitch = i >= kFirstSwitchField && i < kFirstSwitchField + 4;
+    const bool isSwitch = i >= kFirstSwitchField && i < kFirstSwitchField + kSwitchCount;
     if (isSwitch) {
       if (field.value == "on") Append(text, field.name);
     } else if (std::strcmp(field.name, "style bits") == 0) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "hostcall/tupletfields.h"
+
 namespace finalehost {
 
 namespace {
@@ -62,15 +64,6 @@ constexpr ShapeReadRow kShapeRows[] = {
     {"", "straight", false, 1, nullptr},    {"", "straight", true, 0, nullptr},
     {"", "curved", false, 2, nullptr},      {"", "curved", true, 0, nullptr},
 };
-
-constexpr uint16_t kPlacementBits = 0x0070;
-constexpr int kPlacementShift = 4;
-constexpr uint16_t kNumberStyleBits = 0x000F;
-constexpr uint16_t kShapeBits = 0x3000;
-constexpr uint16_t kShapeBracket = 0x2000;  // shape 1
-constexpr uint16_t kShapeSlur = 0x1000;     // shape 2
-constexpr uint16_t kAppearanceStyleBit = 0x8000;
-constexpr uint16_t kAppearanceOptionBit = 0x0010;
 
 const TupletValueRow* FindValueRow(TupletSetting setting, int value) {
   for (const TupletValueRow& row : kValueRows) {
@@ -170,24 +163,10 @@ TupletDisplayReading ReadTupletDisplay(const TupletAttributes& attributes, bool 
 }
 
 void EncodeTupletStyles(const TupletStyles& styles, EDTTuplet2005& tuplet) {
-  uint16_t style = tuplet.styleFlags;
-  uint16_t options = tuplet.optionFlags;
-  const auto inRange = [](int value, int highest) { return value >= 0 && value <= highest; };
-  style = static_cast<uint16_t>(style & ~kPlacementBits);
-  if (inRange(styles.placement, 4)) {
-    style = static_cast<uint16_t>(style | (styles.placement << kPlacementShift));
-  }
-  style = static_cast<uint16_t>(style & ~kNumberStyleBits);
-  if (inRange(styles.numberStyle, 4)) style = static_cast<uint16_t>(style | styles.numberStyle);
-  style = static_cast<uint16_t>(style & ~kShapeBits);
-  if (styles.shapeStyle == 1) style |= kShapeBracket;
-  if (styles.shapeStyle == 2) style |= kShapeSlur;
-  style = static_cast<uint16_t>(style & ~kAppearanceStyleBit);
-  options = static_cast<uint16_t>(options & ~kAppearanceOptionBit);
-  if (styles.appearance == 1 || styles.appearance == 2) style |= kAppearanceStyleBit;
-  if (styles.appearance == 2) options |= kAppearanceOptionBit;
-  tuplet.styleFlags = style;
-  tuplet.optionFlags = options;
+  tupletfields::SetPlacement(tuplet, styles.placement);
+  tupletfields::SetNumberStyle(tuplet, styles.numberStyle);
+  tupletfields::SetShapeStyle(tuplet, styles.shapeStyle);
+  tupletfields::SetAppearanceMode(tuplet, styles.appearance);
 }
 
 namespace {

@@ -88,8 +88,8 @@ struct TupletDisplayReading {
 };
 TupletDisplayReading ReadTupletDisplay(const TupletAttributes& attributes, bool firstNoteBeamed);
 
-// Stores the settings as the plug-in's setters do: each in its own bits, every other bit of
-// the two words kept; a value out of range stores 0.
+// Stores the settings with the plug-in's own codec (hostcall/tupletfields.h): each in its own
+// bits, every other bit of the two words kept; a value out of range stores 0.
 void EncodeTupletStyles(const TupletStyles& styles, EDTTuplet2005& tuplet);
 
 // The ratios the record holds in its first eight bytes (bytes the plug-in never interprets),

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/data/families.h"
+#include "framework/data/fixedrecord.h"
 #include "host/host.h"
 
 namespace datatests {
@@ -14,17 +15,17 @@ namespace datatests {
 inline constexpr uint32_t kTestTag = 0x74657374;  // 'test', item and incidence
 inline constexpr int32_t kTestSize = 8;
 
-// A fixed-size record of any family: its block is an array inside the object. The families
-// without a walk of their own get a LoadFirst that answers false.
+// A fixed-size record of any family: its block is an array inside the object, the storage of
+// every fixed-size record class. The families without a walk of their own get a LoadFirst that
+// answers false.
 template <typename Family, bool kFamilyWalk = true>
-class FixedRecord : public Family {
+class FixedRecord
+    : public __FCFixedSizeRecord<FixedRecord<Family, kFamilyWalk>, Family, kTestSize> {
  public:
   explicit FixedRecord(uint32_t tag = kTestTag) : tag_(tag) {}
   uint32_t Tag() override { return tag_; }
-  int32_t DataSizeLoad() override { return kTestSize; }
   // A negative saveSize means the protocol's default (the loaded count).
   int32_t DataSizeSave() override { return saveSize < 0 ? Family::DataSizeSave() : saveSize; }
-  void* Allocate() override { return block_; }
   __FCBaseData* CreateObject() override { return new FixedRecord(tag_); }
   bool LoadFirst() override {
     if constexpr (kFamilyWalk) {
@@ -33,22 +34,18 @@ class FixedRecord : public Family {
       return false;
     }
   }
-  void CloneMemoryFrom(__FCBaseData* source) override {
-    this->CloneMemoryInto(source, block_, kTestSize);
-  }
   // Fills the block as a class does when it builds a record without a load.
   void Fill(uint8_t first) {
-    for (int i = 0; i < kTestSize; ++i) block_[i] = static_cast<uint8_t>(first + i);
-    this->dataBlock_ = block_;
+    for (int i = 0; i < kTestSize; ++i) this->WriteU8(i, static_cast<uint8_t>(first + i));
+    this->dataBlock_ = this->record_;
     this->dataSize_ = kTestSize;
   }
-  std::vector<uint8_t> Bytes() const { return {block_, block_ + this->dataSize_}; }
+  std::vector<uint8_t> Bytes() const { return {this->record_, this->record_ + this->dataSize_}; }
 
   int32_t saveSize = -1;
 
  private:
   uint32_t tag_;
-  uint8_t block_[kTestSize] = {};
 };
 
 template <typename Family>

@@ -8,6 +8,7 @@
 
 #include "host/file/tuplettext.h"
 #include "host/musicxml/tupletdisplay.h"
+#include "hostcall/tupletfields.h"
 
 namespace {
 
@@ -73,6 +74,27 @@ TEST(TupletText, NamesEachSettingAsTheMusicXmlTableDoes) {
   EXPECT_EQ(DescribeTuplet(EDTTuplet2005{}),
             "placement manual, number style nothing, shape none, appearance plain, "
             "position (0, 0), settings 0 0 0 0 0 0 0");
+}
+
+// The host decodes on its own, as a check of the plug-in's codec: the two agree on every
+// pattern of the style word, with the appearance's option bit clear and set.
+TEST(TupletText, TheHostReadsEveryPatternAsThePluginDoes) {
+  int differences = 0;
+  for (uint32_t word = 0; word <= 0x1FFFF; ++word) {
+    EDTTuplet2005 tuplet{};
+    tuplet.styleFlags = static_cast<uint16_t>(word);
+    tuplet.optionFlags = (word & 0x10000) ? 0x0010 : 0x0000;
+    const finalehost::TupletStyles host = finalehost::DecodeTupletStyles(tuplet);
+    const bool same = host.placement == tupletfields::Placement(tuplet) &&
+                      host.numberStyle == tupletfields::NumberStyle(tuplet) &&
+                      host.shapeStyle == tupletfields::ShapeStyle(tuplet) &&
+                      host.appearance == tupletfields::AppearanceMode(tuplet);
+    if (!same && ++differences <= 3) {
+      ADD_FAILURE() << "style word 0x" << std::hex << (word & 0xFFFF) << ", option flags 0x"
+                    << tuplet.optionFlags;
+    }
+  }
+  EXPECT_EQ(differences, 0);
 }
 
 TEST(TupletText, TheNamesAreTheDisplayTablesOwn) {
@@ -153,34 +175,41 @@ TEST(TupletText, AChangeNamesWhatWasAndWhatIsNow) {
   EXPECT_EQ(DescribeTupletChange(Definition(), Definition()), "");
 }
 
-// No byte of the record can change unseen.
-TEST(TupletText, EveryBitOfTheRecordShowsInAChange) {
+// Calls `check` with the definition with one bit of its record flipped, for each of its bits
+// in turn, under a trace that names the bit.
+template <typename Check>
+void ForEachBitFlipped(Check check) {
   for (size_t byte = 0; byte < sizeof(EDTTuplet2005); ++byte) {
     for (int bit = 0; bit < 8; ++bit) {
       SCOPED_TRACE("byte " + std::to_string(byte) + ", bit " + std::to_string(bit));
-      EDTTuplet2005 after = Definition();
-      reinterpret_cast<uint8_t*>(&after)[byte] ^= static_cast<uint8_t>(1 << bit);
-      EXPECT_NE(DescribeTupletChange(Definition(), after), "");
+      const EDTTuplet2005 definition = Definition();
+      uint8_t bytes[sizeof definition];
+      std::memcpy(bytes, &definition, sizeof bytes);
+      bytes[byte] ^= static_cast<uint8_t>(1 << bit);
+      EDTTuplet2005 flipped{};
+      std::memcpy(&flipped, bytes, sizeof flipped);
+      check(flipped);
     }
   }
+}
+
+// No byte of the record can change unseen.
+TEST(TupletText, EveryBitOfTheRecordShowsInAChange) {
+  ForEachBitFlipped([](const EDTTuplet2005& after) {
+    EXPECT_NE(DescribeTupletChange(Definition(), after), "");
+  });
 }
 
 // The items a tuplet differs in agree with what the commands compare: none exactly when it
 // matches, "position" alone exactly when it matches apart from its position.
 TEST(TupletText, DifferencesAgreeWithTheComparison) {
-  for (size_t byte = 0; byte < sizeof(EDTTuplet2005); ++byte) {
-    for (int bit = 0; bit < 8; ++bit) {
-      SCOPED_TRACE("byte " + std::to_string(byte) + ", bit " + std::to_string(bit));
-      EDTTuplet2005 tuplet = Definition();
-      reinterpret_cast<uint8_t*>(&tuplet)[byte] ^= static_cast<uint8_t>(1 << bit);
-      const std::vector<const char*> differences = TupletDifferences(tuplet, Definition());
-      EXPECT_EQ(differences.empty(), TupletMatches(tuplet, Definition(), true));
-      const bool positionOnly =
-          differences.size() == 1 && std::string(differences[0]) == "position";
-      EXPECT_EQ(positionOnly, !TupletMatches(tuplet, Definition(), true) &&
-                                  TupletMatches(tuplet, Definition(), false));
-    }
-  }
+  ForEachBitFlipped([](const EDTTuplet2005& tuplet) {
+    const std::vector<const char*> differences = TupletDifferences(tuplet, Definition());
+    EXPECT_EQ(differences.empty(), TupletMatches(tuplet, Definition(), true));
+    const bool positionOnly = differences.size() == 1 && std::string(differences[0]) == "position";
+    EXPECT_EQ(positionOnly, !TupletMatches(tuplet, Definition(), true) &&
+                                TupletMatches(tuplet, Definition(), false));
+  });
   // Patterns that decode alike compare alike: placement 5 is placement 0.
   EDTTuplet2005 manual = Definition();
   manual.styleFlags &= ~0x0070;

@@ -18,8 +18,20 @@
 namespace {
 
 void SetFlags(FCTuplet& tuplet, uint16_t styleFlags, uint16_t optionFlags) {
-  tuplet.Record().styleFlags = styleFlags;
-  tuplet.Record().optionFlags = optionFlags;
+  EDTTuplet2005 record = tuplet.Record();
+  record.styleFlags = styleFlags;
+  record.optionFlags = optionFlags;
+  tuplet.SetRecord(record);
+}
+
+bool SameBytes(const EDTTuplet2005& a, const EDTTuplet2005& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Whether the record's data block, the bytes a save writes, holds `bytes`.
+bool BlockHolds(const __FCBaseData& record, const EDTTuplet2005& bytes) {
+  return record.GetDataBlock() != nullptr &&
+         std::memcmp(record.GetDataBlock(), &bytes, sizeof bytes) == 0;
 }
 
 TEST(TupletStyles, DecodeEveryPatternAndEncodeOnlyTheirOwnBits) {
@@ -87,7 +99,10 @@ TEST(TupletStyles, AFreshTupletReadsZeroEverywhere) {
   EXPECT_STREQ(tuplet.ClassName(), "FCTuplet");
   EXPECT_EQ(tuplet.Tag(), 0x45035450u);
   EXPECT_EQ(tuplet.DataSizeLoad(), 30);
-  EXPECT_EQ(tuplet.GetDataBlock(), &tuplet.Record());
+  EXPECT_NE(tuplet.GetDataBlock(), nullptr) << "the block is on the record from the start";
+  tuplet.SetPlacementMode(FCTuplet::PLACEMENTMODE_3);
+  EXPECT_EQ(tuplet.Record().styleFlags, 0x0030);
+  EXPECT_TRUE(BlockHolds(tuplet, tuplet.Record()));
 }
 
 EDTTuplet2005 FullTuplet() {
@@ -111,14 +126,15 @@ TEST(TupletTransfers, CopyFromTupletCarriesTheDefinitionItemsAndNothingElse) {
   for (bool copyPosition : {false, true}) {
     SCOPED_TRACE(copyPosition);
     FCTuplet tuplet;
-    tuplet.Record() = FullTuplet();
+    tuplet.SetRecord(FullTuplet());
     FCTupletPrefs prefs;
-    EDTTuplet2005& definition = prefs.Record();
-    definition = {};
-    definition.position1 = 100;
-    definition.position2 = 200;
-    definition.optionFlags = 0x0020;  // a bit of its own
+    EDTTuplet2005 before{};
+    before.position1 = 100;
+    before.position2 = 200;
+    before.optionFlags = 0x0020;  // a bit of its own
+    prefs.SetRecord(before);
     prefs.CopyFromTuplet(&tuplet, copyPosition);
+    const EDTTuplet2005 definition = prefs.Record();
     EXPECT_EQ(definition.reserved[0], 0) << "bytes 0-7 are never carried";
     EXPECT_EQ(definition.optionFlags, 0x0025) << "switches 0 and 2; bit 4 without bit 15 is cleared";
     EXPECT_EQ(definition.styleFlags, 0x4A82) << "placement pattern 6 arrives as 0";
@@ -183,10 +199,6 @@ EDTTuplet2005 RecordWith(const TransferItem& item) {
   return record;
 }
 
-bool SameBytes(const EDTTuplet2005& a, const EDTTuplet2005& b) {
-  return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
 // Every item of the transfer table, in both moves and with and without the position: a source
 // that holds only the item gives it to an empty target, an empty source takes it from a target
 // that holds only the item; the item's own bits and words change and nothing else does. Items
@@ -202,20 +214,20 @@ TEST(TupletTransfers, EveryItemIsCarriedByItselfInBothDirections) {
 
       FCTupletPrefs prefs;
       FCTuplet tuplet;
-      prefs.Record() = holding;
+      prefs.SetRecord(holding);
       prefs.ChangeTuplet(&tuplet, copyPosition);
       EXPECT_TRUE(SameBytes(tuplet.Record(), carried ? holding : empty)) << "to a tuplet";
-      prefs.Record() = empty;
-      tuplet.Record() = holding;
+      prefs.SetRecord(empty);
+      tuplet.SetRecord(holding);
       prefs.ChangeTuplet(&tuplet, copyPosition);
       EXPECT_TRUE(SameBytes(tuplet.Record(), carried ? empty : holding)) << "cleared in a tuplet";
 
-      tuplet.Record() = holding;
-      prefs.Record() = empty;
+      tuplet.SetRecord(holding);
+      prefs.SetRecord(empty);
       prefs.CopyFromTuplet(&tuplet, copyPosition);
       EXPECT_TRUE(SameBytes(prefs.Record(), carried ? holding : empty)) << "to the definition";
-      tuplet.Record() = empty;
-      prefs.Record() = holding;
+      tuplet.SetRecord(empty);
+      prefs.SetRecord(holding);
       prefs.CopyFromTuplet(&tuplet, copyPosition);
       EXPECT_TRUE(SameBytes(prefs.Record(), carried ? empty : holding))
           << "cleared in the definition";
@@ -224,13 +236,16 @@ TEST(TupletTransfers, EveryItemIsCarriedByItselfInBothDirections) {
 }
 
 TEST(TupletTransfers, ChangeTupletMakesTheTupletMatchAndKeepsItsOwnBytes) {
+  EDTTuplet2005 definition = FullTuplet();
+  definition.styleFlags = 0xA123;  // appearance bit 15, shape 1, placement 2, number 3
+  definition.optionFlags = 0x0018;
   FCTupletPrefs prefs;
-  prefs.Record() = FullTuplet();
-  prefs.Record().styleFlags = 0xA123;  // appearance bit 15, shape 1, placement 2, number 3
-  prefs.Record().optionFlags = 0x0018;
+  prefs.SetRecord(definition);
+  EDTTuplet2005 own{};
+  std::memset(own.reserved, 0x42, 8);
+  own.optionFlags = 0xFFE0;
   FCTuplet tuplet;
-  std::memset(tuplet.Record().reserved, 0x42, 8);
-  tuplet.Record().optionFlags = 0xFFE0;
+  tuplet.SetRecord(own);
   prefs.ChangeTuplet(&tuplet, true);
   EXPECT_EQ(tuplet.Record().reserved[7], 0x42);
   EXPECT_EQ(tuplet.Record().optionFlags, 0xFFE0 | 0x0018);
@@ -242,7 +257,9 @@ TEST(TupletTransfers, ChangeTupletMakesTheTupletMatchAndKeepsItsOwnBytes) {
 
 TEST(TupletTransfers, SwitchesSetTheirOwnBitOnly) {
   FCTupletPrefs prefs;
-  prefs.Record().optionFlags = 0x001F;
+  EDTTuplet2005 switches{};
+  switches.optionFlags = 0x001F;
+  prefs.SetRecord(switches);
   prefs.SetAvoidStaff(false);
   EXPECT_EQ(prefs.Record().optionFlags, 0x0017);
   prefs.SetAlwaysFlat(false);
@@ -255,7 +272,7 @@ TEST(TupletTransfers, SwitchesSetTheirOwnBitOnly) {
 
 TEST(TupletChanger, ComparesEveryItemAndThePositionOnlyWhenAsked) {
   FCTupletPrefs prefs;
-  prefs.Record() = FullTuplet();
+  prefs.SetRecord(FullTuplet());
   using Change = void (*)(EDTTuplet2005&);
   struct Case {
     const char* item;
@@ -294,9 +311,10 @@ TEST(TupletChanger, ComparesEveryItemAndThePositionOnlyWhenAsked) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);
+    EDTTuplet2005 changed = FullTuplet();
+    c.change(changed);
     FCTuplet tuplet;
-    tuplet.Record() = FullTuplet();
-    c.change(tuplet.Record());
+    tuplet.SetRecord(changed);
     FCTupletChanger changer(&prefs, FCTupletChanger::TUPLETMODE_COMPARE, false);
     const bool position = std::string(c.item).rfind("position", 0) == 0;
     EXPECT_EQ(changer.IsTupletMatched(&tuplet, true), !c.differs && !position);
@@ -341,7 +359,9 @@ TEST_F(TupletRecords, AnEntryFlagOfItsOwnAndTheDefinitionAtRecordZero) {
   EXPECT_EQ(Host().DataRecordCalls()[0].key[0], 0);
   EXPECT_EQ(Host().DataRecordCalls()[0].size, 30);
   EXPECT_EQ(Host().DataRecordCalls()[0].version, 0x0F000200u);
-  prefs.Record().setting1 = 44;
+  EDTTuplet2005 edited = prefs.Record();
+  edited.setting1 = 44;
+  prefs.SetRecord(edited);
   EXPECT_TRUE(prefs.Save());
   EXPECT_EQ((*FindRecord(finalehost::kTagTupletPrefs, finalehost::ItemKey(0)))[14], 44);
 
@@ -372,9 +392,9 @@ TEST_F(TupletRecords, ADefinitionRecordShorterThanThirtyBytesDoesNotLoad) {
 TEST_F(TupletRecords, ACloneFromAnotherClassLeavesTheObjectUnloaded) {
   Host().RecordDataCalls(true);
   FCTupletPrefs definition;
-  definition.Record() = FullTuplet();
+  definition.SetRecord(FullTuplet());
   FCTuplet tuplet;
-  tuplet.Record() = FullTuplet();
+  tuplet.SetRecord(FullTuplet());
   tuplet.CloneMemoryFrom(&definition);
   EXPECT_EQ(tuplet.GetDataSize(), 0);
   EXPECT_FALSE(tuplet.Save());
@@ -383,20 +403,25 @@ TEST_F(TupletRecords, ACloneFromAnotherClassLeavesTheObjectUnloaded) {
   EXPECT_FALSE(definition.Save());
   EXPECT_TRUE(Host().DataRecordCalls().empty());
 
+  // From its own class: the 30 bytes, in a block of its own that its setters write.
   FCTuplet source;
-  source.Record() = FullTuplet();
+  source.SetRecord(FullTuplet());
   FCTuplet copy;
   copy.CloneMemoryFrom(&source);
   EXPECT_EQ(copy.GetDataSize(), 30);
-  EXPECT_EQ(copy.GetDataBlock(), &copy.Record());
-  EXPECT_EQ(std::memcmp(&copy.Record(), &source.Record(), 30), 0);
+  EXPECT_NE(copy.GetDataBlock(), source.GetDataBlock());
+  EXPECT_TRUE(SameBytes(copy.Record(), source.Record()));
+  copy.SetShapeStyle(FCTuplet::SHAPESTYLE_2);
+  EXPECT_TRUE(BlockHolds(copy, copy.Record()));
   FCTupletPrefs sourceDefinition;
-  sourceDefinition.Record() = FullTuplet();
+  sourceDefinition.SetRecord(FullTuplet());
   FCTupletPrefs copiedDefinition;
   copiedDefinition.CloneMemoryFrom(&sourceDefinition);
   EXPECT_EQ(copiedDefinition.GetDataSize(), 30);
-  EXPECT_EQ(copiedDefinition.GetDataBlock(), &copiedDefinition.Record());
-  EXPECT_EQ(std::memcmp(&copiedDefinition.Record(), &sourceDefinition.Record(), 30), 0);
+  EXPECT_NE(copiedDefinition.GetDataBlock(), sourceDefinition.GetDataBlock());
+  EXPECT_TRUE(SameBytes(copiedDefinition.Record(), sourceDefinition.Record()));
+  copiedDefinition.SetAvoidStaff(false);
+  EXPECT_TRUE(BlockHolds(copiedDefinition, copiedDefinition.Record()));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "framework/data/cell.h"
 #include "framework/data/details.h"
+#include "framework/data/fixedrecord.h"
 #include "framework/entries/noteentry.h"
 #include "host/document/tags.h"
 #include "tests/framework/looseentry.h"
@@ -23,37 +24,25 @@ constexpr uint32_t kRecordVersion = 0x0E000000;
 constexpr uint32_t kCellTag = 0x64744D45;  // kept by staff, measure and incidence
 
 // A six-byte record whose first word is a note ID (for the note-ID family) or plain data.
-template <typename Family>
-class SixBytes : public Family {
+template <typename Self, typename Family>
+class SixBytes : public __FCFixedSizeRecord<Self, Family, kBlockSize> {
  public:
   uint32_t EnigmaVersion() override { return kRecordVersion; }
-  int32_t DataSizeLoad() override { return kBlockSize; }
-  void* Allocate() override { return block_; }
-  void CloneMemoryFrom(__FCBaseData* source) override {
-    this->CloneMemoryInto(source, block_, kBlockSize);
-  }
   void Fill(int16_t first) {
-    std::memcpy(block_, &first, 2);
-    this->dataBlock_ = block_;
+    this->WriteS16(0, first);
+    this->dataBlock_ = this->record_;
     this->dataSize_ = kBlockSize;
   }
-  int16_t First() const {
-    int16_t value;
-    std::memcpy(&value, block_, 2);
-    return value;
-  }
-
- protected:
-  uint8_t block_[kBlockSize] = {};
+  int16_t First() const { return this->ReadS16(0); }
 };
 
-class EntryRecord : public SixBytes<__FCEntryDetail> {
+class EntryRecord : public SixBytes<EntryRecord, __FCEntryDetail> {
  public:
   uint32_t Tag() override { return finalehost::kTagArticulation; }
   __FCBaseData* CreateObject() override { return new EntryRecord; }
 };
 
-class NoteRecord : public SixBytes<__FCEntryDetailNoteID> {
+class NoteRecord : public SixBytes<NoteRecord, __FCEntryDetailNoteID> {
  public:
   uint32_t Tag() override { return finalehost::kTagArticulation; }
   __FCBaseData* CreateObject() override { return new NoteRecord; }
@@ -66,7 +55,7 @@ class NoteRecord : public SixBytes<__FCEntryDetailNoteID> {
   void _SetNoteFlag(FCNote* note, bool on) override { note->_SetNoteDetailEntryFlag(on); }
 };
 
-class CellRecord : public SixBytes<__FCCellDetail> {
+class CellRecord : public SixBytes<CellRecord, __FCCellDetail> {
  public:
   uint32_t Tag() override { return kCellTag; }
   __FCBaseData* CreateObject() override { return new CellRecord; }

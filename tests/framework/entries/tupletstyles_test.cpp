@@ -6,44 +6,48 @@
 #include <cstring>
 
 #include "framework/entries/tupletstyles.h"
+#include "hostcall/tupletfields.h"
 
 namespace {
 
-// The carrying step by step: each setting decoded from the source and set in the target.
+// The carrying step by step: the source's record with the target's own parts put back (bytes
+// 0-7, the two flag words, the position unless it is copied), then each setting decoded from
+// the source and set, and the single style flags and the switches copied bit for bit.
 void CarryStepByStep(const EDTTuplet2005& source, EDTTuplet2005& target, bool copyPosition) {
-  tupletstyles::SetPlacement(target, tupletstyles::Placement(source));
-  tupletstyles::SetNumberStyle(target, tupletstyles::NumberStyle(source));
-  tupletstyles::SetShapeStyle(target, tupletstyles::ShapeStyle(source));
-  tupletstyles::SetAppearanceMode(target, tupletstyles::AppearanceMode(source));
-  constexpr uint16_t kSingleFlags = 0x4F80;
-  constexpr uint16_t kSwitches = 0x000F;
-  target.styleFlags =
-      static_cast<uint16_t>((target.styleFlags & ~kSingleFlags) | (source.styleFlags & kSingleFlags));
-  target.optionFlags =
-      static_cast<uint16_t>((target.optionFlags & ~kSwitches) | (source.optionFlags & kSwitches));
-  if (copyPosition) {
-    target.position1 = source.position1;
-    target.position2 = source.position2;
+  EDTTuplet2005 carried = source;
+  std::memcpy(carried.reserved, target.reserved, sizeof carried.reserved);
+  carried.styleFlags = target.styleFlags;
+  carried.optionFlags = target.optionFlags;
+  if (!copyPosition) {
+    carried.position1 = target.position1;
+    carried.position2 = target.position2;
   }
-  target.setting1 = source.setting1;
-  target.setting2 = source.setting2;
-  target.setting3 = source.setting3;
-  target.setting4 = source.setting4;
-  target.setting5 = source.setting5;
-  target.setting6 = source.setting6;
-  target.setting7 = source.setting7;
+  tupletfields::SetPlacement(carried, tupletfields::Placement(source));
+  tupletfields::SetNumberStyle(carried, tupletfields::NumberStyle(source));
+  tupletfields::SetShapeStyle(carried, tupletfields::ShapeStyle(source));
+  tupletfields::SetAppearanceMode(carried, tupletfields::AppearanceMode(source));
+  constexpr uint16_t kSingleFlags = 0x4F80;  // bits 7 to 11 and 14
+  constexpr uint16_t kSwitches = 0x000F;
+  carried.styleFlags = static_cast<uint16_t>((carried.styleFlags & ~kSingleFlags) |
+                                             (source.styleFlags & kSingleFlags));
+  carried.optionFlags =
+      static_cast<uint16_t>((carried.optionFlags & ~kSwitches) | (source.optionFlags & kSwitches));
+  target = carried;
 }
 
 TEST(TupletStyles, CarryingTheDefinitionLeavesWhatTheSettersLeave) {
+  // Every byte of the source and of the target a value of its own: a field carried wrongly, or
+  // not at all, shows. The loop sets the flag words.
+  uint8_t sourceBytes[sizeof(EDTTuplet2005)];
+  uint8_t targetBytes[sizeof(EDTTuplet2005)];
+  for (size_t i = 0; i < sizeof(EDTTuplet2005); ++i) {
+    sourceBytes[i] = static_cast<uint8_t>(1 + i);
+    targetBytes[i] = static_cast<uint8_t>(0xA0 + i);
+  }
   EDTTuplet2005 source{};
-  source.position1 = -3;
-  source.position2 = 44;
-  source.setting1 = 96;
-  source.setting7 = 1;
   EDTTuplet2005 target{};
-  std::memset(target.reserved, 0x5A, sizeof target.reserved);
-  target.position1 = 12;
-  target.setting4 = 9;
+  std::memcpy(&source, sourceBytes, sizeof source);
+  std::memcpy(&target, targetBytes, sizeof target);
   int differences = 0;
   for (uint32_t style = 0; style <= 0xFFFF; ++style) {
     source.styleFlags = static_cast<uint16_t>(style);

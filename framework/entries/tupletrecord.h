@@ -1,0 +1,90 @@
+// __FCTupletRecord: a fixed-size record laid out as the host's tuplet record EDTTuplet2005,
+// and its style accessors. The tuplet (FCTuplet, an entry detail) and the Default Tuplet
+// Definition (FCTupletPrefs, a preferences record) both derive from it, each over its own
+// family; the record itself is read and written as a copy (Record, SetRecord), never through a
+// pointer into the packed bytes.
+#pragma once
+
+#include <cstdint>
+
+#include "framework/data/fixedrecord.h"
+#include "hostcall/records.h"
+#include "hostcall/tupletfields.h"
+
+// The values of the four style settings: plain numbers, as the host numbers them. Both classes
+// answer them under their own names (FCTuplet::PLACEMENTMODE, FCTuplet::PLACEMENTMODE_2, ...),
+// and they are one type for both.
+namespace tupletvalues {
+enum PLACEMENTMODE : int32_t {
+  PLACEMENTMODE_0 = 0,
+  PLACEMENTMODE_1,
+  PLACEMENTMODE_2,
+  PLACEMENTMODE_3,
+  PLACEMENTMODE_4
+};
+enum NUMBERSTYLE : int32_t {
+  NUMBERSTYLE_0 = 0,
+  NUMBERSTYLE_1,
+  NUMBERSTYLE_2,
+  NUMBERSTYLE_3,
+  NUMBERSTYLE_4
+};
+enum SHAPESTYLE : int32_t { SHAPESTYLE_0 = 0, SHAPESTYLE_1, SHAPESTYLE_2 };
+enum APPEARANCEMODE : int32_t { APPEARANCEMODE_0 = 0, APPEARANCEMODE_1, APPEARANCEMODE_2 };
+}  // namespace tupletvalues
+
+// `Self` is the class itself, as for __FCFixedSizeRecord.
+template <typename Self, typename Family>
+class __FCTupletRecord : public __FCFixedSizeRecord<Self, Family, sizeof(EDTTuplet2005)> {
+ public:
+  using PLACEMENTMODE = tupletvalues::PLACEMENTMODE;
+  using NUMBERSTYLE = tupletvalues::NUMBERSTYLE;
+  using SHAPESTYLE = tupletvalues::SHAPESTYLE;
+  using APPEARANCEMODE = tupletvalues::APPEARANCEMODE;
+  using enum tupletvalues::PLACEMENTMODE;
+  using enum tupletvalues::NUMBERSTYLE;
+  using enum tupletvalues::SHAPESTYLE;
+  using enum tupletvalues::APPEARANCEMODE;
+
+  // A copy of the record as it stands in the array. Const, so that assigning to it does not
+  // compile as if it changed the record: SetRecord does.
+  const EDTTuplet2005 Record() const { return this->template ReadLayout<EDTTuplet2005>(); }
+  void SetRecord(const EDTTuplet2005& record) { this->WriteLayout(record); }
+
+  // The settings decoded from the array; they never call the host.
+  PLACEMENTMODE GetPlacementMode() const {
+    return static_cast<PLACEMENTMODE>(tupletfields::Placement(Record()));
+  }
+  NUMBERSTYLE GetNumberStyle() const {
+    return static_cast<NUMBERSTYLE>(tupletfields::NumberStyle(Record()));
+  }
+  SHAPESTYLE GetShapeStyle() const {
+    return static_cast<SHAPESTYLE>(tupletfields::ShapeStyle(Record()));
+  }
+  APPEARANCEMODE GetAppearanceMode() const {
+    return static_cast<APPEARANCEMODE>(tupletfields::AppearanceMode(Record()));
+  }
+
+  // Encoded into the array; nothing reaches the document before Save().
+  void SetPlacementMode(PLACEMENTMODE mode) {
+    Change([mode](EDTTuplet2005& record) { tupletfields::SetPlacement(record, mode); });
+  }
+  void SetNumberStyle(NUMBERSTYLE style) {
+    Change([style](EDTTuplet2005& record) { tupletfields::SetNumberStyle(record, style); });
+  }
+  void SetShapeStyle(SHAPESTYLE style) {
+    Change([style](EDTTuplet2005& record) { tupletfields::SetShapeStyle(record, style); });
+  }
+  void SetAppearanceMode(APPEARANCEMODE mode) {
+    Change([mode](EDTTuplet2005& record) { tupletfields::SetAppearanceMode(record, mode); });
+  }
+
+ protected:
+  // Applies `edit` to a copy of the record and writes the copy back.
+  template <typename Edit>
+  void Change(Edit edit) {
+    EDTTuplet2005 record = Record();
+    edit(record);
+    SetRecord(record);
+  }
+};
