@@ -12,8 +12,8 @@
 
 #include <cstdint>
 
-#include "hostcall/callconv.h"
-#include "hostcall/records.h"
+#include "boundary/callconv.h"
+#include "boundary/records.h"
 
 namespace bench {
 

@@ -15,7 +15,7 @@ void* HostEntry(const char* name) {
 }  // namespace
 
 // Answers 0 when the host lacks an entry of the floor, else 1 after the reset.
-extern "C" __declspec(dllexport) uint32_t FX_CALL ResetFloorInvoke(EREGION* selection) {
+FX_EXPORT uint32_t FX_CALL ResetFloorInvoke(EREGION* selection) {
   static bench::FloorEntries entries;
   static const bool found = entries.Find(&HostEntry);
   if (!found) return 0;

@@ -44,6 +44,7 @@
 
 // Measure numbers, expressions, record browsers, layers, parts and documents.
 #include "framework/data/recordbrowsers.h"
+#include "framework/regions/expressionbrowsers.h"
 #include "framework/entries/noteentrylayer.h"
 #include "framework/regions/documents.h"
 #include "framework/regions/expressions.h"

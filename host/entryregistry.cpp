@@ -1,5 +1,6 @@
 #include "host/entryregistry.h"
 
+#include "boundary/callconv.h"
 #include "host/entries/entrytables.h"
 #include "platform/substitute.h"
 
@@ -46,7 +47,7 @@ bool EntryRegistry::Has(std::string_view name) const { return entries_.contains(
 #if !defined(_WIN32)
 // The one symbol through which a plug-in outside Windows finds the host's entries; under
 // Windows the plug-in asks FINALE.EXE's export table instead.
-extern "C" __attribute__((visibility("default"))) void* FinaleHostEntryAddress(const char* name) {
+FX_EXPORT void* FinaleHostEntryAddress(const char* name) {
   if (name == nullptr) return nullptr;
   return finalehost::EntryRegistry::Global().Find(name);
 }

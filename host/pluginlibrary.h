@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/extension.h"
+#include "boundary/extension.h"
 
 namespace finalehost {
 

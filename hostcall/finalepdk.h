@@ -3,10 +3,10 @@
 // through what this header declares.
 #pragma once
 
-#include "hostcall/callconv.h"
+#include "boundary/callconv.h"
 #include "hostcall/framecleaning.h"
 #include "hostcall/hostentries.h"
 #include "hostcall/prefmap.h"
-#include "hostcall/records.h"
+#include "boundary/records.h"
 #include "hostcall/versions.h"
 #include "hostcall/versiontranslation.h"

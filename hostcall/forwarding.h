@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "hostcall/callconv.h"
+#include "boundary/callconv.h"
 
 namespace hostcall {
 

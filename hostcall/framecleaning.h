@@ -4,7 +4,7 @@
 // record.
 #pragma once
 
-#include "hostcall/records.h"
+#include "boundary/records.h"
 
 // While true, cleaning gives every rest (an entry without notes) one note record, marked with
 // kNoteCreated, and sets kEntryRestRecord on the entry. Nothing in the system changes it.

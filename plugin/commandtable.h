@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "plugin/extension.h"
+#include "boundary/extension.h"
 #include "plugin/tupletchanger.h"
 
 // Version of the running host, as announced by FinaleExtensionVersion; 0 until then.

@@ -4,7 +4,7 @@
 #include "framework/regions/ui.h"
 #include "hostcall/finalepdk.h"
 #include "plugin/commandtable.h"
-#include "plugin/extension.h"
+#include "boundary/extension.h"
 
 FX_EXPORT uint32_t FX_CALL FinaleExtensionVersion(uint32_t hostVersion) {
   SetFinaleFrameworkVersion(hostVersion);

@@ -5,7 +5,7 @@
 #include "framework/regions/ui.h"
 #include "framework/entries/regionbrowsers.h"
 #include "framework/entries/tuplet.h"
-#include "hostcall/records.h"
+#include "boundary/records.h"
 #include "plugin/tupletprefs.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstddef>
 
 #include "framework/entries/tupletstyles.h"
-#include "hostcall/records.h"
+#include "boundary/records.h"
 
 namespace {
 

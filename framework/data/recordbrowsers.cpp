@@ -4,8 +4,6 @@
 
 #include "framework/data/iteratorhandler.h"
 #include "framework/data/smallrecords.h"
-#include "framework/regions/expressions.h"
-#include "framework/regions/musicregion.h"
 
 int __FCBrowserBaseData::ForEach(FCIteratorHandler* handler) {
   if (!handler->PreProcess()) return 0;
@@ -60,33 +58,4 @@ int __FCBrowserNoInciOther::GetCount() {
   int count = 1;
   while (scratch->LoadNext()) ++count;
   return count;
-}
-
-bool FCBrowserExpressions::RegionIterateCellHandler(FCCell* cell, FCIteratorHandler* handler,
-                                                    FCMusicRegion* region) {
-  bool result = true;
-  FCExpressions expressions;
-  // Mode 0: only the expressions attached to the cell's own staff.
-  expressions.LoadAllInCell(cell, FCStaffListElement::STAFFLIST_MODES{0});
-  for (int i = 0; i < expressions.GetCount() && result; ++i) {
-    FCExpression* expression = expressions.GetItemAt(i);
-    if (region->IsCellPosWithin(cell, expression->GetMeasurePos())) {
-      result = handler->Iterate(expression);
-    }
-  }
-  return result;
-}
-
-bool FCBrowserMidiExpressions::RegionIterateCellHandler(FCCell* cell, FCIteratorHandler* handler,
-                                                        FCMusicRegion* region) {
-  bool result = true;
-  FCMidiExpression expression;
-  expression.SetConnectedCell(cell);
-  if (!expression.LoadFirst()) return true;
-  do {
-    if (region->IsCellPosWithin(cell, expression.GetMeasurePos())) {
-      result = handler->Iterate(&expression);
-    }
-  } while (result && expression.LoadNext());
-  return result;
 }

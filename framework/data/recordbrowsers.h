@@ -1,8 +1,8 @@
 // Record browsers: iterators that hold no elements. They walk the document's records of one
 // class through a single scratch record and hand each record to an iteration handler, which
 // sees the scratch object only for the length of one call: it is reloaded in place for the
-// next record. The expression and MIDI-expression browsers instead walk a region cell by cell
-// (as the region browsers do) and offer what each cell holds inside the region.
+// next record. (The expression browsers, which walk a region, are in
+// framework/regions/expressionbrowsers.h.)
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,6 @@
 #include "framework/data/browserbase.h"
 #include "framework/data/families.h"
 #include "framework/data/measure.h"
-#include "framework/entries/regionbrowsers.h"
 
 class FCIteratorHandler;
 
@@ -51,22 +50,4 @@ class FCBrowserMeasures : public __FCBrowserNoInciOther {
  public:
   const char* ClassName() override { return "FCBrowserMeasures"; }
   FCMeasure* CreateAnObject() override { return new FCMeasure; }
-};
-
-// The expressions of each cell of a region whose own staff is the cell's staff and whose
-// position lies inside the region. Offers no search.
-class FCBrowserExpressions : public __FCBrowserRegionBase {
- public:
-  __FCBase* FindFirst(FCIteratorHandler*) override { return nullptr; }
-  bool RegionIterateCellHandler(FCCell* cell, FCIteratorHandler* handler,
-                                FCMusicRegion* region) override;
-};
-
-// The MIDI expressions of each cell of a region whose position lies inside the region. Offers
-// no search.
-class FCBrowserMidiExpressions : public __FCBrowserRegionBase {
- public:
-  __FCBase* FindFirst(FCIteratorHandler*) override { return nullptr; }
-  bool RegionIterateCellHandler(FCCell* cell, FCIteratorHandler* handler,
-                                FCMusicRegion* region) override;
 };

@@ -9,7 +9,7 @@
 #include "framework/data/base.h"
 #include "framework/data/collection.h"
 #include "framework/data/recycling.h"
-#include "hostcall/records.h"
+#include "boundary/records.h"
 
 class FCKeySignature;
 class FCNoteEntry;

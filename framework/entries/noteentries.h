@@ -5,7 +5,7 @@
 
 #include "framework/data/collection.h"
 #include "framework/entries/noteentry.h"
-#include "hostcall/records.h"
+#include "boundary/records.h"
 
 // Answers its parent's class name.
 class __FCNoteEntryCollection : public __FCCollection {

@@ -10,7 +10,7 @@
 #include "framework/data/collection.h"
 #include "framework/data/recycling.h"
 #include "framework/entries/note.h"
-#include "hostcall/records.h"
+#include "boundary/records.h"
 
 class FCNotePitches;
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "framework/entries/noteentries.h"
-#include "hostcall/records.h"
+#include "boundary/records.h"
 
 class FCCell;
 class FCMusicRegion;

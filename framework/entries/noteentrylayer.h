@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "framework/entries/noteentries.h"
-#include "hostcall/records.h"
+#include "boundary/records.h"
 
 class FCIteratorHandler;
 class FCMusicRegion;

@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "framework/data/fixedrecord.h"
-#include "hostcall/records.h"
-#include "hostcall/tupletfields.h"
+#include "boundary/records.h"
+#include "boundary/tupletfields.h"
 
 // The values of the four style settings: plain numbers, as the host numbers them. Both classes
 // answer them under their own names (FCTuplet::PLACEMENTMODE, FCTuplet::PLACEMENTMODE_2, ...),

@@ -1,12 +1,12 @@
 // Carrying the Default Tuplet Definition into a tuplet and back: the tuplet and the definition
-// have the same record layout. The record's bits are named in hostcall/records.h (tupletbits),
-// its four style settings read and written by hostcall/tupletfields.h.
+// have the same record layout. The record's bits are named in boundary/records.h (tupletbits),
+// its four style settings read and written by boundary/tupletfields.h.
 #pragma once
 
 #include <cstdint>
 
-#include "hostcall/records.h"
-#include "hostcall/tupletfields.h"
+#include "boundary/records.h"
+#include "boundary/tupletfields.h"
 
 namespace tupletstyles {
 

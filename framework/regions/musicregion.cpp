@@ -17,15 +17,6 @@ constexpr int16_t kCopy = 1;
 constexpr int16_t kCut = 2;
 constexpr uint8_t kPasteOption = 1;
 
-// What copy, cut and paste hand to the host: the region, then two words the host reads as 1.
-struct ClipRequest {
-  EREGION region;
-  uint32_t first = 1;
-  uint32_t second = 1;
-};
-static_assert(sizeof(ClipRequest) == 28);
-static_assert(offsetof(ClipRequest, first) == 20 && offsetof(ClipRequest, second) == 24);
-
 }  // namespace
 
 FCMusicRegion::FCMusicRegion(EREGION* record) {
@@ -182,7 +173,7 @@ int32_t FCMusicRegion::ForEachStaff(FCIteratorHandler* handler) const {
 
 bool FCMusicRegion::CopyOrCut(int16_t mode) {
   if (clipToken_ != 0 || IsEmpty()) return false;
-  ClipRequest request{region_};
+  ClipRequest request{region_, 1, 1};
   clipToken_ = FX_CopyCutMusic(&request, mode, kVersion);
   return clipToken_ != 0;
 }
@@ -192,7 +183,7 @@ bool FCMusicRegion::CutMusic() { return CopyOrCut(kCut); }
 
 bool FCMusicRegion::PasteMusic() {
   if (clipToken_ == 0 || IsEmpty()) return false;
-  ClipRequest request{region_};
+  ClipRequest request{region_, 1, 1};
   return FX_InsertMergeMusic(clipToken_, &request, kPasteOption, kVersion) != 0;
 }
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "framework/data/base.h"
-#include "hostcall/records.h"
+#include "boundary/records.h"
 
 class FCCell;
 class FCIteratorHandler;

@@ -18,26 +18,25 @@ constexpr uint32_t kSimpleBeep = 0xFFFFFFFF;
 constexpr uint32_t kMenuItem12106 = 12106;
 constexpr int16_t kLastStaffTried = 101;
 
-// The window information record: the host fills it; the fields read are these.
-struct WindowInfo {
-  static constexpr size_t kDocumentWindow = 260;
-  static constexpr size_t kPageView = 268;
-  static constexpr size_t kZoomLevel = 270;
-  static constexpr size_t kCurrentPage = 272;
+// The window information record as the host fills it, read field by field from a buffer with
+// room to spare (the host owns the layout past the fields read here).
+class FilledWindowInfo {
+ public:
+  FilledWindowInfo() { filled = FX_GetCurrentWindowInfo(bytes_, FINALE_FRAMEWORK_VERSION) != 0; }
 
-  // Room to spare: the host owns the layout past the fields read here.
-  uint8_t bytes[1024] = {};
+  // The record's fields are copied out: the record is packed.
+  WindowInfo Fields() const {
+    WindowInfo fields;
+    std::memcpy(&fields, bytes_, sizeof fields);
+    return fields;
+  }
+
   bool filled = false;
 
-  WindowInfo() { filled = FX_GetCurrentWindowInfo(bytes, FINALE_FRAMEWORK_VERSION) != 0; }
-
-  template <typename T>
-  T Read(size_t offset) const {
-    T value;
-    std::memcpy(&value, bytes + offset, sizeof value);
-    return value;
-  }
+ private:
+  uint8_t bytes_[1024] = {};
 };
+static_assert(sizeof(WindowInfo) <= 1024);
 
 }  // namespace
 
@@ -85,24 +84,24 @@ void FCUI::RedrawDocument() {
 }
 
 bool FCUI::IsPageView() {
-  const WindowInfo info;
-  return info.filled && info.Read<uint16_t>(WindowInfo::kPageView) != 0;
+  const FilledWindowInfo info;
+  return info.filled && info.Fields().pageView != 0;
 }
 
 int32_t FCUI::GetCurrentPage() {
-  const WindowInfo info;
-  if (!info.filled || info.Read<uint16_t>(WindowInfo::kPageView) == 0) return 0;
-  return info.Read<int16_t>(WindowInfo::kCurrentPage);
+  const FilledWindowInfo info;
+  if (!info.filled || info.Fields().pageView == 0) return 0;
+  return info.Fields().currentPage;
 }
 
 int32_t FCUI::GetZoomLevel() {
-  const WindowInfo info;
-  return info.filled ? info.Read<int16_t>(WindowInfo::kZoomLevel) : 100;
+  const FilledWindowInfo info;
+  return info.filled ? info.Fields().zoomLevel : 100;
 }
 
 uint32_t FCUI::GetDocumentWindow() {
-  const WindowInfo info;
-  return info.filled ? info.Read<uint32_t>(WindowInfo::kDocumentWindow) : 0;
+  const FilledWindowInfo info;
+  return info.filled ? info.Fields().documentWindow : 0;
 }
 
 void FCUI::MoveToMeasure(int32_t measure, int32_t staff) {

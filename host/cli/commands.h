@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "hostcall/records.h"
+#include "boundary/records.h"
 
 namespace finalehost {
 class Document;

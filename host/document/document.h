@@ -7,7 +7,7 @@
 
 #include "host/document/recordstore.h"
 #include "host/document/score.h"
-#include "hostcall/records.h"
+#include "boundary/records.h"
 
 namespace finalehost {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "hostcall/records.h"
+#include "boundary/records.h"
 
 namespace finalehost {
 

@@ -6,10 +6,12 @@
 
 #include <cstdint>
 
-#include "hostcall/callconv.h"
+#include "boundary/callconv.h"
 
+// FINALE.EXE exports its entries, where a Windows plug-in finds them by name; elsewhere the
+// plug-in asks FinaleHostEntryAddress, and the entries need no linkage of their own.
 #if defined(_WIN32)
-#define HOST_ENTRY extern "C" __declspec(dllexport)
+#define HOST_ENTRY FX_EXPORT
 #else
 #define HOST_ENTRY
 #endif

@@ -2,7 +2,7 @@
 // of its developer warnings, and frame reduction, which it calls after cleaning a frame.
 #include "host/entries/entrytables.h"
 #include "host/host.h"
-#include "hostcall/records.h"
+#include "boundary/records.h"
 
 namespace finalehost::entries {
 

@@ -9,14 +9,6 @@ namespace finalehost::entries {
 
 namespace {
 
-// The clip request the plug-in hands over: a region, then two words.
-struct ClipRequest {
-  EREGION region;
-  uint32_t first;
-  uint32_t second;
-};
-static_assert(sizeof(ClipRequest) == 28);
-
 // The music of a region's cells, as a document of its own.
 Document CopyOfRegion(const Document& source, const EREGION& region) {
   Document copy;

@@ -9,18 +9,6 @@ namespace finalehost::entries {
 
 namespace {
 
-// The fields of the window information record the host fills.
-constexpr size_t kWindowInfoDocumentWindow = 260;
-constexpr size_t kWindowInfoPageView = 268;
-constexpr size_t kWindowInfoZoomLevel = 270;
-constexpr size_t kWindowInfoCurrentPage = 272;
-constexpr size_t kWindowInfoSize = 274;
-
-template <typename T>
-void Store(uint8_t* record, size_t offset, T value) {
-  std::memcpy(record + offset, &value, sizeof value);
-}
-
 // The document an edit belongs to; the current one if it has been closed since.
 Document& EditedDocument(Host& host, const OpenEdit& edit) {
   Document* document = host.FindDocument(edit.documentNumber);
@@ -31,15 +19,15 @@ Document& EditedDocument(Host& host, const OpenEdit& edit) {
 
 HOST_ENTRY int32_t FX_CALL FX_GetCurrentWindowInfo(void* info, uint32_t version) {
   // The log keeps the record as it came: the caller clears the part it does not read.
-  HOST_ACCEPT(FX_GetCurrentWindowInfo, version, LoggedBytes{info, kWindowInfoSize});
+  HOST_ACCEPT(FX_GetCurrentWindowInfo, version, LoggedBytes{info, sizeof(WindowInfo)});
   if (info == nullptr || !host.Window().documentWindowOpen) return 0;
   const Document& document = host.CurrentDocument();
-  auto* record = static_cast<uint8_t*>(info);
-  std::memset(record, 0, kWindowInfoSize);
-  Store<uint32_t>(record, kWindowInfoDocumentWindow, 0x1000u + static_cast<uint32_t>(document.number));
-  Store<uint16_t>(record, kWindowInfoPageView, document.window.pageView ? 1 : 0);
-  Store<int16_t>(record, kWindowInfoZoomLevel, document.window.zoomLevel);
-  Store<int16_t>(record, kWindowInfoCurrentPage, document.window.currentPage);
+  WindowInfo record{};
+  record.documentWindow = 0x1000u + static_cast<uint32_t>(document.number);
+  record.pageView = document.window.pageView ? 1 : 0;
+  record.zoomLevel = document.window.zoomLevel;
+  record.currentPage = document.window.currentPage;
+  std::memcpy(info, &record, sizeof record);
   return 1;
 }
 

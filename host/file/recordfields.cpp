@@ -4,7 +4,7 @@
 #include <bit>
 #include <climits>
 
-#include "hostcall/records.h"
+#include "boundary/records.h"
 
 namespace finalehost {
 

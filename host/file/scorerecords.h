@@ -5,7 +5,7 @@
 
 #include "host/document/document.h"
 #include "host/file/recordfields.h"
-#include "hostcall/records.h"
+#include "boundary/records.h"
 
 namespace finalehost {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "hostcall/records.h"
+#include "boundary/records.h"
 
 namespace finalehost {
 

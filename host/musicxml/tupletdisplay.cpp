@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "hostcall/tupletfields.h"
+#include "boundary/tupletfields.h"
 
 namespace finalehost {
 

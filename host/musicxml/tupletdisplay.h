@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "host/file/tuplettext.h"
-#include "hostcall/records.h"
+#include "boundary/records.h"
 
 namespace finalehost {
 
@@ -88,7 +88,7 @@ struct TupletDisplayReading {
 };
 TupletDisplayReading ReadTupletDisplay(const TupletAttributes& attributes, bool firstNoteBeamed);
 
-// Stores the settings with the plug-in's own codec (hostcall/tupletfields.h): each in its own
+// Stores the settings with the plug-in's own codec (boundary/tupletfields.h): each in its own
 // bits, every other bit of the two words kept; a value out of range stores 0.
 void EncodeTupletStyles(const TupletStyles& styles, EDTTuplet2005& tuplet);
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
-#include "plugin/extension.h"
+#include "boundary/extension.h"
 
 namespace {
 

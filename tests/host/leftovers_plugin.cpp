@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "hostcall/finalepdk.h"
-#include "plugin/extension.h"
+#include "boundary/extension.h"
 
 namespace {
 

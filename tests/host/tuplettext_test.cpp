@@ -8,7 +8,7 @@
 
 #include "host/file/tuplettext.h"
 #include "host/musicxml/tupletdisplay.h"
-#include "hostcall/tupletfields.h"
+#include "boundary/tupletfields.h"
 
 namespace {
 

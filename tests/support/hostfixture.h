@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "host/host.h"
-#include "hostcall/records.h"
+#include "boundary/records.h"
 
 namespace testsupport {
 

@@ -10,6 +10,7 @@
 #include "framework/data/measure.h"
 #include "framework/data/smallrecords.h"
 #include "framework/data/recordbrowsers.h"
+#include "framework/regions/expressionbrowsers.h"
 #include "framework/regions/expressions.h"
 #include "framework/regions/musicregion.h"
 #include "tests/framework/scorefixture.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "framework/entries/tupletstyles.h"
-#include "hostcall/tupletfields.h"
+#include "boundary/tupletfields.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "framework/regions/ui.h"
 #include "host/document/tags.h"
 #include "host/entryregistry.h"
-#include "hostcall/callconv.h"
+#include "boundary/callconv.h"
 #include "tests/support/hostfixture.h"
 
 namespace {

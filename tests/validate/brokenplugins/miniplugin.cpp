@@ -11,9 +11,9 @@
 #include <cstring>
 #include <thread>
 
-#include "hostcall/records.h"
+#include "boundary/records.h"
 #include "platform/substitute.h"
-#include "plugin/extension.h"
+#include "boundary/extension.h"
 
 namespace {
 

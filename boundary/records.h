@@ -86,6 +86,24 @@ struct EXTGF2005a {
   int16_t tupletCount;
 };
 
+// What copy, cut and paste hand to the host: the region, then two words the host reads as 1.
+struct ClipRequest {
+  EREGION region;
+  uint32_t first;
+  uint32_t second;
+};
+
+// The window information record the host fills: the fields the system reads. The host owns
+// the layout around them; a reader gives it room to spare.
+struct WindowInfo {
+  uint8_t reserved[260];
+  uint32_t documentWindow;
+  uint8_t reserved264[4];
+  uint16_t pageView;
+  int16_t zoomLevel;
+  int16_t currentPage;
+};
+
 #pragma pack(pop)
 
 inline constexpr int32_t kRegionEndOfMeasure = 0x7FFFFFFF;
@@ -175,6 +193,13 @@ static_assert(offsetof(EDTTuplet2005, styleFlags) == 18);
 static_assert(offsetof(EDTTuplet2005, setting3) == 20 && offsetof(EDTTuplet2005, setting4) == 22);
 static_assert(offsetof(EDTTuplet2005, setting5) == 24 && offsetof(EDTTuplet2005, setting6) == 26);
 static_assert(offsetof(EDTTuplet2005, setting7) == 28);
+
+static_assert(sizeof(ClipRequest) == 28 && offsetof(ClipRequest, region) == 0);
+static_assert(offsetof(ClipRequest, first) == 20 && offsetof(ClipRequest, second) == 24);
+
+static_assert(sizeof(WindowInfo) == 274 && offsetof(WindowInfo, documentWindow) == 260);
+static_assert(offsetof(WindowInfo, pageView) == 268 && offsetof(WindowInfo, zoomLevel) == 270);
+static_assert(offsetof(WindowInfo, currentPage) == 272);
 
 // The frame's two pointers are 32 bits wide, as the host lays them out: a 32-bit build only.
 static_assert(sizeof(EXENTRY*) == 4 && sizeof(EXTGFTUPLET*) == 4);

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "hostcall/callconv.h"
+#include "boundary/callconv.h"
 
 struct EREGION;
 

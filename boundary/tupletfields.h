@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "hostcall/records.h"
+#include "boundary/records.h"
 
 namespace tupletfields {
 
