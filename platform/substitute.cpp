@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "hostcall/callconv.h"
+#include "boundary/callconv.h"
 #include "platform/platform.h"
 
 namespace platform {
