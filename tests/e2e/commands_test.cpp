@@ -61,12 +61,12 @@ class Commands : public testsupport::HostFixture {
   // A note entry with tuplets, appended to staff/measure layer 1.
   uint32_t AddTuplets(int16_t staff, int16_t measure, std::vector<EDTTuplet2005> tuplets,
                       int16_t duration = 512) {
-    EXENTRY& entry = AddEntry(staff, measure, 0, duration, {{0, 0, 1}});
-    if (!tuplets.empty()) entry.flags |= kEntryTuplet;
+    const uint32_t number = AddEntry(staff, measure, 0, duration, {{0, 0, 1}});
+    if (!tuplets.empty()) AddEntryFlags(number, kEntryTuplet);
     for (size_t i = 0; i < tuplets.size(); ++i) {
-      PutRecord(kTagTuplet, EntryKey(entry.entryNumber, static_cast<int16_t>(i)), tuplets[i]);
+      PutRecord(kTagTuplet, EntryKey(number, static_cast<int16_t>(i)), tuplets[i]);
     }
-    return entry.entryNumber;
+    return number;
   }
 
   EDTTuplet2005 StoredTuplet(uint32_t entryNumber, int16_t incidence = 0) {

@@ -49,10 +49,10 @@ class PluginMemory : public testsupport::HostFixture {
       for (int16_t staff = 1; staff <= 2; ++staff) {
         for (int layer = 0; layer < 2; ++layer) {
           for (int i = 0; i < 4; ++i) {
-            EXENTRY& entry = AddEntry(staff, measure, layer, 1024, {{0, 0, 1}});
+            const uint32_t number = AddEntry(staff, measure, layer, 1024, {{0, 0, 1}});
             if (i % 2 != 0) continue;
-            entry.flags |= kEntryTuplet;
-            PutRecord(finalehost::kTagTuplet, finalehost::EntryKey(entry.entryNumber), different);
+            AddEntryFlags(number, kEntryTuplet);
+            PutRecord(finalehost::kTagTuplet, finalehost::EntryKey(number), different);
           }
         }
       }

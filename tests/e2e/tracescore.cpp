@@ -48,11 +48,11 @@ void TraceScore::MakeTraceScore() {
   PutRecord(finalehost::kTagTupletPrefs, finalehost::ItemKey(0), Definition());
   const auto withTuplets = [&](int16_t staff, int16_t measure, int layer, int16_t duration,
                                std::initializer_list<EDTTuplet2005> tuplets) {
-    EXENTRY& entry = AddEntry(staff, measure, layer, duration, {{2, 0, 1}});
-    entry.flags |= kEntryTuplet;
+    const uint32_t number = AddEntry(staff, measure, layer, duration, {{2, 0, 1}});
+    AddEntryFlags(number, kEntryTuplet);
     int16_t incidence = 0;
     for (const EDTTuplet2005& tuplet : tuplets) {
-      PutRecord(kTagTuplet, EntryKey(entry.entryNumber, incidence++), tuplet);
+      PutRecord(kTagTuplet, EntryKey(number, incidence++), tuplet);
     }
   };
   withTuplets(1, 1, 0, 1024, {Different(), Moved()});

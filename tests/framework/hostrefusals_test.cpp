@@ -51,9 +51,9 @@ class HostRefusals : public testsupport::HostFixture {
   uint32_t Fill(int16_t staff, int16_t measure, int count, int layer = 0) {
     uint32_t first = 0;
     for (int i = 0; i < count; ++i) {
-      const EXENTRY& entry =
+      const uint32_t number =
           AddEntry(staff, measure, layer, 256, {NoteSpec{static_cast<int16_t>(10 * measure + i)}});
-      if (i == 0) first = entry.entryNumber;
+      if (i == 0) first = number;
     }
     return first;
   }
@@ -62,13 +62,13 @@ class HostRefusals : public testsupport::HostFixture {
   }
   // An entry with `tuplets` tuplet records, each filled with its incidence + `fill`.
   uint32_t TupletEntry(int16_t staff, int16_t measure, int tuplets, uint8_t fill = 0) {
-    EXENTRY& entry = AddEntry(staff, measure, 0, 512, {{0, 0, 1}});
-    entry.flags |= kEntryTuplet;
+    const uint32_t number = AddEntry(staff, measure, 0, 512, {{0, 0, 1}});
+    AddEntryFlags(number, kEntryTuplet);
     for (int i = 0; i < tuplets; ++i) {
-      PutRecord(kTagTuplet, EntryKey(entry.entryNumber, static_cast<int16_t>(i)),
+      PutRecord(kTagTuplet, EntryKey(number, static_cast<int16_t>(i)),
                 RecordBytes(30, static_cast<uint8_t>(fill + i)));
     }
-    return entry.entryNumber;
+    return number;
   }
 };
 

@@ -44,9 +44,9 @@ EXTGF2005a* LeaveOneOfEach(const char* text) {
 
 TEST_F(Changes, SeparateChangesInsideTheSelectionFromThoseOutside) {
   MakeScore(2, 3);
-  const uint32_t early = AddEntry(1, 2, 0, 1024, {{0, 0, 1}}).entryNumber;  // at 0
-  const uint32_t inside = AddEntry(1, 2, 0, 1024, {{0, 0, 1}}).entryNumber;  // at 1024
-  const uint32_t otherStaff = AddEntry(2, 2, 0, 1024, {{0, 0, 1}}).entryNumber;
+  const uint32_t early = AddEntry(1, 2, 0, 1024, {{0, 0, 1}});  // at 0
+  const uint32_t inside = AddEntry(1, 2, 0, 1024, {{0, 0, 1}});  // at 1024
+  const uint32_t otherStaff = AddEntry(2, 2, 0, 1024, {{0, 0, 1}});
   for (uint32_t entry : {early, inside, otherStaff}) {
     PutRecord(kTagTuplet, EntryKey(entry), std::vector<uint8_t>(30, 1));
   }
@@ -131,7 +131,7 @@ TEST_F(Changes, ACommandRunInvokesThePluginAndSeesWhatItLeft) {
     SCOPED_TRACE(c.command);
     ResetHost();
     MakeScore(1, 1);
-    PutRecord(kTagTuplet, EntryKey(AddEntry(1, 1, 0, 1024, {{0, 0, 1}}).entryNumber),
+    PutRecord(kTagTuplet, EntryKey(AddEntry(1, 1, 0, 1024, {{0, 0, 1}})),
               std::vector<uint8_t>(30, 0));
     plugin->StartUp(Host::kAnnouncedVersion);
     const finalehost::Document kept = Document();

@@ -34,7 +34,7 @@ std::vector<int> TupletEntries(const EXTGF2005a* frame) {
 TEST_F(HostFrames, EditsMoveTheEntriesAndKeepTupletsOnTheirEntries) {
   MakeScore(1, 1);
   for (int i = 0; i < 3; ++i) {
-    const uint32_t number = AddEntry(1, 1, 0, 1024, {{0, 0, 1}}).entryNumber;
+    const uint32_t number = AddEntry(1, 1, 0, 1024, {{0, 0, 1}});
     if (i != 1)
       PutRecord(finalehost::kTagTuplet, finalehost::EntryKey(number), std::vector<uint8_t>(30, 0));
   }
@@ -64,10 +64,10 @@ TEST_F(HostFrames, EditsMoveTheEntriesAndKeepTupletsOnTheirEntries) {
 TEST_F(HostFrames, AFrameHandedOutAgainHoldsOnlyItsNewLoad) {
   MakeScore(2, 2);
   for (int i = 0; i < 3; ++i) {
-    const uint32_t number = AddEntry(1, 1, 0, 1024, {{0, 0, 1}}).entryNumber;
+    const uint32_t number = AddEntry(1, 1, 0, 1024, {{0, 0, 1}});
     PutRecord(finalehost::kTagTuplet, finalehost::EntryKey(number), std::vector<uint8_t>(30, 7));
   }
-  const uint32_t lone = AddEntry(2, 2, 1, 512, {{0, 0, 1}}).entryNumber;
+  const uint32_t lone = AddEntry(2, 2, 1, 512, {{0, 0, 1}});
   const auto load = Entry<LoadTGF>("FX_LoadTGF");
   const auto free = Entry<FreeTGF>("FX_FreeTGF");
   for (int round = 0; round < 3; ++round) {

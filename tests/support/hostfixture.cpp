@@ -62,7 +62,7 @@ void HostFixture::PutMeasureAndStaffRecords() {
   }
 }
 
-EXENTRY& HostFixture::AddEntry(int16_t staff, int16_t measure, int layerIndex, int16_t duration,
+uint32_t HostFixture::AddEntry(int16_t staff, int16_t measure, int layerIndex, int16_t duration,
                                std::initializer_list<NoteSpec> notes) {
   auto& layer = Document().score.Layer(staff, measure, layerIndex);
   int32_t position = 0;
@@ -83,7 +83,20 @@ EXENTRY& HostFixture::AddEntry(int16_t staff, int16_t measure, int layerIndex, i
   }
   entry.noteCount = static_cast<int16_t>(index);
   layer.push_back(entry);
-  return layer.back();
+  return entry.entryNumber;
+}
+
+void HostFixture::AddEntryFlags(uint32_t number, uint32_t flags) {
+  for (const auto& [cell, music] : Document().score.Cells()) {
+    for (int layer = 0; layer < finalehost::kHostLayers; ++layer) {
+      for (size_t i = 0; i < music.layers[layer].size(); ++i) {
+        if (music.layers[layer][i].entryNumber != number) continue;
+        Document().score.Layer(cell.first, cell.second, layer)[i].flags |= flags;
+        return;
+      }
+    }
+  }
+  ADD_FAILURE() << "no entry numbered " << number;
 }
 
 void HostFixture::PutRecord(uint32_t tag, const finalehost::RecordKey& key,

@@ -55,9 +55,12 @@ class HostFixture : public ::testing::Test {
   void PutMeasureAndStaffRecords();
 
   // Appends an entry to a cell's layer (index from 0), numbered by the host, at the position
-  // after the entries already there. No notes makes a rest.
-  EXENTRY& AddEntry(int16_t staff, int16_t measure, int layerIndex, int16_t duration,
+  // after the entries already there, and answers its number (a reference into the layer would
+  // dangle once the next entry moves it). No notes makes a rest.
+  uint32_t AddEntry(int16_t staff, int16_t measure, int layerIndex, int16_t duration,
                     std::initializer_list<NoteSpec> notes = {});
+  // Sets `flags` on the entry numbered `number` (kEntryTuplet on an entry given tuplets).
+  void AddEntryFlags(uint32_t number, uint32_t flags);
 
   // Puts a record into the document.
   void PutRecord(uint32_t tag, const finalehost::RecordKey& key, std::vector<uint8_t> bytes);

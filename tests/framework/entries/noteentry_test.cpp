@@ -351,7 +351,7 @@ class FramedEntryTest : public testsupport::HostFixture {
     HostFixture::SetUp();
     MakeScore(2, 1, 4096, 5);
     AddEntry(6, 1, 0, 1024, {{}});
-    tupletEntry = AddEntry(6, 1, 0, 1024, {{}}).entryNumber;
+    tupletEntry = AddEntry(6, 1, 0, 1024, {{}});
     AddEntry(6, 1, 0, 1024, {{}});
     definition.setting1 = 3;
     definition.setting7 = -4;

@@ -62,13 +62,13 @@ class RegionBrowsers : public testsupport::HostFixture {
     return FCMusicRegion(&record);
   }
   uint32_t TupletEntry(int16_t staff, int16_t measure, int tuplets, int16_t duration = 1024) {
-    EXENTRY& entry = AddEntry(staff, measure, 0, duration, {{0, 0, 1}});
-    entry.flags |= kEntryTuplet;
+    const uint32_t number = AddEntry(staff, measure, 0, duration, {{0, 0, 1}});
+    AddEntryFlags(number, kEntryTuplet);
     for (int i = 0; i < tuplets; ++i) {
-      PutRecord(kTagTuplet, EntryKey(entry.entryNumber, static_cast<int16_t>(i)),
+      PutRecord(kTagTuplet, EntryKey(number, static_cast<int16_t>(i)),
                 std::vector<uint8_t>(30, static_cast<uint8_t>(i)));
     }
-    return entry.entryNumber;
+    return number;
   }
 };
 
@@ -125,8 +125,7 @@ TEST_F(RegionBrowsers, StaffNumbersRunFromTheFirstSlotsStaffToTheLastSlots) {
 TEST_F(RegionBrowsers, TupletsAreHandedOverEntryByEntryAndIncidenceByIncidence) {
   MakeScore(2, 2);
   const uint32_t three = TupletEntry(1, 1, 3);
-  EXENTRY& flaggedOnly = AddEntry(1, 1, 0, 1024, {{0, 0, 1}});
-  flaggedOnly.flags |= kEntryTuplet;  // flag set, but no tuplet record
+  AddEntryFlags(AddEntry(1, 1, 0, 1024, {{0, 0, 1}}), kEntryTuplet);  // flag, but no tuplet record
   AddEntry(1, 1, 0, 1024, {{0, 0, 1}});  // no tuplet flag
   const uint32_t second = TupletEntry(2, 2, 1);
   FCBrowserTuplets browser;
@@ -146,10 +145,10 @@ TEST_F(RegionBrowsers, TupletsComeFromTheShownLayersAndFlaggedEntriesOnly) {
   MakeScore(1, 1);
   Document().score.SetShownLayers(0x05);  // layer indexes 0 and 2 shown, 1 and 3 hidden
   auto entryWithTuplet = [&](int layerIndex, bool flagged) {
-    EXENTRY& entry = AddEntry(1, 1, layerIndex, 1024, {{0, 0, 1}});
-    if (flagged) entry.flags |= kEntryTuplet;
-    PutRecord(kTagTuplet, EntryKey(entry.entryNumber, 0), std::vector<uint8_t>(30, 0));
-    return entry.entryNumber;
+    const uint32_t number = AddEntry(1, 1, layerIndex, 1024, {{0, 0, 1}});
+    if (flagged) AddEntryFlags(number, kEntryTuplet);
+    PutRecord(kTagTuplet, EntryKey(number, 0), std::vector<uint8_t>(30, 0));
+    return number;
   };
   const uint32_t shown = entryWithTuplet(0, true);
   entryWithTuplet(0, false);  // a tuplet record, but no flag
@@ -170,7 +169,7 @@ TEST_F(RegionBrowsers, NoteEntriesComeFromTheBrowsersLayerSelection) {
   Document().score.SetShownLayers(0x0D);  // layer index 1 hidden
   std::vector<uint32_t> byLayer;
   for (int layerIndex = 0; layerIndex < 3; ++layerIndex) {
-    byLayer.push_back(AddEntry(1, 1, layerIndex, 1024, {{0, 0, 1}}).entryNumber);
+    byLayer.push_back(AddEntry(1, 1, layerIndex, 1024, {{0, 0, 1}}));
   }
   struct Case {
     int32_t layerSelection;

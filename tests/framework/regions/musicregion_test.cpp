@@ -242,7 +242,7 @@ TEST_F(MusicRegionTest, StaffWalk) {
 }
 
 TEST_F(MusicRegionTest, ClipboardTokenLifecycle) {
-  const uint32_t original = AddEntry(1, 2, 0, 1024, {{}}).entryNumber;
+  const uint32_t original = AddEntry(1, 2, 0, 1024, {{}});
   FCMusicRegion source = Region(Bounds(1, 2, 0, 1, 2, kEnd));
   ASSERT_TRUE(source.CopyMusic());
   const int32_t token = source.GetClipToken();
