@@ -6,16 +6,15 @@
 // the smallest: a flat figure is time linear in the size.
 //
 // `musicxml_benchmark [FILE.xml]`
-#include <pugixml.hpp>
-
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <pugixml.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "host/document/tags.h"
+#include "boundary/tags.h"
 #include "host/file/tuplettext.h"
 #include "host/musicxml/importer.h"
 #include "host/musicxml/tupletdisplay.h"
@@ -76,14 +75,14 @@ size_t CountNotes(const Document& document) {
 Document Restyled(Document document) {
   std::vector<std::pair<RecordKey, RecordBytes>> tuplets;
   document.records.ForEach([&](uint32_t tag, const RecordKey& key, const RecordBytes& bytes) {
-    if (tag == kTagTuplet) tuplets.push_back({key, bytes});
+    if (tag == tags::kTuplet) tuplets.push_back({key, bytes});
   });
   for (auto& [key, bytes] : tuplets) {
     EDTTuplet2005 tuplet{};
     std::memcpy(&tuplet, bytes.data(), sizeof tuplet);
     EncodeTupletStyles({3, 2, 2, 0}, tuplet);
     std::memcpy(bytes.data(), &tuplet, sizeof tuplet);
-    document.records.Put(kTagTuplet, key, bytes);
+    document.records.Put(tags::kTuplet, key, bytes);
   }
   return document;
 }
@@ -145,7 +144,7 @@ int main(int argc, char** argv) {
     perNote[1].push_back(unchanged * micro);
     perNote[2].push_back(changed * micro);
     std::printf("%8d %8zu %8zu %7.1f %10.3f %8.3f %11.3f %7.3f %10.3f %7.3f\n", copies, notes,
-                imported.document.records.CountOfTag(kTagTuplet),
+                imported.document.records.CountOfTag(tags::kTuplet),
                 static_cast<double>(score.size()) / 1e6, import, import * micro, unchanged,
                 unchanged * micro, changed, changed * micro);
   }

@@ -37,9 +37,9 @@
 #include "bench/allocations.h"
 #include "bench/calltrace.h"
 #include "bench/resetfloor.h"
+#include "boundary/tags.h"
 #include "framework/entries/tupletstyles.h"
 #include "host/commandrun.h"
-#include "host/document/tags.h"
 #include "host/entryregistry.h"
 #include "host/host.h"
 #include "host/pluginlibrary.h"
@@ -97,7 +97,7 @@ Document MakeDocument(int measures) {
   const auto* differentBytes = reinterpret_cast<const uint8_t*>(&different);
   const EDTTuplet2005 definition = Definition();
   const auto* bytes = reinterpret_cast<const uint8_t*>(&definition);
-  document.records.Put(finalehost::kTagTupletPrefs, finalehost::ItemKey(0),
+  document.records.Put(tags::kTupletPrefs, finalehost::ItemKey(0),
                        finalehost::RecordBytes(bytes, bytes + sizeof definition));
   for (int measure = 1; measure <= measures; ++measure) {
     document.score.AddMeasure(4096);
@@ -110,9 +110,9 @@ Document MakeDocument(int measures) {
               document.score.TakeEntryNumber(), 1024 * i, 1024, i % 2 == 0 ? kEntryTuplet : 0);
           entries.push_back(entry);
           if (i % 2 == 0) {
-            document.records.Put(finalehost::kTagTuplet, finalehost::EntryKey(entry.entryNumber),
-                                 finalehost::RecordBytes(differentBytes,
-                                                         differentBytes + sizeof different));
+            document.records.Put(
+                tags::kTuplet, finalehost::EntryKey(entry.entryNumber),
+                finalehost::RecordBytes(differentBytes, differentBytes + sizeof different));
           }
         }
       }
@@ -126,7 +126,7 @@ Document MakeDocument(int measures) {
 void OpenDocument(const Document& source) {
   Host& host = Host::Current();
   host.Reset();
-  host.OpenDocument(source).records.Find(finalehost::kTagTupletPrefs, finalehost::ItemKey(0));
+  host.OpenDocument(source).records.Find(tags::kTupletPrefs, finalehost::ItemKey(0));
 }
 
 // The fewest calls: for each cell and each of the layers that hold entries its frame once, and
@@ -135,7 +135,7 @@ void FewestCallsReset(const bench::FloorEntries& host) {
   EDTTuplet2005 definition{};
   uint8_t key[8] = {};
   int32_t size = sizeof definition;
-  if (host.loadEData(finalehost::kTagTupletPrefs, key, &definition, &size, kVersion) == 0) return;
+  if (host.loadEData(tags::kTupletPrefs, key, &definition, &size, kVersion) == 0) return;
   EDTTuplet2005 carried = definition;
   tupletstyles::CarryDefinition(definition, carried, true);
   const Document& document = Host::Current().CurrentDocument();
@@ -153,15 +153,14 @@ void FewestCallsReset(const bench::FloorEntries& host) {
           std::memcpy(tupletKey + 4, &start.tupletNumber, 2);
           EDTTuplet2005 tuplet{};
           int32_t tupletSize = sizeof tuplet;
-          if (host.loadEData(finalehost::kTagTuplet, tupletKey, &tuplet, &tupletSize, kVersion) ==
-              0) {
+          if (host.loadEData(tags::kTuplet, tupletKey, &tuplet, &tupletSize, kVersion) == 0) {
             continue;
           }
           EDTTuplet2005 reset = carried;
           std::memcpy(reset.reserved, tuplet.reserved, sizeof reset.reserved);
           reset.optionFlags =
               static_cast<uint16_t>((carried.optionFlags & 0x001F) | (tuplet.optionFlags & 0xFFE0));
-          host.saveEData(finalehost::kTagTuplet, tupletKey, &reset, sizeof reset, kVersion);
+          host.saveEData(tags::kTuplet, tupletKey, &reset, sizeof reset, kVersion);
         }
         host.freeTGF(frame, kVersion);
       }
@@ -282,16 +281,16 @@ void PrintHostCosts(const bench::FloorEntries& host, const Document& source) {
       {"FX_LoadEData, a tuplet", NanosecondsPerCall(tuplets, [&](int i) {
          auto key = keyOf(i, 0);
          int32_t size = sizeof tuplet;
-         host.loadEData(finalehost::kTagTuplet, key.data(), &tuplet, &size, kVersion);
+         host.loadEData(tags::kTuplet, key.data(), &tuplet, &size, kVersion);
        })},
       {"FX_LoadEData, no such incidence", NanosecondsPerCall(tuplets, [&](int i) {
          auto key = keyOf(i, 1);
          int32_t size = sizeof tuplet;
-         host.loadEData(finalehost::kTagTuplet, key.data(), &tuplet, &size, kVersion);
+         host.loadEData(tags::kTuplet, key.data(), &tuplet, &size, kVersion);
        })},
       {"FX_SaveEData, a tuplet", NanosecondsPerCall(tuplets, [&](int i) {
          auto key = keyOf(i, 0);
-         host.saveEData(finalehost::kTagTuplet, key.data(), &tuplet, sizeof tuplet, kVersion);
+         host.saveEData(tags::kTuplet, key.data(), &tuplet, sizeof tuplet, kVersion);
        })},
       {"FX_LoadTGF + FX_FreeTGF, 4 entries", NanosecondsPerCall(cells * kLayers, [&](int i) {
          const int cell = i / kLayers;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "boundary/recordkey.h"
+#include "boundary/tags.h"
 #include "framework/entries/tupletstyles.h"
 
 namespace bench {
@@ -10,8 +12,6 @@ namespace bench {
 namespace {
 
 constexpr uint32_t kVersion = 0x0F000200;
-constexpr uint32_t kTagTuplet = 0x45035450;
-constexpr uint32_t kTagTupletPrefs = 0x70665450;
 constexpr int32_t kTupletSize = sizeof(EDTTuplet2005);
 constexpr int kFrameSlots = 20;  // the plug-in's frame table per cell
 constexpr int32_t kLoadOption = 1;
@@ -56,7 +56,7 @@ bool InsideRegion(const EREGION& region, int32_t measure, int32_t position) {
 // A loaded tuplet counts only with all its bytes.
 bool LoadTuplet(const FloorEntries& host, uint8_t* key, EDTTuplet2005& tuplet) {
   int32_t size = kTupletSize;
-  return S16(host.loadEData(kTagTuplet, key, &tuplet, &size, kVersion)) != 0 &&
+  return S16(host.loadEData(tags::kTuplet, key, &tuplet, &size, kVersion)) != 0 &&
          size >= kTupletSize;
 }
 
@@ -87,14 +87,12 @@ void ResetCell(const FloorEntries& host, const EREGION& region, const EDTTuplet2
         if (!InsideRegion(region, measure, entry.position) || (entry.flags & kEntryTuplet) == 0) {
           continue;
         }
-        uint8_t key[8] = {};
-        std::memcpy(key, &entry.entryNumber, 4);
         EDTTuplet2005 tuplet{};
         for (int16_t incidence = 0;; ++incidence) {
-          std::memcpy(key + 4, &incidence, 2);
-          if (!LoadTuplet(host, key, tuplet)) break;
+          recordkey::RecordKey key = recordkey::EntryKey(entry.entryNumber, incidence);
+          if (!LoadTuplet(host, key.data(), tuplet)) break;
           Reset(carried, tuplet);
-          host.saveEData(kTagTuplet, key, &tuplet, kTupletSize, kVersion);
+          host.saveEData(tags::kTuplet, key.data(), &tuplet, kTupletSize, kVersion);
         }
       }
     }
@@ -125,9 +123,10 @@ void FloorReset(const FloorEntries& host, const EREGION* selection) {
     host.getCurrentEnigmaDocument(kVersion);
   }
   EDTTuplet2005 definition{};
-  uint8_t definitionKey[8] = {};
+  recordkey::RecordKey definitionKey{};
   int32_t size = kTupletSize;
-  if (S16(host.loadEData(kTagTupletPrefs, definitionKey, &definition, &size, kVersion)) == 0 ||
+  if (S16(host.loadEData(tags::kTupletPrefs, definitionKey.data(), &definition, &size, kVersion)) ==
+          0 ||
       size < kTupletSize) {
     return;
   }

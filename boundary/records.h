@@ -109,6 +109,10 @@ struct WindowInfo {
 inline constexpr int32_t kRegionEndOfMeasure = 0x7FFFFFFF;
 inline constexpr int kEntryNoteSlots = 12;
 
+// The measure record (tags::kMeasure): 26 bytes, the key signature in the 16-bit word at byte 2.
+inline constexpr size_t kMeasureRecordSize = 26;
+inline constexpr size_t kMeasureKeyOffset = 2;
+
 // Bits of EXENTRY::flags.
 inline constexpr uint32_t kEntryStemUp = 0x00000001;
 inline constexpr uint32_t kEntryStemGroup = 0x00000800;

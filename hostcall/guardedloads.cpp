@@ -2,25 +2,23 @@
 #include <algorithm>
 #include <cstring>
 
+#include "boundary/recordkey.h"
+#include "boundary/tags.h"
 #include "hostcall/datarecordsteps.h"
 #include "hostcall/hostentries.h"
 #include "hostcall/versions.h"
 
 namespace {
 
-constexpr uint32_t kArticulationDef = 0x4F044958;
-constexpr uint32_t kTag4F096649 = 0x4F096649;
-constexpr uint32_t kTagSOSD = 0x534F5344;  // 'SOSD'
-constexpr uint32_t kTagOtSD = 0x6F745344;  // 'otSD'
 constexpr int32_t kSOSDSize = 66;
 
 // The host may fill these records and still answer 0: then the bytes count, not the answer. The
 // caller's block holds at least this many bytes, whatever capacity it names.
 int32_t GuardedBytes(uint32_t tag) {
   switch (tag) {
-    case kArticulationDef:
+    case tags::kArticulationDef:
       return 48;
-    case kTag4F096649:
+    case tags::kRecord4F096649:
       return 108;
     default:
       return 0;
@@ -31,13 +29,12 @@ int32_t GuardedBytes(uint32_t tag) {
 // exists at incidence 0 of the same item.
 int16_t AnswerMissingSOSD(const void* key, void* block, int32_t* size) {
   if (key == nullptr) return 0;
-  uint8_t firstIncidence[8];
-  std::memcpy(firstIncidence, key, sizeof firstIncidence);
-  firstIncidence[2] = 0;
-  firstIncidence[3] = 0;
+  recordkey::RecordKey firstIncidence;
+  std::memcpy(firstIncidence.data(), key, firstIncidence.size());
+  recordkey::SetIncidence(firstIncidence, 1, 0);
   uint8_t scratch[12] = {};
   int32_t scratchSize = sizeof scratch;
-  if (FX_LoadEData(kTagOtSD, firstIncidence, scratch, &scratchSize,
+  if (FX_LoadEData(tags::kRecordOtSD, firstIncidence.data(), scratch, &scratchSize,
                    FINALE_FRAMEWORK_VERSION) == 0) {
     return 0;
   }
@@ -56,7 +53,7 @@ int16_t AnswerMissingSOSD(const void* key, void* block, int32_t* size) {
 namespace hostcall {
 
 bool BeginSpecialLoad(uint32_t tag, void* block) {
-  if (tag == kTagSOSD) return true;
+  if (tag == tags::kRecordSOSD) return true;
   const int32_t guarded = GuardedBytes(tag);
   if (guarded == 0 || block == nullptr) return false;
   std::memset(block, 0, static_cast<size_t>(guarded));
@@ -64,7 +61,7 @@ bool BeginSpecialLoad(uint32_t tag, void* block) {
 }
 
 int16_t AnswerFailedSpecialLoad(uint32_t tag, const void* key, void* block, int32_t* size) {
-  if (tag == kTagSOSD) return AnswerMissingSOSD(key, block, size);
+  if (tag == tags::kRecordSOSD) return AnswerMissingSOSD(key, block, size);
   const auto* bytes = static_cast<const uint8_t*>(block);
   return std::any_of(bytes, bytes + GuardedBytes(tag), [](uint8_t b) { return b != 0; }) ? 1 : 0;
 }

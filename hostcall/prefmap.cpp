@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "boundary/littleendian.h"
+#include "boundary/recordkey.h"
+#include "boundary/tags.h"
 #include "hostcall/datarecordsteps.h"
 #include "hostcall/hostentries.h"
 #include "hostcall/versions.h"
@@ -165,12 +168,7 @@ PREFERENCE_LOCATION_MAPRECORD EDTDistancePrefs_MAP_ARRAY[] = {
 
 namespace {
 
-constexpr uint32_t Tag(const char (&chars)[5]) {
-  return static_cast<uint32_t>(static_cast<uint8_t>(chars[0])) << 24 |
-         static_cast<uint32_t>(static_cast<uint8_t>(chars[1])) << 16 |
-         static_cast<uint32_t>(static_cast<uint8_t>(chars[2])) << 8 |
-         static_cast<uint32_t>(static_cast<uint8_t>(chars[3]));
-}
+using tags::FourCharTag;
 
 // The item numbers a map serves, both bounds included.
 struct Items {
@@ -191,7 +189,7 @@ struct StructureMap {
 template <size_t N>
 constexpr StructureMap Map(const char (&tag)[5], Items items,
                            PREFERENCE_LOCATION_MAPRECORD (&rows)[N]) {
-  return {Tag(tag), items, rows, static_cast<int16_t>(N)};
+  return {FourCharTag(tag), items, rows, static_cast<int16_t>(N)};
 }
 
 constexpr StructureMap kStructureMaps[] = {
@@ -218,10 +216,10 @@ struct ArrayMap {
 
 constexpr ArrayMap Run(const char (&tag)[5], Items items, const char (&source)[5],
                        int16_t count) {
-  return {Tag(tag), items, Tag(source), count, false};
+  return {FourCharTag(tag), items, FourCharTag(source), count, false};
 }
 constexpr ArrayMap OnePerItem(const char (&tag)[5], int16_t lastItem, const char (&source)[5]) {
-  return {Tag(tag), {1, lastItem}, Tag(source), 1, true};
+  return {FourCharTag(tag), {1, lastItem}, FourCharTag(source), 1, true};
 }
 
 constexpr ArrayMap kArrayMaps[] = {
@@ -250,8 +248,7 @@ constexpr ArrayMap kArrayMaps[] = {
 // is answered from the tag's first two characters for all but the 'pf' tags, and for those by
 // halving a table of the mapped tags in tag order, never by going through the maps.
 
-constexpr uint32_t kPreferenceTagPrefix = 0x7066;  // 'pf'
-constexpr bool IsPreferenceTag(uint32_t tag) { return (tag >> 16) == kPreferenceTagPrefix; }
+using tags::IsPreferenceTag;
 
 template <typename Map, size_t N>
 constexpr std::array<Map, N> ByTag(const Map (&maps)[N]) {
@@ -356,41 +353,32 @@ constexpr int kSourceWords = 6;
 
 struct SourceRecord {
   uint32_t tag;
-  uint8_t key[8];
+  recordkey::RecordKey key;
   int16_t words[kSourceWords];
 
-  SourceRecord(uint32_t sourceTag, int16_t item, int16_t incidence) : tag(sourceTag), key{} {
-    StoreS16(key, item);
-    StoreS16(key + 2, incidence);
-  }
+  SourceRecord(uint32_t sourceTag, int16_t item, int16_t incidence)
+      : tag(sourceTag), key(recordkey::ItemKey(static_cast<uint16_t>(item), incidence)) {}
 
   // A record that cannot be loaded reads as zeros, never as what the scratch held before.
   void Load() {
     uint8_t bytes[kSourceSize] = {};
     int32_t size = kSourceSize;
-    if (FX_LoadEData(tag, key, bytes, &size, FINALE_FRAMEWORK_VERSION) == 0) {
+    if (FX_LoadEData(tag, key.data(), bytes, &size, FINALE_FRAMEWORK_VERSION) == 0) {
       std::memset(bytes, 0, sizeof bytes);
     }
-    for (int i = 0; i < kSourceWords; ++i) words[i] = ReadS16(bytes + 2 * i);
+    for (int i = 0; i < kSourceWords; ++i) words[i] = littleendian::ReadS16(bytes, 2 * i);
   }
 
   void Save() {
     uint8_t bytes[kSourceSize];
-    for (int i = 0; i < kSourceWords; ++i) StoreS16(bytes + 2 * i, words[i]);
-    FX_SaveEData(tag, key, bytes, kSourceSize, FINALE_FRAMEWORK_VERSION);
-  }
-
-  static int16_t ReadS16(const uint8_t* at) {
-    return static_cast<int16_t>(at[0] | at[1] << 8);
-  }
-  static void StoreS16(uint8_t* at, int16_t value) {
-    at[0] = static_cast<uint8_t>(value);
-    at[1] = static_cast<uint8_t>(static_cast<uint16_t>(value) >> 8);
+    for (int i = 0; i < kSourceWords; ++i) littleendian::WriteS16(bytes, 2 * i, words[i]);
+    FX_SaveEData(tag, key.data(), bytes, kSourceSize, FINALE_FRAMEWORK_VERSION);
   }
 };
 
 constexpr uint32_t SourceTag(const PREFERENCE_LOCATION_MAPRECORD& row) {
-  return 0x6F740000u + (static_cast<uint32_t>(static_cast<uint8_t>(row.sourceCode[0])) << 8) +
+  return static_cast<uint32_t>(tags::kSourcePrefix) << 16 |
+         static_cast<uint32_t>(static_cast<uint8_t>(row.sourceCode[0])) << 8 |
          static_cast<uint8_t>(row.sourceCode[1]);
 }
 
@@ -405,23 +393,6 @@ bool SameSource(const PREFERENCE_LOCATION_MAPRECORD& a, const PREFERENCE_LOCATIO
 }
 
 // ---- Preference records --------------------------------------------------------------------
-
-int16_t ReadS16At(const void* block, int16_t offset) {
-  return SourceRecord::ReadS16(static_cast<const uint8_t*>(block) + offset);
-}
-void StoreS16At(void* block, int16_t offset, int16_t value) {
-  SourceRecord::StoreS16(static_cast<uint8_t*>(block) + offset, value);
-}
-int32_t ReadS32At(const void* block, int16_t offset) {
-  const auto low = static_cast<uint16_t>(ReadS16At(block, offset));
-  const auto high = static_cast<uint16_t>(ReadS16At(block, static_cast<int16_t>(offset + 2)));
-  return static_cast<int32_t>(static_cast<uint32_t>(high) << 16 | low);
-}
-void StoreS32At(void* block, int16_t offset, int32_t value) {
-  StoreS16At(block, offset, static_cast<int16_t>(value));
-  StoreS16At(block, static_cast<int16_t>(offset + 2),
-             static_cast<int16_t>(static_cast<uint32_t>(value) >> 16));
-}
 
 // The 16-bit field a source word gives on load, and the source word a field gives on save.
 int16_t LoadedField(int16_t word, MAP_ARRAY_CONVERSION conversion) {
@@ -476,6 +447,7 @@ int16_t LoadStructure(PREFERENCE_LOCATION_MAPRECORD* rows, int16_t count, void* 
   *size = recordSize;
   if (block == nullptr) return 1;
   if (capacity < recordSize) return 0;
+  auto* bytes = static_cast<uint8_t*>(block);
   ClearProcessed(rows, count);
   for (int16_t i = 0; i < count; ++i) {
     if (rows[i].processed != 0) continue;
@@ -484,10 +456,11 @@ int16_t LoadStructure(PREFERENCE_LOCATION_MAPRECORD* rows, int16_t count, void* 
     ForRowsOfSource(rows, count, i, [&](const PREFERENCE_LOCATION_MAPRECORD& row) {
       const int16_t w = source.words[row.wordIndex];
       if (row.width == 4) {
-        StoreS32At(block, row.offset,
-                   makePrefsFourbyte(w, source.words[row.wordIndex + 1], row.conversion));
+        littleendian::WriteS32(
+            bytes, row.offset,
+            makePrefsFourbyte(w, source.words[row.wordIndex + 1], row.conversion));
       } else {
-        StoreS16At(block, row.offset, LoadedField(w, row.conversion));
+        littleendian::WriteS16(bytes, row.offset, LoadedField(w, row.conversion));
       }
     });
   }
@@ -498,6 +471,7 @@ int16_t LoadStructure(PREFERENCE_LOCATION_MAPRECORD* rows, int16_t count, void* 
 int16_t SaveStructure(PREFERENCE_LOCATION_MAPRECORD* rows, int16_t count, const void* block,
                       int32_t size) {
   if (block == nullptr || size < RecordSize(rows, count)) return 0;
+  const auto* bytes = static_cast<const uint8_t*>(block);
   ClearProcessed(rows, count);
   for (int16_t i = 0; i < count; ++i) {
     if (rows[i].processed != 0) continue;
@@ -508,11 +482,11 @@ int16_t SaveStructure(PREFERENCE_LOCATION_MAPRECORD* rows, int16_t count, const 
       int16_t& w = source.words[row.wordIndex];
       if (row.width == 4) {
         int16_t& w2 = source.words[row.wordIndex + 1];
-        const int32_t value = ReadS32At(block, row.offset);
+        const int32_t value = littleendian::ReadS32(bytes, row.offset);
         if (makePrefsFourbyte(w, w2, row.conversion) == value) return;
         makePrefsTwobytes(value, &w, &w2, row.conversion);
       } else {
-        const int16_t word = SavedWord(ReadS16At(block, row.offset), row.conversion);
+        const int16_t word = SavedWord(littleendian::ReadS16(bytes, row.offset), row.conversion);
         if (word == w) return;
         w = word;
       }
@@ -530,11 +504,12 @@ int16_t LoadArray(uint32_t sourceTag, int16_t count, int16_t first, void* block,
     return 1;
   }
   if (*size < recordSize) return 0;
+  auto* bytes = static_cast<uint8_t*>(block);
   for (int16_t k = 0; k < count; ++k) {
     SourceRecord source(sourceTag, -2, static_cast<int16_t>(first + k));
     source.Load();
     for (int i = 0; i < kSourceWords; ++i) {
-      StoreS16At(block, static_cast<int16_t>(kSourceSize * k + 2 * i), source.words[i]);
+      littleendian::WriteS16(bytes, kSourceSize * k + 2 * i, source.words[i]);
     }
   }
   *size = recordSize;
@@ -544,10 +519,11 @@ int16_t LoadArray(uint32_t sourceTag, int16_t count, int16_t first, void* block,
 int16_t SaveArray(uint32_t sourceTag, int16_t count, int16_t first, const void* block,
                   int32_t size) {
   if (block == nullptr || size < count * kSourceSize) return 0;
+  const auto* bytes = static_cast<const uint8_t*>(block);
   for (int16_t k = 0; k < count; ++k) {
     SourceRecord source(sourceTag, -2, static_cast<int16_t>(first + k));
     for (int i = 0; i < kSourceWords; ++i) {
-      source.words[i] = ReadS16At(block, static_cast<int16_t>(kSourceSize * k + 2 * i));
+      source.words[i] = littleendian::ReadS16(bytes, kSourceSize * k + 2 * i);
     }
     source.Save();
   }
@@ -569,7 +545,7 @@ struct Mapping {
 // The structure map is tried first; the item number of a request is the first word of its key.
 Mapping MappingOf(uint32_t tag, const void* key) {
   Mapping mapping;
-  const int16_t item = ReadS16At(key, 0);
+  const int16_t item = littleendian::ReadS16(static_cast<const uint8_t*>(key), 0);
   if (!mapPrefStruct(tag, item, &mapping.rows, &mapping.rowCount)) {
     mapping.rows = nullptr;
     mapPrefTag(tag, item, &mapping.sourceTag, &mapping.count, &mapping.first);

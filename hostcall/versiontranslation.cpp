@@ -1,5 +1,6 @@
 #include "hostcall/versiontranslation.h"
 
+#include "boundary/tags.h"
 #include "hostcall/hostentries.h"
 #include "hostcall/versions.h"
 
@@ -24,30 +25,39 @@ struct Layout {
   const char* warning;
 };
 
-constexpr uint32_t kMeasureSpec = 0x534F4D53;       // 'SOMS'
-constexpr uint32_t kStaffSystemSpec = 0x534F5353;   // 'SOSS'
-constexpr uint32_t kStaffSystemSpecAlt = 0x4F025353;
-constexpr uint32_t kStaffSpec = 0x534F4953;         // 'SOIS'
-constexpr uint32_t kGraphicsHold = 0x53444746;      // 'SDGF'
-constexpr uint32_t kTextBlock = 0x534F5458;         // 'SOTX'
-constexpr uint32_t kShapeExpression = 0x6F74444F;   // 'otDO'
-
 constexpr Layout kLayouts[] = {
-    {{kMeasureSpec}, 26, UpTo(0x09FFFFFF), 0x0A000000, nullptr},
-    {{kMeasureSpec}, 24, kAnyVersion, 0x09000000, nullptr},
-    {{kStaffSystemSpec, kStaffSystemSpecAlt}, 28, UpTo(0x09FFFFFF), 0x0A000000, nullptr},
-    {{kStaffSystemSpec, kStaffSystemSpecAlt}, 24, UpTo(0x05FFFFFF), 0x06000000, nullptr},
-    {{kStaffSystemSpec, kStaffSystemSpecAlt}, 22, kAnyVersion, 0x05000000, nullptr},
-    {{kStaffSpec}, 66, kAnyVersion, 0x05000000, nullptr},
-    {{kStaffSpec}, 102, kAnyVersion, 0x08000000, nullptr},
-    {{kGraphicsHold}, 12, Above(0x08000000), 0x08000000, nullptr},
-    {{kGraphicsHold}, 10, UpTo(0x08FFFFFF), 0x09000000,
+    {{tags::kMeasure}, 26, UpTo(0x09FFFFFF), 0x0A000000, nullptr},
+    {{tags::kMeasure}, 24, kAnyVersion, 0x09000000, nullptr},
+    {{tags::kStaffSystemSpec, tags::kStaffSystemSpecAlt},
+     28,
+     UpTo(0x09FFFFFF),
+     0x0A000000,
+     nullptr},
+    {{tags::kStaffSystemSpec, tags::kStaffSystemSpecAlt},
+     24,
+     UpTo(0x05FFFFFF),
+     0x06000000,
+     nullptr},
+    {{tags::kStaffSystemSpec, tags::kStaffSystemSpecAlt}, 22, kAnyVersion, 0x05000000, nullptr},
+    {{tags::kStaff}, 66, kAnyVersion, 0x05000000, nullptr},
+    {{tags::kStaff}, 102, kAnyVersion, 0x08000000, nullptr},
+    {{tags::kGraphicsHold}, 12, Above(0x08000000), 0x08000000, nullptr},
+    {{tags::kGraphicsHold},
+     10,
+     UpTo(0x08FFFFFF),
+     0x09000000,
      "Warning to plug-in developer: EDTGfhold2004 used with wrong version parameter"},
-    {{kTextBlock}, 48, Above(0x08000000), 0x08000000, nullptr},
-    {{kTextBlock}, 26, UpTo(0x08FFFFFF), 0x09000000,
+    {{tags::kTextBlock}, 48, Above(0x08000000), 0x08000000, nullptr},
+    {{tags::kTextBlock},
+     26,
+     UpTo(0x08FFFFFF),
+     0x09000000,
      "Warning to plug-in developer: EDTTextBlock2004 used with wrong version parameter"},
-    {{kShapeExpression}, 12, Above(0x08000000), 0x08000000, nullptr},
-    {{kShapeExpression}, 34, UpTo(0x08FFFFFF), 0x09000000,
+    {{tags::kShapeExpression}, 12, Above(0x08000000), 0x08000000, nullptr},
+    {{tags::kShapeExpression},
+     34,
+     UpTo(0x08FFFFFF),
+     0x09000000,
      "Warning to plug-in developer: EDTShapeExpression2004 used with wrong version parameter"},
 };
 
@@ -59,13 +69,13 @@ bool Names(const Layout& layout, uint32_t tag, int32_t size) {
 // Whether a tag has layouts at all: every data-record call asks, and nearly all tags have none.
 constexpr bool HasLayouts(uint32_t tag) {
   switch (tag) {
-    case kMeasureSpec:
-    case kStaffSystemSpec:
-    case kStaffSystemSpecAlt:
-    case kStaffSpec:
-    case kGraphicsHold:
-    case kTextBlock:
-    case kShapeExpression:
+    case tags::kMeasure:
+    case tags::kStaffSystemSpec:
+    case tags::kStaffSystemSpecAlt:
+    case tags::kStaff:
+    case tags::kGraphicsHold:
+    case tags::kTextBlock:
+    case tags::kShapeExpression:
       return true;
     default:
       return false;

@@ -5,13 +5,14 @@
 
 #include <cstdint>
 
+#include "boundary/tags.h"
 #include "framework/data/families.h"
 #include "framework/entries/tuplet.h"
 #include "framework/entries/tupletrecord.h"
 
 class FCTupletPrefs : public __FCTupletRecord<FCTupletPrefs, __FCPrefsBase> {
  public:
-  static constexpr uint32_t kTag = 0x70665450;
+  static constexpr uint32_t kTag = tags::kTupletPrefs;
 
   // Not loaded, all 30 record bytes zero; the first load points the block at its array.
   FCTupletPrefs() = default;

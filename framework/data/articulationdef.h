@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "boundary/tags.h"
 #include "framework/data/families.h"
 #include "framework/data/fixedrecord.h"
 
@@ -15,7 +16,7 @@ class FCArticulationDef : public __FCFixedSizeRecord<FCArticulationDef, __FCNoIn
   static constexpr int kFontNameCapacity = 256;
 
   const char* ClassName() override { return "FCArticulationDef"; }
-  uint32_t Tag() override { return 0x4F044958; }
+  uint32_t Tag() override { return tags::kArticulationDef; }
   __FCBaseData* CreateObject() override { return new FCArticulationDef; }
 
   // ---- The main symbol ---------------------------------------------------------------------

@@ -13,7 +13,7 @@ bool __FCBaseData::LoadDataBlock() {
   int32_t size = capacity;
   const uint32_t version = EnigmaVersion();
   const uint32_t tag = Tag();
-  if (FX_LoadEData(tag, dataKey_, dataBlock_, &size, version) == 0) {
+  if (FX_LoadEData(tag, dataKey_.data(), dataBlock_, &size, version) == 0) {
     dataSize_ = 0;
     return false;
   }
@@ -34,16 +34,16 @@ bool __FCBaseData::Save() {
   const uint32_t version = EnigmaVersion();
   const int32_t size = DataSizeSave();
   const uint32_t tag = Tag();
-  return FX_SaveEData(tag, dataKey_, dataBlock_, size, version) != 0;
+  return FX_SaveEData(tag, dataKey_.data(), dataBlock_, size, version) != 0;
 }
 
 bool __FCBaseData::LoadNext() {
-  if (FX_NextEData(Tag(), dataKey_, nullptr, 0, EnigmaVersion()) == 0) return false;
+  if (FX_NextEData(Tag(), dataKey_.data(), nullptr, 0, EnigmaVersion()) == 0) return false;
   return LoadDataBlock();
 }
 
 bool __FCBaseData::DeleteData() {
-  return FX_DeleteEData(Tag(), dataKey_, EnigmaVersion()) != 0;
+  return FX_DeleteEData(Tag(), dataKey_.data(), EnigmaVersion()) != 0;
 }
 
 void __FCBaseData::ClearData() {
@@ -53,7 +53,7 @@ void __FCBaseData::ClearData() {
 }
 
 void __FCBaseData::CloneFrom(__FCBaseData* source) {
-  std::memcpy(dataKey_, source->dataKey_, sizeof dataKey_);
+  dataKey_ = source->dataKey_;
   customTag_ = source->customTag_;
   CloneMemoryFrom(source);
 }
@@ -78,14 +78,5 @@ bool __FCBaseData::CreateDataRecord() {
   const uint32_t version = EnigmaVersion();
   const int32_t size = DataSizeSave();
   const uint32_t tag = Tag();
-  return FX_CreateEData(tag, dataKey_, dataBlock_, size, version) != 0;
-}
-
-void __FCBaseData::SetKeyWord(int index, uint16_t value) {
-  dataKey_[2 * index] = static_cast<uint8_t>(value);
-  dataKey_[2 * index + 1] = static_cast<uint8_t>(value >> 8);
-}
-
-uint16_t __FCBaseData::GetKeyWord(int index) const {
-  return static_cast<uint16_t>(dataKey_[2 * index] | (dataKey_[2 * index + 1] << 8));
+  return FX_CreateEData(tag, dataKey_.data(), dataBlock_, size, version) != 0;
 }

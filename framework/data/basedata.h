@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "boundary/recordkey.h"
 #include "framework/data/base.h"
 #include "hostcall/versions.h"
 
@@ -57,18 +58,18 @@ class __FCBaseData : public __FCBase {
   void SetCustomTag(uint32_t tag) { customTag_ = tag; }
   void* GetDataBlock() const { return dataBlock_; }
   int32_t GetDataSize() const { return dataSize_; }
-  const uint8_t* GetDataKey() const { return dataKey_; }
-  uint8_t* GetDataKey() { return dataKey_; }
+  const recordkey::RecordKey& GetDataKey() const { return dataKey_; }
+  recordkey::RecordKey& GetDataKey() { return dataKey_; }
 
  protected:
   // Creates the record under the current key with FX_CreateEData; the host writes the new key.
   bool CreateDataRecord();
   // The key's 16-bit words (little-endian, as the host reads them).
-  void SetKeyWord(int index, uint16_t value);
-  uint16_t GetKeyWord(int index) const;
+  void SetKeyWord(int index, uint16_t value) { recordkey::SetWord(dataKey_, index, value); }
+  uint16_t GetKeyWord(int index) const { return recordkey::Word(dataKey_, index); }
 
   uint32_t customTag_ = 0;
   uint8_t* dataBlock_ = nullptr;
   int32_t dataSize_ = 0;
-  uint8_t dataKey_[8] = {};
+  recordkey::RecordKey dataKey_{};
 };

@@ -1,6 +1,5 @@
 #include "framework/data/datacollections.h"
 
-#include <cstring>
 #include <memory>
 
 #include "framework/data/details.h"
@@ -10,7 +9,7 @@
 
 namespace {
 
-constexpr int kEntryIncidenceOffset = 4;  // bytes 4-5 of an entry-detail key
+constexpr int kEntryIncidenceWord = 2;  // bytes 4-5 of an entry-detail key
 
 // The scratch record of one load, of the family the collection's loads need. A collection whose
 // element class is of another family gets none, and loads nothing rather than misreading keys.
@@ -22,15 +21,13 @@ std::unique_ptr<Family> ScratchOf(__FCBaseData* element) {
 }
 
 void SetEntryIncidence(__FCBaseData* record, int16_t incidence) {
-  std::memcpy(record->GetDataKey() + kEntryIncidenceOffset, &incidence, sizeof incidence);
+  recordkey::SetIncidence(record->GetDataKey(), kEntryIncidenceWord, incidence);
 }
 
 }  // namespace
 
 int16_t EntryDetailIncidence(const __FCBaseData* record) {
-  int16_t incidence;
-  std::memcpy(&incidence, record->GetDataKey() + kEntryIncidenceOffset, sizeof incidence);
-  return incidence;
+  return recordkey::Incidence(record->GetDataKey(), kEntryIncidenceWord);
 }
 
 // ---- __FCCollectionData -------------------------------------------------------------------

@@ -1,7 +1,7 @@
 #include "framework/data/families.h"
 
 namespace {
-constexpr uint16_t kAskForNew = 0xFFFF;
+constexpr uint16_t kAskForNew = recordkey::kAskForNew;
 }  // namespace
 
 bool __FCPrefsBase::Load(int16_t number) {

@@ -11,8 +11,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include "boundary/littleendian.h"
 #include "framework/data/basedata.h"
-#include "framework/data/recordbytes.h"
 
 template <typename Self, typename Family, int32_t Size>
 class __FCFixedSizeRecord : public Family {
@@ -40,18 +40,18 @@ class __FCFixedSizeRecord : public Family {
  protected:
   // The record's fields, read and written in the array whether or not a load has pointed the
   // data block at it yet.
-  uint8_t ReadU8(int offset) const { return recordbytes::ReadU8(record_, offset); }
-  int8_t ReadS8(int offset) const { return recordbytes::ReadS8(record_, offset); }
-  uint16_t ReadU16(int offset) const { return recordbytes::ReadU16(record_, offset); }
-  int16_t ReadS16(int offset) const { return recordbytes::ReadS16(record_, offset); }
-  uint32_t ReadU32(int offset) const { return recordbytes::ReadU32(record_, offset); }
-  int32_t ReadS32(int offset) const { return recordbytes::ReadS32(record_, offset); }
-  void WriteU8(int offset, uint8_t value) { recordbytes::WriteU8(record_, offset, value); }
-  void WriteS8(int offset, int8_t value) { recordbytes::WriteS8(record_, offset, value); }
-  void WriteU16(int offset, uint16_t value) { recordbytes::WriteU16(record_, offset, value); }
-  void WriteS16(int offset, int16_t value) { recordbytes::WriteS16(record_, offset, value); }
-  void WriteU32(int offset, uint32_t value) { recordbytes::WriteU32(record_, offset, value); }
-  void WriteS32(int offset, int32_t value) { recordbytes::WriteS32(record_, offset, value); }
+  uint8_t ReadU8(int offset) const { return littleendian::ReadU8(record_, offset); }
+  int8_t ReadS8(int offset) const { return littleendian::ReadS8(record_, offset); }
+  uint16_t ReadU16(int offset) const { return littleendian::ReadU16(record_, offset); }
+  int16_t ReadS16(int offset) const { return littleendian::ReadS16(record_, offset); }
+  uint32_t ReadU32(int offset) const { return littleendian::ReadU32(record_, offset); }
+  int32_t ReadS32(int offset) const { return littleendian::ReadS32(record_, offset); }
+  void WriteU8(int offset, uint8_t value) { littleendian::WriteU8(record_, offset, value); }
+  void WriteS8(int offset, int8_t value) { littleendian::WriteS8(record_, offset, value); }
+  void WriteU16(int offset, uint16_t value) { littleendian::WriteU16(record_, offset, value); }
+  void WriteS16(int offset, int16_t value) { littleendian::WriteS16(record_, offset, value); }
+  void WriteU32(int offset, uint32_t value) { littleendian::WriteU32(record_, offset, value); }
+  void WriteS32(int offset, int32_t value) { littleendian::WriteS32(record_, offset, value); }
   // Sets (state true) or clears the mask bits of the 16-bit flag word at `offset`.
   void SetFlagU16(int offset, uint16_t mask, bool state) {
     uint16_t word = ReadU16(offset);

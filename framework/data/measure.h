@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "boundary/tags.h"
 #include "framework/data/families.h"
 #include "framework/data/fixedrecord.h"
 
@@ -22,7 +23,7 @@ class FCMeasure : public __FCFixedSizeRecord<FCMeasure, __FCNoInciOther, 26> {
   FCMeasure& operator=(const FCMeasure&) = delete;
 
   const char* ClassName() override { return "FCMeasure"; }
-  uint32_t Tag() override { return 0x534F4D53; }
+  uint32_t Tag() override { return tags::kMeasure; }
   __FCBaseData* CreateObject() override { return new FCMeasure; }
   // Destroys the key signature the measure made.
   ~FCMeasure() override;

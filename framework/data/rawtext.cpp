@@ -14,7 +14,7 @@ FCRawText::~FCRawText() { delete[] dataBlock_; }
 
 int32_t FCRawText::DataSizeLoad() {
   int32_t size = 0;
-  if (FX_LoadEData(Tag(), dataKey_, nullptr, &size, EnigmaVersion()) == 0) return 0;
+  if (FX_LoadEData(Tag(), dataKey_.data(), nullptr, &size, EnigmaVersion()) == 0) return 0;
   return size > 0 ? size : 0;
 }
 

@@ -5,13 +5,14 @@
 
 #include <cstdint>
 
+#include "boundary/tags.h"
 #include "framework/data/basedata.h"
 
 class FCString;
 
 class FCRawText : public __FCBaseData {
  public:
-  static constexpr uint32_t kDefaultTag = 0x7478626C;
+  static constexpr uint32_t kDefaultTag = tags::kRawText;
 
   FCRawText() = default;
   ~FCRawText() override;

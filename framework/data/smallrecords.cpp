@@ -6,7 +6,8 @@
 namespace {
 
 // The record types of staff-list modes 1 to 4.
-constexpr uint32_t kStaffListTags[] = {0x6F744443, 0x6F746463, 0x6F74494F, 0x6F74696F};
+constexpr uint32_t kStaffListTags[] = {tags::kStaffListMode1, tags::kStaffListMode2,
+                                       tags::kStaffListMode3, tags::kStaffListMode4};
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "boundary/tags.h"
 #include "framework/data/datacollections.h"
 #include "framework/data/details.h"
 #include "framework/data/families.h"
@@ -14,7 +15,7 @@
 class FCClefDef : public __FCFixedSizeRecord<FCClefDef, __FCGlobals, 18> {
  public:
   const char* ClassName() override { return "FCClefDef"; }
-  uint32_t Tag() override { return 0x67626366; }
+  uint32_t Tag() override { return tags::kClefDef; }
   __FCBaseData* CreateObject() override { return new FCClefDef; }
 
   // The clef's offset in staff steps, which places a note's displacement on the staff.
@@ -26,7 +27,7 @@ class FCClefDef : public __FCFixedSizeRecord<FCClefDef, __FCGlobals, 18> {
 class FCGeneralPrefs : public __FCFixedSizeRecord<FCGeneralPrefs, __FCPrefsBase, 66> {
  public:
   const char* ClassName() override { return "FCGeneralPrefs"; }
-  uint32_t Tag() override { return 0x70666770; }
+  uint32_t Tag() override { return tags::kGeneralPrefs; }
   uint32_t EnigmaVersion() override { return 0x0D000000; }
   __FCBaseData* CreateObject() override { return new FCGeneralPrefs; }
 
@@ -43,7 +44,7 @@ class FCStaffListElement : public __FCFixedSizeRecord<FCStaffListElement, __FCIn
   // Mode 0 consults no staff list; modes 1 to 4 are the kinds of list. The host gives them no
   // names of their own.
   enum STAFFLIST_MODES : int {};
-  static constexpr uint32_t kDefaultTag = 0x6F744443;
+  static constexpr uint32_t kDefaultTag = tags::kStaffListMode1;
   // The record type of a mode's lists; 0 for mode 0 and for a mode that does not exist.
   static uint32_t ModeTag(STAFFLIST_MODES mode);
 
@@ -70,7 +71,7 @@ class FCStaffListElements : public __FCCollectionInciOther {
 class FCMidiExpression : public __FCFixedSizeRecord<FCMidiExpression, __FCCellDetail, 10> {
  public:
   const char* ClassName() override { return "FCMidiExpression"; }
-  uint32_t Tag() override { return 0x64744D45; }
+  uint32_t Tag() override { return tags::kMidiExpression; }
   __FCBaseData* CreateObject() override { return new FCMidiExpression; }
 
   // The expression's position within its measure.

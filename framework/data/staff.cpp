@@ -1,7 +1,5 @@
 #include "framework/data/staff.h"
 
-#include <cstring>
-
 #include "framework/data/string.h"
 #include "framework/data/textblock.h"
 #include "framework/entries/noteentry.h"
@@ -51,9 +49,8 @@ FCString* FCStaff::CreateTrimmedFullNameString() {
 
 bool FCCurrentStaffSpec::Load(FCNoteEntry* entry) {
   if (entry == nullptr) return false;
-  const int32_t position = entry->GetPosition();
-  SetKeyWord(0, static_cast<uint16_t>(entry->GetStaff()));
-  SetKeyWord(1, static_cast<uint16_t>(entry->GetMeasure()));
-  std::memcpy(dataKey_ + 4, &position, sizeof position);
+  dataKey_ = recordkey::ItemPairPositionKey(static_cast<uint16_t>(entry->GetStaff()),
+                                            static_cast<uint16_t>(entry->GetMeasure()),
+                                            entry->GetPosition());
   return LoadDataBlock();
 }

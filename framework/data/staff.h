@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "boundary/tags.h"
 #include "framework/data/families.h"
 #include "framework/data/fixedrecord.h"
 
@@ -18,7 +19,7 @@ class FCStaff : public __FCFixedSizeRecord<FCStaff, __FCNoInciOther, 114> {
   FCStaff& operator=(const FCStaff&) = delete;
 
   const char* ClassName() override { return "FCStaff"; }
-  uint32_t Tag() override { return 0x534F4953; }
+  uint32_t Tag() override { return tags::kStaff; }
   uint32_t EnigmaVersion() override { return 0x0F000000; }
   __FCBaseData* CreateObject() override { return new FCStaff; }
 
@@ -42,7 +43,7 @@ class FCStaff : public __FCFixedSizeRecord<FCStaff, __FCNoInciOther, 114> {
 class FCCurrentStaffSpec : public FCStaff {
  public:
   const char* ClassName() override { return "FCCurrentStaffSpec"; }
-  uint32_t Tag() override { return 0x534F5343; }
+  uint32_t Tag() override { return tags::kStaffSpec; }
 
   // Loaded only from a note entry: the item-number operations answer false or 0 without a
   // host call (and so does LoadFirst).

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "boundary/tags.h"
 #include "framework/data/families.h"
 #include "framework/data/fixedrecord.h"
 
@@ -11,7 +12,7 @@ class FCString;
 
 class FCTextBlock : public __FCFixedSizeRecord<FCTextBlock, __FCNoInciOther, 26> {
  public:
-  static constexpr uint32_t kTag = 0x534F5458;
+  static constexpr uint32_t kTag = tags::kTextBlock;
 
   // A new text block, ready to be created with SaveNew(): filled (the data block on its array)
   // with the words every new block starts with.

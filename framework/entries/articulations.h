@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "boundary/tags.h"
 #include "framework/data/datacollections.h"
 #include "framework/data/details.h"
 #include "framework/data/fixedrecord.h"
@@ -18,7 +19,7 @@ class FCArticulation : public __FCFixedSizeRecord<FCArticulation, __FCEntryDetai
   FCArticulation() { dataBlock_ = record_; }
 
   const char* ClassName() override { return "FCArticulation"; }
-  uint32_t Tag() override { return 0x6564494D; }
+  uint32_t Tag() override { return tags::kArticulation; }
   __FCBaseData* CreateObject() override { return new FCArticulation; }
   // Articulations mark their entry with the articulation flag.
   void _SetEntryFlag(FCNoteEntry* entry, bool on) override;

@@ -4,12 +4,13 @@
 
 #include <cstdint>
 
+#include "boundary/tags.h"
 #include "framework/data/details.h"
 #include "framework/entries/tupletrecord.h"
 
 class FCTuplet : public __FCTupletRecord<FCTuplet, __FCEntryDetail> {
  public:
-  static constexpr uint32_t kTag = 0x45035450;
+  static constexpr uint32_t kTag = tags::kTuplet;
 
   // Not loaded and connected to no entry, all 30 record bytes zero, the block on its array.
   FCTuplet() { dataBlock_ = record_; }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "boundary/tags.h"
 #include "framework/data/datacollections.h"
 #include "framework/data/families.h"
 #include "framework/data/fixedrecord.h"
@@ -16,7 +17,7 @@ class FCTextExpressionDef;
 
 class FCExpression : public __FCFixedSizeRecord<FCExpression, __FCInciOther, 24> {
  public:
-  static constexpr uint32_t kTag = 0x534F4459;
+  static constexpr uint32_t kTag = tags::kExpression;
 
   // All 24 bytes zero, ready to be stored.
   FCExpression();

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "boundary/tags.h"
 #include "framework/data/datacollections.h"
 #include "framework/data/families.h"
 #include "framework/data/fixedrecord.h"
@@ -23,7 +24,7 @@ class FCMeasureNumberRegion
   FCMeasureNumberRegion() = default;
 
   const char* ClassName() override { return "FCMeasureNumberRegion"; }
-  uint32_t Tag() override { return 0x534F4D4E; }
+  uint32_t Tag() override { return tags::kMeasureNumberRegion; }
   uint32_t EnigmaVersion() override;
   // The running layout's size.
   int32_t DataSizeLoad() override;

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "boundary/littleendian.h"
 #include "framework/data/rawtext.h"
-#include "framework/data/recordbytes.h"
 #include "framework/data/string.h"
 #include "framework/data/textblock.h"
 #include "framework/regions/measurenumbers.h"
@@ -27,7 +27,7 @@ FCTextExpressionDef::~FCTextExpressionDef() { ClearData(); }
 
 int32_t FCTextExpressionDef::DataSizeLoad() {
   int32_t size = 0;
-  if (FX_LoadEData(Tag(), dataKey_, nullptr, &size, EnigmaVersion()) == 0) return 0;
+  if (FX_LoadEData(Tag(), dataKey_.data(), nullptr, &size, EnigmaVersion()) == 0) return 0;
   return std::max(size, 0);
 }
 
@@ -56,12 +56,12 @@ uint8_t* FCTextExpressionDef::NewBlock(int32_t size) {
 
 uint16_t FCTextExpressionDef::GetWord(int offset) const {
   if (dataBlock_ == nullptr || offset < 0 || offset + 2 > dataSize_) return 0;
-  return recordbytes::ReadU16(dataBlock_, offset);
+  return littleendian::ReadU16(dataBlock_, offset);
 }
 
 void FCTextExpressionDef::SetWord(int offset, uint16_t value) {
   if (dataBlock_ == nullptr || offset < 0 || offset + 2 > dataSize_) return;
-  recordbytes::WriteU16(dataBlock_, offset, value);
+  littleendian::WriteU16(dataBlock_, offset, value);
 }
 
 int16_t FCTextExpressionDef::GetCategoryID() const {

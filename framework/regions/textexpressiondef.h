@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "boundary/tags.h"
 #include "framework/data/base.h"
 #include "framework/data/families.h"
 
@@ -34,9 +35,9 @@ class FCCategoryDef : public __FCBase {
 
 class FCTextExpressionDef : public __FCNoInciOther {
  public:
-  static constexpr uint32_t kTag = 0x534F4454;
+  static constexpr uint32_t kTag = tags::kTextExpressionDef;
   // The tag of the raw texts that hold the definitions' texts.
-  static constexpr uint32_t kRawTextTag = 0x74787870;
+  static constexpr uint32_t kRawTextTag = tags::kExpressionText;
 
   // A zero-filled 36-byte record, ready to be stored.
   FCTextExpressionDef();

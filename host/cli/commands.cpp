@@ -1,7 +1,5 @@
 #include "host/cli/commands.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -9,9 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <nlohmann/json.hpp>
 
+#include "boundary/tags.h"
 #include "host/document/document.h"
-#include "host/document/tags.h"
 #include "host/file/documentfile.h"
 #include "host/file/tuplettext.h"
 #include "host/host.h"
@@ -228,7 +227,7 @@ void ForEachTuplet(const Document& document,
         for (int32_t incidence = 0; incidence <= INT16_MAX; ++incidence) {
           const auto key = static_cast<int16_t>(incidence);
           const RecordBytes* record =
-              document.records.Find(kTagTuplet, EntryKey(entry.entryNumber, key));
+              document.records.Find(tags::kTuplet, EntryKey(entry.entryNumber, key));
           if (record == nullptr) break;
           EDTTuplet2005 tuplet{};
           std::memcpy(&tuplet, record->data(), std::min(record->size(), sizeof tuplet));
@@ -242,7 +241,7 @@ void ForEachTuplet(const Document& document,
 }
 
 bool FindDefinition(const Document& document, EDTTuplet2005& definition) {
-  const RecordBytes* stored = document.records.Find(kTagTupletPrefs, ItemKey(0));
+  const RecordBytes* stored = document.records.Find(tags::kTupletPrefs, ItemKey(0));
   if (stored == nullptr || stored->size() != sizeof definition) return false;
   std::memcpy(&definition, stored->data(), sizeof definition);
   return true;

@@ -4,8 +4,8 @@
 #include <iostream>
 #include <memory>
 
+#include "boundary/tags.h"
 #include "host/cli/commands.h"
-#include "host/document/tags.h"
 #include "host/file/documentfile.h"
 #include "host/host.h"
 #include "host/musicxml/exporter.h"
@@ -49,9 +49,10 @@ void Export(const ExportOptions& options) {
   if (!ExportMusicXml(current, text, error)) return fail(source + ": " + error);
   if (!WriteFileOrStandardOutput(options.output, text, error)) return fail(error);
   // With the score on standard output, the summary goes to standard error.
-  std::fprintf(toStandardOutput ? stderr : stdout, "%s: %zu staves, %d measures, %zu tuplets\nWritten: %s\n",
-               source.c_str(), current.score.GlobalStaves().size(), current.score.MeasureCount(),
-               current.records.CountOfTag(kTagTuplet),
+  std::fprintf(toStandardOutput ? stderr : stdout,
+               "%s: %zu staves, %d measures, %zu tuplets\nWritten: %s\n", source.c_str(),
+               current.score.GlobalStaves().size(), current.score.MeasureCount(),
+               current.records.CountOfTag(tags::kTuplet),
                toStandardOutput ? "standard output" : options.output.c_str());
 }
 

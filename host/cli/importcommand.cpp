@@ -6,8 +6,8 @@
 #include <iostream>
 #include <memory>
 
+#include "boundary/tags.h"
 #include "host/cli/commands.h"
-#include "host/document/tags.h"
 #include "host/file/documentfile.h"
 
 namespace finalehost::cli {
@@ -53,7 +53,7 @@ void Import(const ImportOptions& options) {
   const Document& document = file.document;
   std::fprintf(summary, "%s: %zu staves, %d measures, %zu tuplets, %zu warnings\nWritten: %s\n",
                DocumentFileName(options.input).c_str(), document.score.GlobalStaves().size(),
-               document.score.MeasureCount(), document.records.CountOfTag(kTagTuplet),
+               document.score.MeasureCount(), document.records.CountOfTag(tags::kTuplet),
                file.warnings.size(), output == "-" ? "standard output" : output.c_str());
 }
 

@@ -23,10 +23,10 @@
 #include <unistd.h>
 #endif
 
+#include "boundary/tags.h"
 #include "host/cli/commands.h"
 #include "host/commandrun.h"
 #include "host/document/changes.h"
-#include "host/document/tags.h"
 #include "host/file/documentfile.h"
 #include "host/file/tuplettext.h"
 #include "host/host.h"
@@ -210,7 +210,7 @@ struct TupletChange {
 };
 
 void ReadTuplet(const Document& document, const RecordKey& key, EDTTuplet2005& tuplet) {
-  const RecordBytes* record = document.records.Find(kTagTuplet, key);
+  const RecordBytes* record = document.records.Find(tags::kTuplet, key);
   if (record == nullptr) return;
   std::memcpy(&tuplet, record->data(), std::min(record->size(), sizeof tuplet));
 }
@@ -219,14 +219,14 @@ void ReadTuplet(const Document& document, const RecordKey& key, EDTTuplet2005& t
 std::vector<TupletChange> TupletChanges(const DocumentChanges& changes, const Document& before,
                                         const Document& after) {
   std::vector<TupletChange> listed;
-  if (changes.CountOfTag(kTagTuplet) == 0) return listed;
+  if (changes.CountOfTag(tags::kTuplet) == 0) return listed;
   const std::map<uint32_t, TupletPlace> placesAfter = EntryPlaces(after);
   const std::map<uint32_t, TupletPlace> placesBefore = EntryPlaces(before);
   for (const RecordChange& change : changes.records) {
-    if (change.tag != kTagTuplet) continue;
+    if (change.tag != tags::kTuplet) continue;
     TupletChange item;
     item.kind = change.kind;
-    const uint32_t entry = KeyEntryNumber(change.key);
+    const uint32_t entry = recordkey::EntryNumber(change.key);
     if (const auto found = placesAfter.find(entry); found != placesAfter.end()) {
       item.place = found->second;
     } else if (const auto was = placesBefore.find(entry); was != placesBefore.end()) {
@@ -234,7 +234,7 @@ std::vector<TupletChange> TupletChanges(const DocumentChanges& changes, const Do
     } else {
       item.place.entry = entry;
     }
-    item.place.incidence = static_cast<int16_t>(KeyWord(change.key, 2));
+    item.place.incidence = static_cast<int16_t>(recordkey::Word(change.key, 2));
     ReadTuplet(before, change.key, item.before);
     ReadTuplet(after, change.key, item.after);
     listed.push_back(item);
@@ -474,7 +474,7 @@ int RunCommand(const RunOptions& options) {
   EDTTuplet2005 definitionAfter{};
   const bool hadDefinition = FindDefinition(before, definitionBefore);
   const bool hasDefinition = FindDefinition(after, definitionAfter);
-  const size_t definitionChanges = changes.CountOfTag(kTagTupletPrefs);
+  const size_t definitionChanges = changes.CountOfTag(tags::kTupletPrefs);
   const std::string definitionBeforeText =
       hadDefinition ? DescribeTuplet(definitionBefore) : "none";
   const std::string definitionAfterText = hasDefinition ? DescribeTuplet(definitionAfter) : "none";
@@ -489,7 +489,7 @@ int RunCommand(const RunOptions& options) {
       {"before", hadDefinition ? TupletJson(definitionBefore, false) : Json(nullptr)},
       {"after", hasDefinition ? TupletJson(definitionAfter, false) : Json(nullptr)}};
   const size_t otherRecords =
-      changes.records.size() - changes.CountOfTag(kTagTuplet) - definitionChanges;
+      changes.records.size() - changes.CountOfTag(tags::kTuplet) - definitionChanges;
   if (otherRecords > 0 || !changes.cells.empty()) {
     Say(out, "Other changes: " + std::to_string(otherRecords) + " records, " +
                  std::to_string(changes.cells.size()) + " cells\n");

@@ -1,16 +1,17 @@
 #include "host/document/layouts.h"
 
+#include "boundary/tags.h"
+
 namespace finalehost {
 
 namespace {
 
-constexpr uint32_t kMeasureNumberRegion = 0x534F4D4E;  // 'SOMN'
 constexpr uint32_t kFirstHostOfNewLayout = 0x0F000000;
 
 }  // namespace
 
 bool VersionedLayout(uint32_t tag, uint32_t hostVersion, int32_t& size, uint32_t& version) {
-  if (tag != kMeasureNumberRegion) return false;
+  if (tag != tags::kMeasureNumberRegion) return false;
   const bool newLayout = hostVersion >= kFirstHostOfNewLayout;
   size = newLayout ? 196 : 88;
   version = newLayout ? 0x0F000200 : 0x0A000000;

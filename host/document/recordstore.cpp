@@ -4,13 +4,11 @@
 #include <cstring>
 #include <set>
 
-#include "host/document/tags.h"
-
 namespace finalehost {
 
 namespace {
 
-constexpr uint16_t kAskForNew = 0xFFFF;
+constexpr uint16_t kAskForNew = recordkey::kAskForNew;
 
 // Which key word holds the incidence (-1: none), and how many words before it name the group.
 int IncidenceWord(KeyForm form) {
@@ -37,51 +35,11 @@ int OrderedWord(KeyForm form, int index) {
 
 }  // namespace
 
-uint16_t KeyWord(const RecordKey& key, int index) {
-  return static_cast<uint16_t>(key[2 * index] | (key[2 * index + 1] << 8));
-}
-
-void SetKeyWord(RecordKey& key, int index, uint16_t value) {
-  key[2 * index] = static_cast<uint8_t>(value);
-  key[2 * index + 1] = static_cast<uint8_t>(value >> 8);
-}
-
-uint32_t KeyEntryNumber(const RecordKey& key) {
-  return KeyWord(key, 0) | (static_cast<uint32_t>(KeyWord(key, 1)) << 16);
-}
-
-RecordKey ItemKey(uint16_t item, int16_t incidence) {
-  RecordKey key{};
-  SetKeyWord(key, 0, item);
-  SetKeyWord(key, 1, static_cast<uint16_t>(incidence));
-  return key;
-}
-
-RecordKey ItemPairKey(uint16_t first, uint16_t second, int16_t incidence) {
-  RecordKey key{};
-  SetKeyWord(key, 0, first);
-  SetKeyWord(key, 1, second);
-  SetKeyWord(key, 2, static_cast<uint16_t>(incidence));
-  return key;
-}
-
-RecordKey EntryKey(uint32_t entryNumber, int16_t incidence) {
-  RecordKey key{};
-  SetKeyWord(key, 0, static_cast<uint16_t>(entryNumber));
-  SetKeyWord(key, 1, static_cast<uint16_t>(entryNumber >> 16));
-  SetKeyWord(key, 2, static_cast<uint16_t>(incidence));
-  return key;
-}
-
-KeyForm KeyFormOf(uint32_t tag) { return TagKeyForm(tag); }
-
 RecordStore::Slot RecordStore::SlotOf(uint32_t tag, const RecordKey& key) {
   // Words from the most significant down, so that the map orders keys as the host does: for
   // an entry number its high word before its low word, for a position likewise; the words a
   // form gives no meaning to count as 0. (KeyOf is the way back.)
-  const auto word = [&key](int index) -> uint32_t {
-    return static_cast<uint32_t>(key[2 * index] | (key[2 * index + 1] << 8));
-  };
+  const auto word = [&key](int index) -> uint32_t { return recordkey::Word(key, index); };
   uint32_t high = 0;
   uint32_t low = 0;
   switch (KeyFormOf(tag)) {
@@ -112,7 +70,7 @@ RecordKey RecordStore::KeyOf(const Slot& slot) {
   const KeyForm form = KeyFormOf(slot.first);
   for (int index = 0; index < 4; ++index) {
     const int word = OrderedWord(form, index);
-    SetKeyWord(key, word, static_cast<uint16_t>(slot.second >> (16 * (3 - index))));
+    recordkey::SetWord(key, word, static_cast<uint16_t>(slot.second >> (16 * (3 - index))));
   }
   return key;
 }
@@ -276,13 +234,13 @@ std::vector<RecordStore::Slot> RecordStore::IncidenceGroup(uint32_t tag,
   const int incidenceWord = IncidenceWord(KeyFormOf(tag));
   if (incidenceWord < 0) return group;
   RecordKey first = key;
-  for (int word = incidenceWord; word < 4; ++word) SetKeyWord(first, word, 0);
+  for (int word = incidenceWord; word < 4; ++word) recordkey::SetWord(first, word, 0);
   for (auto it = records_.lower_bound(SlotOf(tag, first)); it != records_.end(); ++it) {
     if (it->first.first != tag) break;
     const RecordKey candidate = KeyOf(it->first);
     bool sameGroup = true;
     for (int word = 0; word < incidenceWord; ++word) {
-      sameGroup = sameGroup && KeyWord(candidate, word) == KeyWord(key, word);
+      sameGroup = sameGroup && recordkey::Word(candidate, word) == recordkey::Word(key, word);
     }
     if (!sameGroup) break;
     group.push_back(it->first);
@@ -299,8 +257,8 @@ uint16_t RecordStore::NewItemNumber(uint32_t tag, const RecordKey& key, int item
   for (auto it = records_.lower_bound({tag, 0}); it != records_.end() && it->first.first == tag;
        ++it) {
     const RecordKey existing = KeyOf(it->first);
-    if (itemWord == 1 && KeyWord(existing, 0) != KeyWord(key, 0)) continue;
-    const uint16_t item = KeyWord(existing, itemWord);
+    if (itemWord == 1 && recordkey::Word(existing, 0) != recordkey::Word(key, 0)) continue;
+    const uint16_t item = recordkey::Word(existing, itemWord);
     if (item <= limit) taken.insert(item);
   }
   const uint32_t next = taken.empty() ? 1 : *taken.rbegin() + 1u;
@@ -316,17 +274,17 @@ bool RecordStore::Create(uint32_t tag, RecordKey& key, RecordBytes bytes) {
   const int incidenceWord = IncidenceWord(form);
   // A new item number: one past the highest of the tag (for a pair, of the first item).
   const int itemWord = form == KeyForm::ItemPairIncidence ? 1 : 0;
-  if (form != KeyForm::EntryIncidence && KeyWord(key, itemWord) == kAskForNew) {
-    SetKeyWord(key, itemWord, NewItemNumber(tag, key, itemWord));
-    if (incidenceWord >= 0 && KeyWord(key, incidenceWord) == kAskForNew) {
-      SetKeyWord(key, incidenceWord, 0);
+  if (form != KeyForm::EntryIncidence && recordkey::Word(key, itemWord) == kAskForNew) {
+    recordkey::SetWord(key, itemWord, NewItemNumber(tag, key, itemWord));
+    if (incidenceWord >= 0 && recordkey::Word(key, incidenceWord) == kAskForNew) {
+      recordkey::SetWord(key, incidenceWord, 0);
     }
   }
   if (incidenceWord >= 0) {
     const auto count = static_cast<uint16_t>(IncidenceGroup(tag, key).size());
-    const uint16_t incidence = KeyWord(key, incidenceWord);
+    const uint16_t incidence = recordkey::Word(key, incidenceWord);
     if (incidence == kAskForNew || (incidence < 0x8000 && incidence > count)) {
-      SetKeyWord(key, incidenceWord, count);
+      recordkey::SetWord(key, incidenceWord, count);
     }
   }
   const Slot slot = SlotOf(tag, key);
@@ -341,12 +299,12 @@ bool RecordStore::Delete(uint32_t tag, const RecordKey& key) {
   Erase(found);
   const int incidenceWord = IncidenceWord(KeyFormOf(tag));
   if (incidenceWord < 0) return true;
-  const uint16_t deleted = KeyWord(key, incidenceWord);
+  const uint16_t deleted = recordkey::Word(key, incidenceWord);
   for (const Slot& slot : IncidenceGroup(tag, key)) {
     RecordKey moved = KeyOf(slot);
-    const uint16_t incidence = KeyWord(moved, incidenceWord);
+    const uint16_t incidence = recordkey::Word(moved, incidenceWord);
     if (incidence <= deleted || incidence >= 0x8000) continue;
-    SetKeyWord(moved, incidenceWord, static_cast<uint16_t>(incidence - 1));
+    recordkey::SetWord(moved, incidenceWord, static_cast<uint16_t>(incidence - 1));
     // The record keeps its node; only its key and the index's entry change.
     auto node = records_.extract(slot);
     node.key() = SlotOf(tag, moved);

@@ -1,38 +1,25 @@
 // The document's data records, addressed as the host addresses them: by tag and 8-byte key.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <utility>
 #include <vector>
 
+#include "boundary/recordkey.h"
+#include "boundary/tags.h"
+
 namespace finalehost {
 
-using RecordKey = std::array<uint8_t, 8>;
+// The key type, its forms and builders are the boundary's: the plug-in builds the same keys.
+using recordkey::EntryKey;
+using recordkey::ItemKey;
+using recordkey::ItemPairKey;
+using recordkey::KeyForm;
+using recordkey::RecordKey;
+using tags::KeyFormOf;
 using RecordBytes = std::vector<uint8_t>;
-
-// How the keys of a tag are laid out, which tells the store where item numbers and incidences
-// sit. Incidences of the records that share everything before them run from 0 without gaps.
-enum class KeyForm : uint8_t {
-  Numbered,           // record number in bytes 0-1
-  ItemIncidence,      // item number in bytes 0-1, incidence in bytes 2-3
-  ItemPairIncidence,  // two item numbers in bytes 0-1 and 2-3, incidence in bytes 4-5
-  EntryIncidence,     // entry number in bytes 0-3, incidence in bytes 4-5
-  ItemPairPosition,   // two item numbers in bytes 0-1 and 2-3, a 32-bit position in 4-7
-};
-
-// The key form of a tag; a tag the host knows nothing special about is item-and-incidence.
-KeyForm KeyFormOf(uint32_t tag);
-
-// Reads and writes the 16-bit little-endian words of a key.
-uint16_t KeyWord(const RecordKey& key, int index);
-void SetKeyWord(RecordKey& key, int index, uint16_t value);
-uint32_t KeyEntryNumber(const RecordKey& key);
-RecordKey ItemKey(uint16_t item, int16_t incidence = 0);
-RecordKey ItemPairKey(uint16_t first, uint16_t second, int16_t incidence = 0);
-RecordKey EntryKey(uint32_t entryNumber, int16_t incidence = 0);
 
 // The records in the host's order, for the steps from one record to the next, with an index by
 // tag and key beside them, so that a lookup takes the same few steps in a document of a hundred

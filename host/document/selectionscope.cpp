@@ -47,7 +47,7 @@ ChangesOutsideSelection ChangesOutside(const Document& before, const DocumentCha
       outside.documentRecords.push_back(change);
       continue;
     }
-    auto place = places.find(KeyEntryNumber(change.key));
+    auto place = places.find(recordkey::EntryNumber(change.key));
     if (place == places.end() || !PlaceInside(before, selection, place->second)) {
       outside.entryRecords.push_back(change);
     }

@@ -52,7 +52,7 @@ bool FitsLayout(uint32_t tag, uint32_t version, int32_t writtenSize) {
 // stay gapless (an entry's copied articulations keep their source's spacing, and may skip one).
 bool StoreAsNextIncidence(uint32_t tag, const RecordKey& key, RecordBytes bytes) {
   if (KeyFormOf(tag) != KeyForm::EntryIncidence) return false;
-  const uint16_t incidence = KeyWord(key, 2);
+  const uint16_t incidence = recordkey::Word(key, 2);
   if (incidence >= 0x8000) return false;
   RecordKey created = key;
   return Records().Create(tag, created, std::move(bytes));

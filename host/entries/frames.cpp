@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/document/tags.h"
+#include "boundary/tags.h"
 #include "host/entries/entrytables.h"
 #include "host/host.h"
 
@@ -25,7 +25,7 @@ void FillFrameTuplets(const RecordStore& records, const std::vector<EXENTRY>& en
   tuplets.clear();
   for (size_t index = 0; index < entries.size(); ++index) {
     if (entries[index].entryNumber == 0) continue;
-    records.ForEachIncidence(kTagTuplet, EntryKey(entries[index].entryNumber),
+    records.ForEachIncidence(tags::kTuplet, EntryKey(entries[index].entryNumber),
                              [&](int16_t incidence, const RecordBytes& record) {
                                EXTGFTUPLET& tuplet = tuplets.emplace_back();
                                tuplet.entryIndex = static_cast<int16_t>(index);

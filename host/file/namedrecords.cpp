@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "boundary/tags.h"
 #include "host/file/recordfields.h"
 
 namespace finalehost {
@@ -44,13 +45,16 @@ constexpr RecordField kArticulationDefFields[] = {
 constexpr size_t kArticulationDefValues[] = {16, 18, 20, 28, 30, 36, 38, 40, 42, 44, 46};
 
 constexpr Layout kLayouts[] = {
-    {{0x67626366}, 18, kClefFields, {}},                            // clef definitions
-    {{0x70666770}, 66, kGeneralPrefsFields, {}},                    // general preferences
-    {{0x6F744443, 0x6F746463, 0x6F74494F, 0x6F74696F}, 2, kStaffListFields, {}},  // staff lists
-    {{0x64744D45}, 10, kMidiExpressionFields, {}},                  // MIDI expressions of a cell
-    {{0x6564494D}, 10, kArticulationFields, {}},                    // articulations of an entry
-    {{0x534F5343}, 114, kStaffSpecFields, {}},                      // staff settings at a position
-    {{0x4F044958}, 48, kArticulationDefFields, {"values", kArticulationDefValues}},
+    {{tags::kClefDef}, 18, kClefFields, {}},
+    {{tags::kGeneralPrefs}, 66, kGeneralPrefsFields, {}},
+    {{tags::kStaffListMode1, tags::kStaffListMode2, tags::kStaffListMode3, tags::kStaffListMode4},
+     2,
+     kStaffListFields,
+     {}},
+    {{tags::kMidiExpression}, 10, kMidiExpressionFields, {}},
+    {{tags::kArticulation}, 10, kArticulationFields, {}},
+    {{tags::kStaffSpec}, 114, kStaffSpecFields, {}},
+    {{tags::kArticulationDef}, 48, kArticulationDefFields, {"values", kArticulationDefValues}},
 };
 
 const Layout* LayoutOf(uint32_t tag, size_t size) {

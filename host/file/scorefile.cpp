@@ -1,11 +1,10 @@
 #include "host/file/scorefile.h"
 
-#include <nlohmann/json.hpp>
-
 #include <map>
+#include <nlohmann/json.hpp>
 #include <set>
 
-#include "host/document/tags.h"
+#include "boundary/tags.h"
 #include "host/file/jsonfields.h"
 #include "host/file/namedrecords.h"
 #include "host/file/scorelimits.h"
@@ -52,10 +51,7 @@ uint32_t UInt32(const Json& value, const std::string& path) {
 uint32_t Tag(const Json& value, const std::string& path) {
   if (value.is_string() && value.get_ref<const std::string&>().size() == 4 &&
       value.get_ref<const std::string&>().rfind("0x", 0) != 0) {
-    const std::string& code = value.get_ref<const std::string&>();
-    uint32_t tag = 0;
-    for (char c : code) tag = (tag << 8) | static_cast<uint8_t>(c);
-    return tag;
+    return tags::FourCharTag(value.get_ref<const std::string&>());
   }
   return UInt32(value, path);
 }
@@ -122,7 +118,8 @@ void CheckSelection(const EREGION& region, const Score& score, const std::string
 }
 
 bool IsDefaultTupletRecord(uint32_t tag, const RecordKey& key) {
-  return tag == kTagTupletPrefs && KeyWord(key, 0) == static_cast<uint16_t>(kDefaultTupletRecord);
+  return tag == tags::kTupletPrefs &&
+         recordkey::Word(key, 0) == static_cast<uint16_t>(kDefaultTupletRecord);
 }
 
 // The records of a type whose layout the host knows have its size: a shorter one would be
@@ -130,7 +127,7 @@ bool IsDefaultTupletRecord(uint32_t tag, const RecordKey& key) {
 void CheckRecordSize(uint32_t tag, const RecordKey& key, size_t size, const std::string& path) {
   size_t layout = NamedLayoutSize(tag);
   const char* kind = "a record of this type";
-  if (tag == kTagTuplet) {
+  if (tag == tags::kTuplet) {
     layout = kTupletSize;
     kind = "a tuplet record";
   } else if (IsDefaultTupletRecord(tag, key)) {
@@ -173,10 +170,10 @@ Json DocumentJson(const Document& document) {
   // Records written with their entry or by name are not repeated in the list of records.
   std::set<std::pair<uint32_t, RecordKey>> named;
   const RecordKey definitionKey = ItemKey(static_cast<uint16_t>(kDefaultTupletRecord));
-  if (const RecordBytes* definition = document.records.Find(kTagTupletPrefs, definitionKey);
+  if (const RecordBytes* definition = document.records.Find(tags::kTupletPrefs, definitionKey);
       definition != nullptr && definition->size() == kTupletSize) {
     json["defaultTuplet"] = RecordJson(kTupletFields, definition->data());
-    named.insert({kTagTupletPrefs, definitionKey});
+    named.insert({tags::kTupletPrefs, definitionKey});
   }
 
   Json cells = Json::array();
@@ -193,10 +190,10 @@ Json DocumentJson(const Document& document) {
           Json tuplets = Json::array();
           for (int32_t incidence = 0; incidence <= kLastIncidence; ++incidence) {
             const RecordKey key = EntryKey(number, static_cast<int16_t>(incidence));
-            const RecordBytes* record = document.records.Find(kTagTuplet, key);
+            const RecordBytes* record = document.records.Find(tags::kTuplet, key);
             if (record == nullptr || record->size() != kTupletSize) break;
             tuplets.push_back(RecordJson(kTupletFields, record->data()));
-            named.insert({kTagTuplet, key});
+            named.insert({tags::kTuplet, key});
           }
           if (!tuplets.empty()) entryJson["tuplets"] = tuplets;
         }
@@ -212,7 +209,9 @@ Json DocumentJson(const Document& document) {
   document.records.ForEach([&](uint32_t tag, const RecordKey& key, const RecordBytes& bytes) {
     if (named.contains({tag, key})) return;
     Json record = {{"tag", TagText(tag)},
-                   {"key", {KeyWord(key, 0), KeyWord(key, 1), KeyWord(key, 2), KeyWord(key, 3)}}};
+                   {"key",
+                    {recordkey::Word(key, 0), recordkey::Word(key, 1), recordkey::Word(key, 2),
+                     recordkey::Word(key, 3)}}};
     if (HasNamedEncoding(tag, bytes.size())) {
       record["fields"] = NamedRecordFields(tag, bytes);
     } else {
@@ -260,15 +259,15 @@ struct LayerRead {
 // Whether any tuplet record is keyed to the entry (its keys come in one run, by incidence).
 bool HasTupletRecords(const RecordStore& records, uint32_t number) {
   RecordKey key = EntryKey(number, 0);
-  if (records.Find(kTagTuplet, key) != nullptr) return true;
-  return records.Next(kTagTuplet, key) && KeyEntryNumber(key) == number;
+  if (records.Find(tags::kTuplet, key) != nullptr) return true;
+  return records.Next(tags::kTuplet, key) && recordkey::EntryNumber(key) == number;
 }
 
 // The tuplets a frame gives the entry: its incidences from 0 up to the first missing one.
 size_t FrameTupletCount(const RecordStore& records, uint32_t number) {
   size_t count = 0;
   while (count <= static_cast<size_t>(kLastIncidence) &&
-         records.Find(kTagTuplet, EntryKey(number, static_cast<int16_t>(count))) != nullptr) {
+         records.Find(tags::kTuplet, EntryKey(number, static_cast<int16_t>(count))) != nullptr) {
     ++count;
   }
   return count;
@@ -360,7 +359,7 @@ Document ParseDocument(const Json& json) {
     throw FormatError("/currentPart", "given only with \"parts\"");
   }
   if (const Json* definition = JsonOptionalField(json, "defaultTuplet")) {
-    document.records.Put(kTagTupletPrefs, ItemKey(static_cast<uint16_t>(kDefaultTupletRecord)),
+    document.records.Put(tags::kTupletPrefs, ItemKey(static_cast<uint16_t>(kDefaultTupletRecord)),
                          ParseTuplet(*definition, "/defaultTuplet"));
   }
   const Json& cells = JsonList(JsonField(json, "/", "cells"), "/cells");
@@ -410,7 +409,7 @@ Document ParseDocument(const Json& json) {
                                 std::to_string(kLastIncidence) + "; this is one more");
         }
         for (size_t k = 0; k < tuplets->size(); ++k) {
-          PutNew(document.records, kTagTuplet, EntryKey(number, static_cast<int16_t>(k)),
+          PutNew(document.records, tags::kTuplet, EntryKey(number, static_cast<int16_t>(k)),
                  ParseTuplet((*tuplets)[k], JsonAt(tupletsPath, k)), JsonAt(tupletsPath, k));
         }
       }
@@ -433,17 +432,17 @@ Document ParseDocument(const Json& json) {
     if (words.size() != 4) throw FormatError(keyPath, "expected four 16-bit words");
     RecordKey key{};
     for (size_t w = 0; w < 4; ++w) {
-      SetKeyWord(key, static_cast<int>(w), UInt16(words[w], JsonAt(keyPath, w)));
+      recordkey::SetWord(key, static_cast<int>(w), UInt16(words[w], JsonAt(keyPath, w)));
     }
     RecordBytes bytes = RecordEntryBytes(tag, record, path);
     if (IsDefaultTupletRecord(tag, key) && bytes.size() == kTupletSize) {
       throw FormatError(path, "use \"defaultTuplet\"");
     }
     CheckRecordSize(tag, key, bytes.size(), JsonAt(path, "bytes"));
-    if (tag == kTagTuplet && KeyWord(key, 2) > kLastIncidence) {
-      throw FormatError(JsonAt(keyPath, 2), "incidence " + std::to_string(KeyWord(key, 2)) +
-                                            " is past what an entry's key numbers (0 to " +
-                                            std::to_string(kLastIncidence) + ")");
+    if (tag == tags::kTuplet && recordkey::Word(key, 2) > kLastIncidence) {
+      throw FormatError(JsonAt(keyPath, 2), "incidence " + std::to_string(recordkey::Word(key, 2)) +
+                                                " is past what an entry's key numbers (0 to " +
+                                                std::to_string(kLastIncidence) + ")");
     }
     PutNew(document.records, tag, key, std::move(bytes), path);
   }

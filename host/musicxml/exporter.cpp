@@ -68,25 +68,24 @@
 // tuplet's own ratio (nested tuplets: so that a reader does not take the product for it).
 #include "host/musicxml/exporter.h"
 
-#include <pugixml.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <map>
 #include <numeric>
+#include <pugixml.hpp>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "boundary/tags.h"
 #include "framework/data/keysignature.h"
 #include "framework/data/measure.h"
 #include "framework/data/smallrecords.h"
 #include "framework/entries/note.h"
 #include "framework/entries/noteentry.h"
-#include "host/document/tags.h"
 #include "host/file/tuplettext.h"
 #include "host/host.h"
 #include "host/musicxml/scorelabels.h"
@@ -149,7 +148,7 @@ std::vector<EDTTuplet2005> TupletsOf(const RecordStore& records, const EXENTRY& 
   if ((flags & kEntryTuplet) == 0) return tuplets;
   for (int32_t incidence = 0; incidence <= INT16_MAX; ++incidence) {
     const RecordBytes* bytes =
-        records.Find(kTagTuplet, EntryKey(entry.entryNumber, static_cast<int16_t>(incidence)));
+        records.Find(tags::kTuplet, EntryKey(entry.entryNumber, static_cast<int16_t>(incidence)));
     if (bytes == nullptr) break;
     EDTTuplet2005 tuplet{};
     std::memcpy(&tuplet, bytes->data(), std::min(bytes->size(), sizeof tuplet));

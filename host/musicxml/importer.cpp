@@ -19,9 +19,9 @@
 // two of them meet in one layer, voice v is layer (v - 1) mod 4 + 1 (voice 2 alone is layer 2,
 // voices 5 and 6 of a second staff are layers 1 and 2). Otherwise the staff's voices take layers
 // 1, 2, ... in order, numbered ones first by number, then the others as first seen, up to 4;
-// the notes of any further voice go to layer 4 (a warning). Positions from the measure start follow <backup>
-// and <forward>. A <chord/> note joins the entry before it as a further note (12 at most; more
-// are dropped with a warning). A <rest/> is an entry without notes (note flag clear). Grace
+// the notes of any further voice go to layer 4 (a warning). Positions from the measure start follow
+// <backup> and <forward>. A <chord/> note joins the entry before it as a further note (12 at most;
+// more are dropped with a warning). A <rest/> is an entry without notes (note flag clear). Grace
 // notes are not kept; cue notes are not kept either, though they take their time, as MusicXML
 // counts it (a warning each).
 //
@@ -43,11 +43,11 @@
 // Notes: displacement = (octave - 4) x 7 + (letter of the step - letter of the tonic), the tonic
 // from the measure's key (octave 4 of the tonic is displacement 0; the tonic of a minor key is
 // a sixth above that of its major); raiseLower = <alter> (rounded to whole semitones, with a
-// warning for a microtone) minus what the key signature does to that letter; noteID 1, 2, ... within the entry; noteFlags =
-// 0x80000000 | (noteID & 0x1F) << 16, plus the tie bit (0x40000000) for a note with
-// <tie type="start"/>.
+// warning for a microtone) minus what the key signature does to that letter; noteID 1, 2, ...
+// within the entry; noteFlags = 0x80000000 | (noteID & 0x1F) << 16, plus the tie bit (0x40000000)
+// for a note with <tie type="start"/>.
 //
-// Tuplets. Each tuplet is one record (tag 0x45035450) on the entry of its first note, keyed by
+// Tuplets. Each tuplet is one record (tags::kTuplet) on the entry of its first note, keyed by
 // the entry number and incidence 0, 1, ... for tuplets (nested ones) that start on the same
 // entry, outer ones first; the entry gets the tuplet flag. Two kinds:
 // - A <notations><tuplet type="start"> of a note (or of a note of its chord) starts a tuplet
@@ -72,7 +72,7 @@
 //   record cannot hold, or one that is no MusicXML value, gives the nearest and a warning.
 // - appearance, option flags, position and settings 0.
 //
-// The Default Tuplet Definition (tag 0x70665450, record 0): placement 0, number style 1,
+// The Default Tuplet Definition (tags::kTupletPrefs, record 0): placement 0, number style 1,
 // shape 1, everything else 0. The selection is empty (all zero); layers 1-4 are shown.
 //
 // Warnings name the file, the line and the element, as errors do. Errors: a number that is no
@@ -96,7 +96,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "host/document/tags.h"
+#include "boundary/littleendian.h"
+#include "boundary/tags.h"
 #include "host/file/tuplettext.h"
 #include "host/musicxml/importtrace.h"
 #include "host/musicxml/scorelabels.h"
@@ -305,9 +306,9 @@ class Importer {
       document_.score.AddMeasure(length);
       if (measureKeys_[i] != 0) {
         RecordBytes record(kMeasureRecordSize, 0);
-        record[kMeasureKeyOffset] = static_cast<uint8_t>(measureKeys_[i] & 0xFF);
-        record[kMeasureKeyOffset + 1] = static_cast<uint8_t>(measureKeys_[i] >> 8);
-        document_.records.Put(kTagMeasure, ItemKey(static_cast<uint16_t>(i + 1)), std::move(record));
+        littleendian::WriteU16(record.data(), kMeasureKeyOffset, measureKeys_[i]);
+        document_.records.Put(tags::kMeasure, ItemKey(static_cast<uint16_t>(i + 1)),
+                              std::move(record));
       }
     }
     for (int16_t measure : StorePrintedMeasureNumbers(document_, printed_)) {
@@ -327,7 +328,7 @@ class Importer {
     }
     EDTTuplet2005 definition{};
     definition.styleFlags = 1 | kShapeBracket;
-    PutTuplet(kTagTupletPrefs, ItemKey(0), definition);
+    PutTuplet(tags::kTupletPrefs, ItemKey(0), definition);
     return std::move(document_);
   }
 
@@ -999,7 +1000,7 @@ class Importer {
     StoreTupletRatio(Stored(shown), record);
     if (played.actual != 0 && !played.Same(shown)) StorePlayedRatio(Stored(played), record);
     const RecordKey key = EntryKey(number, static_cast<int16_t>(entryTuplets));
-    PutTuplet(kTagTuplet, key, record);
+    PutTuplet(tags::kTuplet, key, record);
     ++entryTuplets;
     entry.flags |= kEntryTuplet;
     ImportedTuplet found;

@@ -4,6 +4,9 @@
 #include <cstring>
 #include <optional>
 
+#include "boundary/littleendian.h"
+#include "boundary/tags.h"
+
 namespace finalehost {
 
 namespace {
@@ -27,15 +30,6 @@ constexpr size_t kTextBlockRawText = 0;
 constexpr size_t kTextBlockHundred = 8;
 constexpr size_t kTextBlockFlags = 14;
 constexpr uint16_t kNewTextBlockFlags = 0x1A08;
-
-uint16_t Word(const RecordBytes& bytes, size_t offset) {
-  return static_cast<uint16_t>(bytes[offset] | bytes[offset + 1] << 8);
-}
-
-void SetWord(RecordBytes& bytes, size_t offset, uint16_t value) {
-  bytes[offset] = static_cast<uint8_t>(value & 0xFF);
-  bytes[offset + 1] = static_cast<uint8_t>(value >> 8);
-}
 
 std::string Affix(const RecordBytes& bytes, size_t offset) {
   const char* begin = reinterpret_cast<const char*>(bytes.data() + offset);
@@ -89,17 +83,17 @@ std::optional<Run> CharacterRun(const std::string& printed) {
 
 RecordBytes RegionRecord(const Run& run) {
   RecordBytes bytes(kMeasureNumberRegionSize, 0);
-  SetWord(bytes, kRegionStart, static_cast<uint16_t>(run.firstMeasure));
-  SetWord(bytes, kMeasureLimit, static_cast<uint16_t>(run.lastMeasure + 1));
-  SetWord(bytes, kStartChar, run.digits ? '0' : run.character);
-  SetWord(bytes, kBase, 10);
+  littleendian::WriteU16(bytes, kRegionStart, static_cast<uint16_t>(run.firstMeasure));
+  littleendian::WriteU16(bytes, kMeasureLimit, static_cast<uint16_t>(run.lastMeasure + 1));
+  littleendian::WriteU16(bytes, kStartChar, run.digits ? '0' : run.character);
+  littleendian::WriteU16(bytes, kBase, 10);
   if (run.digits) {
     // Counting from one, the first measure's digits are its number itself.
-    SetWord(bytes, kNumberBefore, static_cast<uint16_t>(run.number - 1));
+    littleendian::WriteU16(bytes, kNumberBefore, static_cast<uint16_t>(run.number - 1));
     bytes[kNumberingFlags] = kCountFromOne;
   } else {
     // Start number 1, not counting from one: the digit 0, which is the character itself.
-    SetWord(bytes, kNumberBefore, 0);
+    littleendian::WriteU16(bytes, kNumberBefore, 0);
   }
   std::memcpy(bytes.data() + kPrefix, run.prefix.data(), run.prefix.size());
   std::memcpy(bytes.data() + kSuffix, run.suffix.data(), run.suffix.size());
@@ -108,10 +102,10 @@ RecordBytes RegionRecord(const Run& run) {
 
 // The digits a region writes for measure `measure`, as the host's numbering writes them.
 std::string RegionDigits(const RecordBytes& bytes, int16_t measure) {
-  const int16_t start = static_cast<int16_t>(Word(bytes, kRegionStart));
-  const int32_t startNumber = static_cast<int16_t>(Word(bytes, kNumberBefore) + 1);
-  const int32_t startChar = static_cast<int16_t>(Word(bytes, kStartChar));
-  const int32_t base = static_cast<int16_t>(Word(bytes, kBase));
+  const int16_t start = static_cast<int16_t>(littleendian::ReadU16(bytes, kRegionStart));
+  const int32_t startNumber = static_cast<int16_t>(littleendian::ReadU16(bytes, kNumberBefore) + 1);
+  const int32_t startChar = static_cast<int16_t>(littleendian::ReadU16(bytes, kStartChar));
+  const int32_t base = static_cast<int16_t>(littleendian::ReadU16(bytes, kBase));
   const uint8_t flags = bytes[kNumberingFlags];
   const int32_t value = measure - start + startNumber;
   int32_t digits = (flags & kCountFromOne) != 0 ? value : value - 1;
@@ -136,9 +130,10 @@ std::vector<int16_t> StorePrintedMeasureNumbers(Document& document,
                                                 const std::vector<std::string>& printed) {
   std::vector<RecordKey> old;
   document.records.ForEach([&](uint32_t tag, const RecordKey& key, const RecordBytes&) {
-    if (tag == kTagMeasureNumberRegion) old.push_back(key);
+    if (tag == tags::kMeasureNumberRegion) old.push_back(key);
   });
-  for (auto it = old.rbegin(); it != old.rend(); ++it) document.records.Delete(kTagMeasureNumberRegion, *it);
+  for (auto it = old.rbegin(); it != old.rend(); ++it)
+    document.records.Delete(tags::kMeasureNumberRegion, *it);
 
   std::vector<int16_t> unprintable;
   std::vector<Run> runs;
@@ -163,7 +158,8 @@ std::vector<int16_t> StorePrintedMeasureNumbers(Document& document,
     runs.push_back(*run);
   }
   uint16_t item = 1;
-  for (const Run& run : runs) document.records.Put(kTagMeasureNumberRegion, ItemKey(item++), RegionRecord(run));
+  for (const Run& run : runs)
+    document.records.Put(tags::kMeasureNumberRegion, ItemKey(item++), RegionRecord(run));
   return unprintable;
 }
 
@@ -172,9 +168,11 @@ std::vector<std::string> PrintedMeasureNumbers(const Document& document) {
   std::vector<std::string> printed(static_cast<size_t>(count));
   std::vector<bool> numbered(static_cast<size_t>(count), false);
   document.records.ForEach([&](uint32_t tag, const RecordKey&, const RecordBytes& bytes) {
-    if (tag != kTagMeasureNumberRegion || bytes.size() != kMeasureNumberRegionSize) return;
-    const int16_t first = std::max<int16_t>(1, static_cast<int16_t>(Word(bytes, kRegionStart)));
-    const int16_t last = std::min<int16_t>(count, static_cast<int16_t>(Word(bytes, kMeasureLimit) - 1));
+    if (tag != tags::kMeasureNumberRegion || bytes.size() != kMeasureNumberRegionSize) return;
+    const int16_t first =
+        std::max<int16_t>(1, static_cast<int16_t>(littleendian::ReadU16(bytes, kRegionStart)));
+    const int16_t last = std::min<int16_t>(
+        count, static_cast<int16_t>(littleendian::ReadU16(bytes, kMeasureLimit) - 1));
     const std::string prefix = Affix(bytes, kPrefix);
     const std::string suffix = Affix(bytes, kSuffix);
     for (int16_t measure = first; measure <= last && measure > 0; ++measure) {
@@ -203,29 +201,32 @@ void StoreStaffName(Document& document, int16_t staff, const std::string& name) 
   RecordKey rawKey = ItemKey(0xFFFF);
   RecordBytes raw(name.begin(), name.end());
   raw.push_back(0);
-  document.records.Create(kTagRawText, rawKey, std::move(raw));
+  document.records.Create(tags::kRawText, rawKey, std::move(raw));
   RecordBytes block(kTextBlockSize, 0);
-  SetWord(block, kTextBlockRawText, KeyWord(rawKey, 0));
-  SetWord(block, kTextBlockHundred, 100);
-  SetWord(block, kTextBlockFlags, kNewTextBlockFlags);
+  littleendian::WriteU16(block, kTextBlockRawText, recordkey::Word(rawKey, 0));
+  littleendian::WriteU16(block, kTextBlockHundred, 100);
+  littleendian::WriteU16(block, kTextBlockFlags, kNewTextBlockFlags);
   RecordKey blockKey = ItemKey(0xFFFF);
-  document.records.Create(kTagTextBlock, blockKey, std::move(block));
+  document.records.Create(tags::kTextBlock, blockKey, std::move(block));
   const RecordKey staffKey = ItemKey(static_cast<uint16_t>(staff));
   RecordBytes record(kStaffRecordSize, 0);
-  if (const RecordBytes* existing = document.records.Find(kTagStaff, staffKey);
+  if (const RecordBytes* existing = document.records.Find(tags::kStaff, staffKey);
       existing != nullptr && existing->size() == kStaffRecordSize) {
     record = *existing;
   }
-  SetWord(record, kFullNameTextBlock, KeyWord(blockKey, 0));
-  document.records.Put(kTagStaff, staffKey, std::move(record));
+  littleendian::WriteU16(record, kFullNameTextBlock, recordkey::Word(blockKey, 0));
+  document.records.Put(tags::kStaff, staffKey, std::move(record));
 }
 
 std::string StaffName(const Document& document, int16_t staff) {
-  const RecordBytes* record = document.records.Find(kTagStaff, ItemKey(static_cast<uint16_t>(staff)));
+  const RecordBytes* record =
+      document.records.Find(tags::kStaff, ItemKey(static_cast<uint16_t>(staff)));
   if (record == nullptr || record->size() < kFullNameTextBlock + 2) return {};
-  const RecordBytes* block = document.records.Find(kTagTextBlock, ItemKey(Word(*record, kFullNameTextBlock)));
+  const RecordBytes* block = document.records.Find(
+      tags::kTextBlock, ItemKey(littleendian::ReadU16(*record, kFullNameTextBlock)));
   if (block == nullptr || block->size() < kTextBlockRawText + 2) return {};
-  const RecordBytes* raw = document.records.Find(kTagRawText, ItemKey(Word(*block, kTextBlockRawText)));
+  const RecordBytes* raw = document.records.Find(
+      tags::kRawText, ItemKey(littleendian::ReadU16(*block, kTextBlockRawText)));
   if (raw == nullptr) return {};
   const auto end = std::find(raw->begin(), raw->end(), 0);
   return std::string(raw->begin(), end);

@@ -16,10 +16,6 @@ namespace finalehost {
 
 // Record layouts written here (the host of this program announces a version that reads the
 // 196-byte measure number region).
-inline constexpr uint32_t kTagMeasureNumberRegion = 0x534F4D4E;  // 'SOMN'
-inline constexpr uint32_t kTagStaff = 0x534F4953;                // 'SOIS'
-inline constexpr uint32_t kTagTextBlock = 0x534F5458;            // 'SOTX'
-inline constexpr uint32_t kTagRawText = 0x7478626C;              // 'txbl'
 inline constexpr size_t kMeasureNumberRegionSize = 196;
 inline constexpr size_t kStaffRecordSize = 114;
 inline constexpr size_t kTextBlockSize = 26;

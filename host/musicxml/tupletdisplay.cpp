@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "boundary/littleendian.h"
 #include "boundary/tupletfields.h"
 
 namespace finalehost {
@@ -174,8 +175,8 @@ namespace {
 TupletRatio RatioAt(const EDTTuplet2005& tuplet, int offset) {
   const uint8_t* bytes = tuplet.reserved + offset;
   TupletRatio ratio;
-  ratio.actual = static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
-  ratio.normal = static_cast<uint16_t>(bytes[2] | bytes[3] << 8);
+  ratio.actual = littleendian::ReadU16(bytes, 0);
+  ratio.normal = littleendian::ReadU16(bytes, 2);
   return ratio;
 }
 

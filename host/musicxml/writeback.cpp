@@ -27,7 +27,7 @@
 #include <set>
 #include <string_view>
 
-#include "host/document/tags.h"
+#include "boundary/tags.h"
 #include "host/file/tuplettext.h"
 #include "host/musicxml/importtrace.h"
 
@@ -321,10 +321,10 @@ void NoteUnwritten(const Document& document, const Document& imported, const Imp
   std::map<uint32_t, std::vector<std::pair<RecordKey, const RecordBytes*>>> before;
   std::map<uint32_t, std::vector<std::pair<RecordKey, const RecordBytes*>>> after;
   imported.records.ForEach([&](uint32_t tag, const RecordKey& key, const RecordBytes& bytes) {
-    if (tag != kTagTuplet) before[tag].push_back({key, &bytes});
+    if (tag != tags::kTuplet) before[tag].push_back({key, &bytes});
   });
   document.records.ForEach([&](uint32_t tag, const RecordKey& key, const RecordBytes& bytes) {
-    if (tag != kTagTuplet) after[tag].push_back({key, &bytes});
+    if (tag != tags::kTuplet) after[tag].push_back({key, &bytes});
   });
   std::set<uint32_t> tags;
   for (const auto& [tag, records] : before) tags.insert(tag);
@@ -336,23 +336,25 @@ void NoteUnwritten(const Document& document, const Document& imported, const Imp
       return x.first == y.first && *x.second == *y.second;
     });
     if (same) continue;
-    notes.push_back(tag == kTagTupletPrefs
-                        ? std::string("the Default Tuplet Definition changed: a MusicXML file has no "
-                                      "place for it, so the change is not in it")
-                        : "records of type " + TagName(tag) + " changed: a MusicXML file has no place "
-                          "for them, so the change is not in it");
+    notes.push_back(
+        tag == tags::kTupletPrefs
+            ? std::string("the Default Tuplet Definition changed: a MusicXML file has no "
+                          "place for it, so the change is not in it")
+            : "records of type " + TagName(tag) +
+                  " changed: a MusicXML file has no place "
+                  "for them, so the change is not in it");
   }
   std::set<RecordKey> traced;
   for (const ImportedTuplet& tuplet : trace.tuplets) traced.insert(tuplet.key);
   document.records.ForEach([&](uint32_t tag, const RecordKey& key, const RecordBytes&) {
-    if (tag == kTagTuplet && !traced.contains(key)) {
-      notes.push_back("a tuplet added on entry " + std::to_string(KeyEntryNumber(key)) +
+    if (tag == tags::kTuplet && !traced.contains(key)) {
+      notes.push_back("a tuplet added on entry " + std::to_string(recordkey::EntryNumber(key)) +
                       " is not written: its record does not say which notes it spans");
     }
   });
   for (const ImportedTuplet& tuplet : trace.tuplets) {
-    if (document.records.Find(kTagTuplet, tuplet.key) == nullptr) {
-      notes.push_back("the tuplet of entry " + std::to_string(KeyEntryNumber(tuplet.key)) +
+    if (document.records.Find(tags::kTuplet, tuplet.key) == nullptr) {
+      notes.push_back("the tuplet of entry " + std::to_string(recordkey::EntryNumber(tuplet.key)) +
                       " was removed: its notations stay in the file");
     }
   }
@@ -382,8 +384,8 @@ bool WriteBackMusicXml(const std::string& original, const std::string& source,
       open.clear();
     }
     std::erase_if(open, [&](const auto& other) { return other.second < tuplet.startOrder; });
-    const RecordBytes* now = document.records.Find(kTagTuplet, tuplet.key);
-    const RecordBytes* was = imported.document.records.Find(kTagTuplet, tuplet.key);
+    const RecordBytes* now = document.records.Find(tags::kTuplet, tuplet.key);
+    const RecordBytes* was = imported.document.records.Find(tags::kTuplet, tuplet.key);
     bool changed = false;
     TupletStyles styles{};
     if (now != nullptr && was != nullptr && now->size() == sizeof(EDTTuplet2005)) {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "boundary/tags.h"
 #include "host/document/changes.h"
-#include "host/document/tags.h"
 #include "host/file/scorefile.h"
 #include "host/validate/checklist.h"
 #include "host/validate/invocation.h"
@@ -94,7 +94,7 @@ std::string DescribeDocument(const Document& document) {
   return count(document.score.GlobalStaves().size(), "staff", "staves") + ", " +
          count(static_cast<size_t>(document.score.MeasureCount()), "measure", "measures") + ", " +
          count(entries, "entry", "entries") + ", " +
-         count(document.records.CountOfTag(kTagTuplet), "tuplet", "tuplets");
+         count(document.records.CountOfTag(tags::kTuplet), "tuplet", "tuplets");
 }
 
 size_t FirstDifference(const std::string& a, const std::string& b) {

@@ -4,16 +4,16 @@
 #include <cstdio>
 #include <map>
 
+#include "boundary/tags.h"
 #include "host/document/changes.h"
 #include "host/document/selectionscope.h"
-#include "host/document/tags.h"
 
 namespace finalehost::validate {
 
 namespace {
 
 bool IsDefinition(uint32_t tag, const RecordKey& key) {
-  return tag == kTagTupletPrefs && key == ItemKey(0);
+  return tag == tags::kTupletPrefs && key == ItemKey(0);
 }
 
 const char* KindText(RecordChange::Kind kind) {
@@ -70,28 +70,29 @@ bool SameRegion(const EREGION& a, const EREGION& b) {
 }  // namespace
 
 std::string DescribeRecord(uint32_t tag, const RecordKey& key) {
-  if (tag == kTagTuplet) {
-    return "the tuplet record of entry " + std::to_string(KeyEntryNumber(key)) + " (incidence " +
-           std::to_string(KeyWord(key, 2)) + ")";
+  if (tag == tags::kTuplet) {
+    return "the tuplet record of entry " + std::to_string(recordkey::EntryNumber(key)) +
+           " (incidence " + std::to_string(recordkey::Word(key, 2)) + ")";
   }
   if (IsDefinition(tag, key)) return "the Default Tuplet Definition";
   switch (KeyFormOf(tag)) {
     case KeyForm::EntryIncidence:
-      return TagText(tag) + " record of entry " + std::to_string(KeyEntryNumber(key)) +
-             " (incidence " + std::to_string(KeyWord(key, 2)) + ")";
+      return TagText(tag) + " record of entry " + std::to_string(recordkey::EntryNumber(key)) +
+             " (incidence " + std::to_string(recordkey::Word(key, 2)) + ")";
     case KeyForm::Numbered:
-      return TagText(tag) + " record " + std::to_string(KeyWord(key, 0));
+      return TagText(tag) + " record " + std::to_string(recordkey::Word(key, 0));
     case KeyForm::ItemIncidence:
-      return TagText(tag) + " record of item " + std::to_string(KeyWord(key, 0)) + " (incidence " +
-             std::to_string(KeyWord(key, 1)) + ")";
+      return TagText(tag) + " record of item " + std::to_string(recordkey::Word(key, 0)) +
+             " (incidence " + std::to_string(recordkey::Word(key, 1)) + ")";
     case KeyForm::ItemPairIncidence:
-      return TagText(tag) + " record of items " + std::to_string(KeyWord(key, 0)) + " and " +
-             std::to_string(KeyWord(key, 1)) + " (incidence " + std::to_string(KeyWord(key, 2)) +
-             ")";
+      return TagText(tag) + " record of items " + std::to_string(recordkey::Word(key, 0)) +
+             " and " + std::to_string(recordkey::Word(key, 1)) + " (incidence " +
+             std::to_string(recordkey::Word(key, 2)) + ")";
     case KeyForm::ItemPairPosition:
-      return TagText(tag) + " record of items " + std::to_string(KeyWord(key, 0)) + " and " +
-             std::to_string(KeyWord(key, 1)) + " at position " +
-             std::to_string(KeyWord(key, 2) | (static_cast<uint32_t>(KeyWord(key, 3)) << 16));
+      return TagText(tag) + " record of items " + std::to_string(recordkey::Word(key, 0)) +
+             " and " + std::to_string(recordkey::Word(key, 1)) + " at position " +
+             std::to_string(recordkey::Word(key, 2) |
+                            (static_cast<uint32_t>(recordkey::Word(key, 3)) << 16));
   }
   return TagText(tag) + " record";
 }
@@ -122,8 +123,8 @@ std::vector<std::string> ForbiddenChanges(const Document& before, const Document
       if (change.kind == RecordChange::Kind::Removed) problems.push_back(what);
       continue;
     }
-    if (change.tag == kTagTuplet && !isOutside(change)) continue;  // a tuplet inside
-    if (change.tag == kTagTuplet) {
+    if (change.tag == tags::kTuplet && !isOutside(change)) continue;  // a tuplet inside
+    if (change.tag == tags::kTuplet) {
       problems.push_back(what + " outside the selection");
     } else {
       problems.push_back(what + ": a tuplet command may change only tuplets and the definition");

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/document/tags.h"
+#include "boundary/tags.h"
 #include "host/file/documentfile.h"
 #include "host/file/scorefile.h"
 #include "host/validate/examplescore.h"
@@ -91,7 +91,7 @@ NamedDocument LargeDocument(int measures) {
   // shows; in the order of the slots, as the host's walks go by staff number.
   auto& slots = document.score.InstrumentList(kGlobalInstrumentList);
   for (int16_t slot = 1; slot <= kLargeStaves; ++slot) slots.push_back(Narrow(2 * slot - 1));
-  document.records.Put(kTagTupletPrefs, ItemKey(0), BytesOf(LargeDefinition()));
+  document.records.Put(tags::kTupletPrefs, ItemKey(0), BytesOf(LargeDefinition()));
   for (int measure = 1; measure <= measures; ++measure) {
     document.score.AddMeasure(kEntriesPerLayer * kQuarter);
     for (const int16_t staff : document.score.GlobalStaves()) {
@@ -109,13 +109,13 @@ NamedDocument LargeDocument(int measures) {
             different.styleFlags = 0x0042;
             different.position1 = Narrow(measure);
             different.setting2 = Narrow(staff * 4 + layer * 2 + i / 2);
-            document.records.Put(kTagTuplet, EntryKey(entry.entryNumber), BytesOf(different));
+            document.records.Put(tags::kTuplet, EntryKey(entry.entryNumber), BytesOf(different));
           } else {
             // An articulation on the other entries: a record a tuplet command has no business
             // with, beside the ones it works on.
             RecordBytes articulation(kArticulationBytes);
             articulation[0] = static_cast<uint8_t>(measure);  // the articulation's number
-            document.records.Put(kTagArticulation, EntryKey(entry.entryNumber),
+            document.records.Put(tags::kArticulation, EntryKey(entry.entryNumber),
                                  std::move(articulation));
           }
         }
@@ -153,7 +153,8 @@ Document RandomDocument(SeededRandom& random, bool reorderStaves) {
   }
   document.score.SetShownLayers(static_cast<uint8_t>(random.Between(1, 15)));
   if (random.Chance(85)) {
-    document.records.Put(kTagTupletPrefs, ItemKey(0), RandomBytes(random, sizeof(EDTTuplet2005)));
+    document.records.Put(tags::kTupletPrefs, ItemKey(0),
+                         RandomBytes(random, sizeof(EDTTuplet2005)));
   }
   static constexpr int16_t kEntryDurations[] = {256, 512, 768, 1024};
   for (const int16_t staff : std::vector<int16_t>(slots)) {
@@ -172,11 +173,11 @@ Document RandomDocument(SeededRandom& random, bool reorderStaves) {
           position += duration;
           const int tuplets = tuplet ? random.Between(random.Chance(10) ? 0 : 1, 2) : 0;
           for (int16_t incidence = 0; incidence < tuplets; ++incidence) {
-            document.records.Put(kTagTuplet, EntryKey(entry.entryNumber, incidence),
+            document.records.Put(tags::kTuplet, EntryKey(entry.entryNumber, incidence),
                                  RandomBytes(random, sizeof(EDTTuplet2005)));
           }
           if (random.Chance(15)) {
-            document.records.Put(kTagArticulation, EntryKey(entry.entryNumber),
+            document.records.Put(tags::kArticulation, EntryKey(entry.entryNumber),
                                  RandomBytes(random, kArticulationBytes));
           }
         }

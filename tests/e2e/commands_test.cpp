@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "boundary/tags.h"
 #include "host/commandrun.h"
 #include "host/document/changes.h"
-#include "host/document/tags.h"
 #include "host/file/tuplettext.h"
 #include "host/pluginlibrary.h"
 #include "tests/support/hostfixture.h"
@@ -20,8 +20,8 @@ using finalehost::Alert;
 using finalehost::DocumentChanges;
 using finalehost::EntryKey;
 using finalehost::ItemKey;
-using finalehost::kTagTuplet;
-using finalehost::kTagTupletPrefs;
+using tags::kTuplet;
+using tags::kTupletPrefs;
 
 constexpr int16_t kReset = 0;
 constexpr int16_t kCompare = 1;
@@ -55,7 +55,7 @@ class Commands : public testsupport::HostFixture {
     ASSERT_TRUE(plugin_) << error;
     plugin_->StartUp(finalehost::Host::kAnnouncedVersion);
     MakeScore(2, 3);
-    PutRecord(kTagTupletPrefs, ItemKey(0), Definition());
+    PutRecord(tags::kTupletPrefs, ItemKey(0), Definition());
   }
 
   // A note entry with tuplets, appended to staff/measure layer 1.
@@ -64,14 +64,14 @@ class Commands : public testsupport::HostFixture {
     const uint32_t number = AddEntry(staff, measure, 0, duration, {{0, 0, 1}});
     if (!tuplets.empty()) AddEntryFlags(number, kEntryTuplet);
     for (size_t i = 0; i < tuplets.size(); ++i) {
-      PutRecord(kTagTuplet, EntryKey(number, static_cast<int16_t>(i)), tuplets[i]);
+      PutRecord(tags::kTuplet, EntryKey(number, static_cast<int16_t>(i)), tuplets[i]);
     }
     return number;
   }
 
   EDTTuplet2005 StoredTuplet(uint32_t entryNumber, int16_t incidence = 0) {
     EDTTuplet2005 tuplet{};
-    const auto* record = FindRecord(kTagTuplet, EntryKey(entryNumber, incidence));
+    const auto* record = FindRecord(tags::kTuplet, EntryKey(entryNumber, incidence));
     EXPECT_NE(record, nullptr);
     if (record != nullptr) std::memcpy(&tuplet, record->data(), sizeof tuplet);
     return tuplet;
@@ -79,7 +79,7 @@ class Commands : public testsupport::HostFixture {
 
   EDTTuplet2005 StoredDefinition() {
     EDTTuplet2005 tuplet{};
-    const auto* record = FindRecord(kTagTupletPrefs, ItemKey(0));
+    const auto* record = FindRecord(tags::kTupletPrefs, ItemKey(0));
     EXPECT_NE(record, nullptr);
     if (record != nullptr) std::memcpy(&tuplet, record->data(), sizeof tuplet);
     return tuplet;
@@ -143,7 +143,7 @@ TEST_F(Commands, ResetStoresTheDefinitionInEveryTupletAndCompareThenFindsNoDiffe
   const uint32_t second = AddTuplets(2, 3, {different});
 
   const DocumentChanges changes = Invoke(kReset);
-  EXPECT_EQ(changes.CountOfTag(kTagTuplet), 3u);
+  EXPECT_EQ(changes.CountOfTag(tags::kTuplet), 3u);
   EXPECT_EQ(changes.records.size(), 3u) << "only the tuplets change";
   EXPECT_TRUE(changes.cells.empty());
   EXPECT_TRUE(Alerts().empty());
@@ -203,7 +203,7 @@ TEST_F(Commands, CompareIgnoresTheBytesTheCommandsNeverCarry) {
   // Placement pattern 6 stands for no placement value and reads as 0, like pattern 0.
   EDTTuplet2005 definition = Definition();
   definition.styleFlags &= static_cast<uint16_t>(~0x0070);
-  PutRecord(kTagTupletPrefs, ItemKey(0), definition);
+  PutRecord(tags::kTupletPrefs, ItemKey(0), definition);
   otherBytes.styleFlags = definition.styleFlags;
   EDTTuplet2005 patternSix = definition;
   patternSix.styleFlags |= 0x0060;
@@ -219,7 +219,7 @@ TEST_F(Commands, ChangeNeedsExactlyOneTupletAndAsksNothingOtherwise) {
     SCOPED_TRACE(tuplets);
     Host().Reset();
     MakeScore(2, 3);
-    PutRecord(kTagTupletPrefs, ItemKey(0), Definition());
+    PutRecord(tags::kTupletPrefs, ItemKey(0), Definition());
     if (tuplets == 2) {
       AddTuplets(1, 1, {Definition()});
       AddTuplets(2, 2, {Definition()});
@@ -248,12 +248,12 @@ TEST_F(Commands, ChangeCopiesTheTupletWithItsPositionOnlyWhenTheAnswerIsYes) {
     SCOPED_TRACE(answer);
     Host().Reset();
     MakeScore(2, 3);
-    PutRecord(kTagTupletPrefs, ItemKey(0), Definition());
+    PutRecord(tags::kTupletPrefs, ItemKey(0), Definition());
     AddTuplets(2, 2, {source});
     AnswerYesNo(answer);
     const DocumentChanges changes = Invoke(kChange);
     EXPECT_EQ(changes.records.size(), 1u);
-    EXPECT_EQ(changes.CountOfTag(kTagTupletPrefs), 1u);
+    EXPECT_EQ(changes.CountOfTag(tags::kTupletPrefs), 1u);
     ASSERT_EQ(Alerts().size(), 1u);
     EXPECT_EQ(Alerts()[0].text, kCopyPosition);
     EXPECT_EQ(Alerts()[0].caption, "Copy Position?");
@@ -278,7 +278,7 @@ TEST_F(Commands, APartialSelectionLeavesTupletsBeforeItsStartAlone) {
   selection.endSlot = 1;
 
   const DocumentChanges changes = Invoke(kReset, &selection);
-  EXPECT_EQ(changes.CountOfTag(kTagTuplet), 2u);
+  EXPECT_EQ(changes.CountOfTag(tags::kTuplet), 2u);
   EXPECT_EQ(StoredTuplet(before).setting2, 5);
   EXPECT_EQ(StoredTuplet(inside).setting2, 0);
   EXPECT_EQ(StoredTuplet(later).setting2, 0);
@@ -291,8 +291,8 @@ TEST_F(Commands, WithoutADefinitionNoTupletIsTouchedAndTheUserIsTold) {
   different.setting1 = 3;
   AddTuplets(1, 1, {different});
   for (bool oneByte : {false, true}) {
-    Records().Delete(kTagTupletPrefs, ItemKey(0));
-    if (oneByte) PutRecord(kTagTupletPrefs, ItemKey(0), std::vector<uint8_t>{0x01});
+    Records().Delete(tags::kTupletPrefs, ItemKey(0));
+    if (oneByte) PutRecord(tags::kTupletPrefs, ItemKey(0), std::vector<uint8_t>{0x01});
     for (int16_t command : {kReset, kCompare, kChange}) {
       SCOPED_TRACE(testing::Message() << (oneByte ? "1-byte definition, " : "") << command);
       Host().ClearAlerts();
@@ -365,7 +365,7 @@ TEST_F(Commands, ResetGoesOnPastTupletsWhoseSaveTheHostRefuses) {
 
   const DocumentChanges changes = Invoke(kReset);
   EXPECT_EQ(Host().Refusals(finalehost::EntryId::FX_SaveEData), 1u);
-  EXPECT_EQ(changes.CountOfTag(kTagTuplet), 2u);
+  EXPECT_EQ(changes.CountOfTag(tags::kTuplet), 2u);
   EXPECT_EQ(StoredTuplet(first, 0).setting1, 96);
   EXPECT_EQ(StoredTuplet(first, 1).setting1, 5) << "the refused save";
   EXPECT_EQ(StoredTuplet(second).setting1, 96) << "the tuplet after it";

@@ -2,16 +2,15 @@
 // music: it allocates for its first cell only, so the count of its allocations and the most
 // heap it holds at once are the same for every size. Allocations are the plug-in's when code
 // of the plug-in library asked for them (bench/allocations.h); the host's do not count.
-#include <gtest/gtest.h>
-
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "bench/allocations.h"
+#include "boundary/tags.h"
 #include "host/commandrun.h"
-#include "host/document/tags.h"
 #include "host/pluginlibrary.h"
 #include "tests/support/hostfixture.h"
 
@@ -42,7 +41,7 @@ class PluginMemory : public testsupport::HostFixture {
     MakeScore(2, measures);
     EDTTuplet2005 definition{};
     definition.setting1 = 96;
-    PutRecord(finalehost::kTagTupletPrefs, finalehost::ItemKey(0), definition);
+    PutRecord(tags::kTupletPrefs, finalehost::ItemKey(0), definition);
     EDTTuplet2005 different = definition;
     different.setting2 = 7;
     for (int16_t measure = 1; measure <= measures; ++measure) {
@@ -52,7 +51,7 @@ class PluginMemory : public testsupport::HostFixture {
             const uint32_t number = AddEntry(staff, measure, layer, 1024, {{0, 0, 1}});
             if (i % 2 != 0) continue;
             AddEntryFlags(number, kEntryTuplet);
-            PutRecord(finalehost::kTagTuplet, finalehost::EntryKey(number), different);
+            PutRecord(tags::kTuplet, finalehost::EntryKey(number), different);
           }
         }
       }

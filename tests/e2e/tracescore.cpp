@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "host/document/tags.h"
+#include "boundary/tags.h"
 
 namespace testsupport {
 
@@ -42,17 +42,17 @@ void TraceScore::SetUp() {
 
 void TraceScore::MakeTraceScore() {
   using finalehost::EntryKey;
-  using finalehost::kTagTuplet;
+  using tags::kTuplet;
   MakeScore(2, 2);
   Document().score.SetShownLayers(0x0B);
-  PutRecord(finalehost::kTagTupletPrefs, finalehost::ItemKey(0), Definition());
+  PutRecord(tags::kTupletPrefs, finalehost::ItemKey(0), Definition());
   const auto withTuplets = [&](int16_t staff, int16_t measure, int layer, int16_t duration,
                                std::initializer_list<EDTTuplet2005> tuplets) {
     const uint32_t number = AddEntry(staff, measure, layer, duration, {{2, 0, 1}});
     AddEntryFlags(number, kEntryTuplet);
     int16_t incidence = 0;
     for (const EDTTuplet2005& tuplet : tuplets) {
-      PutRecord(kTagTuplet, EntryKey(number, incidence++), tuplet);
+      PutRecord(tags::kTuplet, EntryKey(number, incidence++), tuplet);
     }
   };
   withTuplets(1, 1, 0, 1024, {Different(), Moved()});

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "boundary/tags.h"
 #include "hostcall/finalepdk.h"
 #include "platform/platform.h"
 
@@ -100,7 +101,7 @@ constexpr uint32_t kWhole = 0x12348765;
 constexpr uint32_t kAsS16 = 0xFFFF8765;
 constexpr uint32_t kAsU16 = 0x00008765;
 constexpr uint32_t kAsByte = 0x65;
-constexpr uint32_t kUnmappedTag = 0x74657374;  // 'test': no translation, map or special load
+constexpr uint32_t kUnmappedTag = tags::FourCharTag("test");  // no translation, map or special load
 
 EXTGF2005a frame{};
 EREGION regions[2] = {};

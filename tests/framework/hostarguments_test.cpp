@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "boundary/tags.h"
 #include "framework/data/articulationdef.h"
 #include "framework/data/measure.h"
 #include "framework/data/rawtext.h"
@@ -26,7 +27,6 @@
 #include "framework/regions/musicregion.h"
 #include "framework/regions/textexpressiondef.h"
 #include "framework/regions/ui.h"
-#include "host/document/tags.h"
 #include "hostcall/versions.h"
 #include "tests/support/hostfixture.h"
 
@@ -36,9 +36,9 @@ using finalehost::EntryCall;
 using finalehost::EntryId;
 using finalehost::EntryKey;
 using finalehost::ItemKey;
-using finalehost::kTagTuplet;
 using finalehost::RecordBytes;
 using finalehost::RecordKey;
+using tags::kTuplet;
 using testsupport::NoteSpec;
 
 constexpr uint32_t kFramework = 0x0F000200;
@@ -82,24 +82,29 @@ TEST_F(HostArguments, EveryRecordClassLoadsAndSavesWithItsTagSizeAndVersion) {
     uint32_t runningVersion = kFramework;
   };
   const Case cases[] = {
-      {"FCTuplet", [] { return new FCTuplet; }, 0x45035450, 30, 0x0F000200},
-      {"FCArticulation", [] { return new FCArticulation; }, 0x6564494D, 10, 0x0F000200},
-      {"FCGeneralPrefs", [] { return new FCGeneralPrefs; }, 0x70666770, 66, 0x0D000000},
-      {"FCClefDef", [] { return new FCClefDef; }, 0x67626366, 18, 0x0F000200},
-      {"FCExpression", [] { return new FCExpression; }, 0x534F4459, 24, 0x0F000200},
-      {"FCStaffListElement", [] { return new FCStaffListElement; }, 0x6F744443, 2, 0x0F000200},
-      {"FCMidiExpression", [] { return new FCMidiExpression; }, 0x64744D45, 10, 0x0F000200},
-      {"FCMeasure", [] { return new FCMeasure; }, 0x534F4D53, 26, 0x0F000200},
-      {"FCStaff", [] { return new FCStaff; }, 0x534F4953, 114, 0x0F000000},
-      {"FCCurrentStaffSpec", [] { return new FCCurrentStaffSpec; }, 0x534F5343, 114, 0x0F000000},
-      {"FCTextBlock", [] { return new FCTextBlock; }, 0x534F5458, 26, 0x0F000200},
-      {"FCArticulationDef", [] { return new FCArticulationDef; }, 0x4F044958, 48, 0x0F000200},
-      {"FCMeasureNumberRegion", [] { return new FCMeasureNumberRegion; }, 0x534F4D4E, 196,
+      {"FCTuplet", [] { return new FCTuplet; }, tags::kTuplet, 30, 0x0F000200},
+      {"FCArticulation", [] { return new FCArticulation; }, tags::kArticulation, 10, 0x0F000200},
+      {"FCGeneralPrefs", [] { return new FCGeneralPrefs; }, tags::kGeneralPrefs, 66, 0x0D000000},
+      {"FCClefDef", [] { return new FCClefDef; }, tags::kClefDef, 18, 0x0F000200},
+      {"FCExpression", [] { return new FCExpression; }, tags::kExpression, 24, 0x0F000200},
+      {"FCStaffListElement", [] { return new FCStaffListElement; }, tags::kStaffListMode1, 2,
        0x0F000200},
-      {"FCMeasureNumberRegion", [] { return new FCMeasureNumberRegion; }, 0x534F4D4E, 88,
-       0x0A000000, 0x0E000000},
-      {"FCTextExpressionDef", [] { return new FCTextExpressionDef; }, 0x534F4454, 0, 0x0F000000},
-      {"FCRawText", [] { return new FCRawText; }, 0x7478626C, 0, 0x0F000200},
+      {"FCMidiExpression", [] { return new FCMidiExpression; }, tags::kMidiExpression, 10,
+       0x0F000200},
+      {"FCMeasure", [] { return new FCMeasure; }, tags::kMeasure, 26, 0x0F000200},
+      {"FCStaff", [] { return new FCStaff; }, tags::kStaff, 114, 0x0F000000},
+      {"FCCurrentStaffSpec", [] { return new FCCurrentStaffSpec; }, tags::kStaffSpec, 114,
+       0x0F000000},
+      {"FCTextBlock", [] { return new FCTextBlock; }, tags::kTextBlock, 26, 0x0F000200},
+      {"FCArticulationDef", [] { return new FCArticulationDef; }, tags::kArticulationDef, 48,
+       0x0F000200},
+      {"FCMeasureNumberRegion", [] { return new FCMeasureNumberRegion; },
+       tags::kMeasureNumberRegion, 196, 0x0F000200},
+      {"FCMeasureNumberRegion", [] { return new FCMeasureNumberRegion; },
+       tags::kMeasureNumberRegion, 88, 0x0A000000, 0x0E000000},
+      {"FCTextExpressionDef", [] { return new FCTextExpressionDef; }, tags::kTextExpressionDef, 0,
+       0x0F000000},
+      {"FCRawText", [] { return new FCRawText; }, tags::kRawText, 0, 0x0F000200},
   };
   const uint32_t running = RunningFinaleVersion;
   for (const Case& c : cases) {
@@ -260,8 +265,8 @@ TEST_F(HostArguments, CopiedTupletsAreStoredUnderTheCopiesEntryNumbers) {
   Fill(1, 1, 2);
   EXENTRY& triplet = Document().score.Layer(1, 1, 0)[1];
   triplet.flags |= kEntryTuplet;
-  PutRecord(kTagTuplet, EntryKey(triplet.entryNumber, 0), RecordBytes(30, 3));
-  PutRecord(kTagTuplet, EntryKey(triplet.entryNumber, 1), RecordBytes(30, 4));
+  PutRecord(tags::kTuplet, EntryKey(triplet.entryNumber, 0), RecordBytes(30, 3));
+  PutRecord(tags::kTuplet, EntryKey(triplet.entryNumber, 1), RecordBytes(30, 4));
   FCNoteEntryLayer source(0, 1, 1, 1);
   ASSERT_TRUE(source.Load());
   std::unique_ptr<FCNoteEntryLayer> copy(source.CreateCloneEntries(0, 2, 1));
@@ -272,7 +277,7 @@ TEST_F(HostArguments, CopiedTupletsAreStoredUnderTheCopiesEntryNumbers) {
   const auto saves = CallsOf("FX_SaveEData");
   ASSERT_EQ(saves.size(), 2u);
   for (int16_t n = 0; n < 2; ++n) {
-    EXPECT_EQ(saves[n].tag, 0x45035450u);
+    EXPECT_EQ(saves[n].tag, tags::kTuplet);
     EXPECT_EQ(saves[n].key, EntryKey(number, n));
     EXPECT_EQ(saves[n].size, 30);
     EXPECT_EQ(saves[n].version, kFramework);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "boundary/tags.h"
 #include "framework/data/datacollections.h"
 #include "framework/data/iteratorhandler.h"
 #include "framework/data/measure.h"
@@ -21,7 +22,6 @@
 #include "framework/regions/documents.h"
 #include "framework/regions/musicregion.h"
 #include "framework/regions/ui.h"
-#include "host/document/tags.h"
 #include "tests/framework/looseentry.h"
 #include "tests/support/hostfixture.h"
 
@@ -30,19 +30,10 @@ namespace {
 using finalehost::EntryId;
 using finalehost::EntryKey;
 using finalehost::ItemKey;
-using finalehost::kTagTuplet;
 using finalehost::RecordBytes;
 using finalehost::RecordKey;
+using tags::kTuplet;
 using testsupport::NoteSpec;
-
-constexpr uint32_t kMeasureTag = 0x534F4D53;
-constexpr uint32_t kStaffListTag = 0x6F744443;
-
-RecordKey KeyOf(__FCBaseData& record) {
-  RecordKey key;
-  std::memcpy(key.data(), record.GetDataKey(), key.size());
-  return key;
-}
 
 class HostRefusals : public testsupport::HostFixture {
  protected:
@@ -65,7 +56,7 @@ class HostRefusals : public testsupport::HostFixture {
     const uint32_t number = AddEntry(staff, measure, 0, 512, {{0, 0, 1}});
     AddEntryFlags(number, kEntryTuplet);
     for (int i = 0; i < tuplets; ++i) {
-      PutRecord(kTagTuplet, EntryKey(number, static_cast<int16_t>(i)),
+      PutRecord(tags::kTuplet, EntryKey(number, static_cast<int16_t>(i)),
                 RecordBytes(30, static_cast<uint8_t>(fill + i)));
     }
     return number;
@@ -77,8 +68,8 @@ class HostRefusals : public testsupport::HostFixture {
 // Every protocol operation turns a refusal into false, and the object keeps what the
 // operation promises to keep.
 TEST_F(HostRefusals, EveryRecordOperationAnswersFalseAndKeepsTheObject) {
-  PutRecord(kMeasureTag, ItemKey(2), RecordBytes(26, 2));
-  PutRecord(kMeasureTag, ItemKey(3), RecordBytes(26, 3));
+  PutRecord(tags::kMeasure, ItemKey(2), RecordBytes(26, 2));
+  PutRecord(tags::kMeasure, ItemKey(3), RecordBytes(26, 3));
   const finalehost::RecordStore document = Records();
   struct Case {
     const char* operation;
@@ -108,7 +99,7 @@ TEST_F(HostRefusals, EveryRecordOperationAnswersFalseAndKeepsTheObject) {
     EXPECT_EQ(Host().Refusals(c.refused), refusedBefore + 1);
     EXPECT_EQ(measure.GetDataSize(), c.dataSizeAfter);
     EXPECT_EQ(measure.GetDataBlock(), block) << "the block is kept";
-    EXPECT_EQ(KeyOf(measure), ItemKey(c.itemAfter));
+    EXPECT_EQ(measure.GetDataKey(), ItemKey(c.itemAfter));
     EXPECT_EQ(
         RecordBytes(static_cast<const uint8_t*>(block), static_cast<const uint8_t*>(block) + 26),
         RecordBytes(26, 2))
@@ -127,11 +118,11 @@ TEST_F(HostRefusals, EveryRecordOperationAnswersFalseAndKeepsTheObject) {
 
 TEST_F(HostRefusals, ARefusedCreateOfAnItemRecordStoresNothing) {
   FCMeasure measure;
-  PutRecord(kMeasureTag, ItemKey(4), RecordBytes(26, 4));
+  PutRecord(tags::kMeasure, ItemKey(4), RecordBytes(26, 4));
   ASSERT_TRUE(measure.Load(4));
   Host().Refuse(EntryId::FX_CreateEData);
   EXPECT_FALSE(measure.SaveNew());
-  EXPECT_EQ(Records().CountOfTag(kMeasureTag), 1u);
+  EXPECT_EQ(Records().CountOfTag(tags::kMeasure), 1u);
   EXPECT_EQ(measure.GetDataSize(), 26) << "a create never changes the data size";
 }
 
@@ -139,41 +130,41 @@ TEST_F(HostRefusals, ARefusedCreateOfAnItemRecordStoresNothing) {
 
 TEST_F(HostRefusals, ARefusedSaveNewLeavesTheKeyAndTheEntryFlagAsTheyWere) {
   entrytests::LooseEntry owner(7);
-  PutRecord(kTagTuplet, EntryKey(7, 0), RecordBytes(30, 1));
+  PutRecord(tags::kTuplet, EntryKey(7, 0), RecordBytes(30, 1));
   FCTuplet tuplet;
   tuplet.SetConnectedEntry(&owner.entry);
   ASSERT_TRUE(tuplet.Load(7, 0));
   owner.record.flags = kEntryNote;  // the record is there; the flag is not set yet
-  const RecordKey before = KeyOf(tuplet);
+  const RecordKey before = tuplet.GetDataKey();
 
   Host().Refuse(EntryId::FX_CreateEData);
   EXPECT_FALSE(tuplet.SaveNew());
   EXPECT_EQ(Host().Refusals(EntryId::FX_CreateEData), 1u);
-  EXPECT_EQ(KeyOf(tuplet), before);
+  EXPECT_EQ(tuplet.GetDataKey(), before);
   EXPECT_EQ(uint32_t{owner.record.flags}, kEntryNote) << "no flag for a record not created";
-  EXPECT_EQ(FindRecord(kTagTuplet, EntryKey(7, 1)), nullptr);
+  EXPECT_EQ(FindRecord(tags::kTuplet, EntryKey(7, 1)), nullptr);
 
   // Carried out, the same call moves the key and sets the flag.
   ASSERT_TRUE(tuplet.SaveNew());
-  EXPECT_EQ(KeyOf(tuplet), EntryKey(7, 1));
+  EXPECT_EQ(tuplet.GetDataKey(), EntryKey(7, 1));
   EXPECT_EQ(uint32_t{owner.record.flags}, kEntryNote | kEntryTuplet);
 }
 
 TEST_F(HostRefusals, ARefusedStepLeavesTheKeyOnTheLastIncidenceThatLoaded) {
   entrytests::LooseEntry owner(7);
-  for (int16_t i = 0; i < 3; ++i) PutRecord(kTagTuplet, EntryKey(7, i), RecordBytes(30, 1));
+  for (int16_t i = 0; i < 3; ++i) PutRecord(tags::kTuplet, EntryKey(7, i), RecordBytes(30, 1));
   FCTuplet tuplet;
   tuplet.SetConnectedEntry(&owner.entry);
   ASSERT_TRUE(tuplet.LoadFirst());
   Host().Refuse(EntryId::FX_LoadEData);
   EXPECT_FALSE(tuplet.LoadNext()) << "incidence 1 exists, but the host refuses it";
-  EXPECT_EQ(KeyOf(tuplet), EntryKey(7, 0));
+  EXPECT_EQ(tuplet.GetDataKey(), EntryKey(7, 0));
   EXPECT_EQ(tuplet.GetDataSize(), 0);
 }
 
 TEST_F(HostRefusals, HasAnyModIsFalseWhenTheHostRefusesTheLoad) {
   entrytests::LooseEntry owner(7, {{.noteID = 1}});
-  PutRecord(kTagTuplet, EntryKey(7, 0), RecordBytes(30, 1));
+  PutRecord(tags::kTuplet, EntryKey(7, 0), RecordBytes(30, 1));
   FCTuplet tuplet;
   EXPECT_TRUE(tuplet._HasAnyMod(owner.entry.GetItemAt(0)));
   Host().Refuse(EntryId::FX_LoadEData);
@@ -186,14 +177,14 @@ TEST_F(HostRefusals, SaveAllForItemStopsAtARefusedDeleteOrCreate) {
   auto putList = [this](uint16_t item, std::vector<uint16_t> staves) {
     int16_t incidence = 0;
     for (uint16_t staff : staves) {
-      PutRecord(kStaffListTag, ItemKey(item, incidence++),
+      PutRecord(tags::kStaffListMode1, ItemKey(item, incidence++),
                 RecordBytes{static_cast<uint8_t>(staff), 0});
     }
   };
   auto list = [this](uint16_t item) {
     std::vector<uint16_t> staves;
     for (int16_t incidence = 0;; ++incidence) {
-      const RecordBytes* bytes = FindRecord(kStaffListTag, ItemKey(item, incidence));
+      const RecordBytes* bytes = FindRecord(tags::kStaffListMode1, ItemKey(item, incidence));
       if (bytes == nullptr) return staves;
       staves.push_back((*bytes)[0]);
     }
@@ -230,7 +221,7 @@ TEST_F(HostRefusals, SaveAllForItemStopsAtARefusedDeleteOrCreate) {
 
 TEST_F(HostRefusals, LoadAllForItemStopsAtTheFirstIncidenceTheHostRefuses) {
   for (int16_t i = 0; i < 3; ++i) {
-    PutRecord(kStaffListTag, ItemKey(1, i), RecordBytes{static_cast<uint8_t>(i + 1), 0});
+    PutRecord(tags::kStaffListMode1, ItemKey(1, i), RecordBytes{static_cast<uint8_t>(i + 1), 0});
   }
   FCStaffListElements elements;
   Host().Refuse(EntryId::FX_LoadEData, 2);
@@ -246,7 +237,7 @@ TEST_F(HostRefusals, CopiedArticulationsGoOnPastARefusedSave) {
     RecordBytes articulation(10, static_cast<uint8_t>(0x10 + i));
     articulation[0] = static_cast<uint8_t>(5 + i);  // the definition ID
     articulation[1] = 0;
-    PutRecord(finalehost::kTagArticulation, EntryKey(9, i), articulation);
+    PutRecord(tags::kArticulation, EntryKey(9, i), articulation);
   }
   entrytests::LooseEntry source(9);
   entrytests::LooseEntry target(7);
@@ -254,18 +245,18 @@ TEST_F(HostRefusals, CopiedArticulationsGoOnPastARefusedSave) {
   Host().Refuse(EntryId::FX_SaveEData, 1);
   EXPECT_EQ(target.entry.AddArticulations(&source.entry, false), 3) << "every one was tried";
   EXPECT_EQ(Host().CallCount(EntryId::FX_SaveEData), 3u);
-  ASSERT_NE(FindRecord(finalehost::kTagArticulation, EntryKey(7, 0)), nullptr);
-  ASSERT_NE(FindRecord(finalehost::kTagArticulation, EntryKey(7, 1)), nullptr);
-  EXPECT_EQ((*FindRecord(finalehost::kTagArticulation, EntryKey(7, 0)))[0], 6)
+  ASSERT_NE(FindRecord(tags::kArticulation, EntryKey(7, 0)), nullptr);
+  ASSERT_NE(FindRecord(tags::kArticulation, EntryKey(7, 1)), nullptr);
+  EXPECT_EQ((*FindRecord(tags::kArticulation, EntryKey(7, 0)))[0], 6)
       << "the first one was refused";
-  EXPECT_EQ(FindRecord(finalehost::kTagArticulation, EntryKey(7, 2)), nullptr);
+  EXPECT_EQ(FindRecord(tags::kArticulation, EntryKey(7, 2)), nullptr);
   EXPECT_NE(target.record.flags & kEntryArticulation, 0u);
 }
 
 TEST_F(HostRefusals, ADestroyedElementLeavesTheCollectionWhateverTheHostAnswers) {
   entrytests::LooseEntry owner(7);
   for (int16_t i = 0; i < 3; ++i) {
-    PutRecord(finalehost::kTagArticulation, EntryKey(7, i), RecordBytes(10, 1));
+    PutRecord(tags::kArticulation, EntryKey(7, i), RecordBytes(10, 1));
   }
   FCArticulations list;
   list.SetConnectedEntry(&owner.entry);
@@ -274,7 +265,7 @@ TEST_F(HostRefusals, ADestroyedElementLeavesTheCollectionWhateverTheHostAnswers)
   Host().Refuse(EntryId::FX_DeleteEData);
   EXPECT_TRUE(list.DestroyItemAt(0));
   EXPECT_EQ(list.GetCount(), 2);
-  EXPECT_NE(FindRecord(finalehost::kTagArticulation, EntryKey(7, 2)), nullptr)
+  EXPECT_NE(FindRecord(tags::kArticulation, EntryKey(7, 2)), nullptr)
       << "the refused deletion left the record";
 }
 
@@ -454,7 +445,7 @@ TEST_F(LayerRefusals, ARefusedTupletStoreDoesNotStopTheCopyOfTheOthers) {
   Cell(1, 1)[0].flags |= kEntryTuplet;
   Cell(1, 1)[1].flags |= kEntryTuplet;
   for (const EXENTRY& entry : Cell(1, 1)) {
-    PutRecord(kTagTuplet, EntryKey(entry.entryNumber, 0), RecordBytes(30, 5));
+    PutRecord(tags::kTuplet, EntryKey(entry.entryNumber, 0), RecordBytes(30, 5));
   }
   {
     FCNoteEntryLayer source(0, 1, 1, 1);
@@ -463,8 +454,9 @@ TEST_F(LayerRefusals, ARefusedTupletStoreDoesNotStopTheCopyOfTheOthers) {
     ASSERT_TRUE(copy->Save());  // numbers the copies
     Host().Refuse(EntryId::FX_SaveEData, 1);
     EXPECT_TRUE(copy->CloneTuplets(&source));
-    EXPECT_EQ(FindRecord(kTagTuplet, EntryKey(copy->GetItemAt(0)->GetEntryNumber(), 0)), nullptr);
-    EXPECT_NE(FindRecord(kTagTuplet, EntryKey(copy->GetItemAt(1)->GetEntryNumber(), 0)), nullptr)
+    EXPECT_EQ(FindRecord(tags::kTuplet, EntryKey(copy->GetItemAt(0)->GetEntryNumber(), 0)),
+              nullptr);
+    EXPECT_NE(FindRecord(tags::kTuplet, EntryKey(copy->GetItemAt(1)->GetEntryNumber(), 0)), nullptr)
         << "the second entry's tuplet is stored";
     EXPECT_NE(copy->GetItemAt(1)->GetFlags() & kEntryTuplet, 0u);
   }
@@ -476,8 +468,7 @@ TEST_F(LayerRefusals, ARefusedTupletStoreDoesNotStopTheCopyOfTheOthers) {
 class TupletCollector : public FCIteratorHandler {
  public:
   bool Iterate(__FCBase* item) override {
-    const uint8_t* key = static_cast<FCTuplet*>(item)->GetDataKey();
-    entries.push_back(static_cast<uint32_t>(key[0] | key[1] << 8 | key[2] << 16 | key[3] << 24));
+    entries.push_back(recordkey::EntryNumber(static_cast<FCTuplet*>(item)->GetDataKey()));
     return true;
   }
   std::vector<uint32_t> entries;

@@ -6,13 +6,15 @@
 #include <cstring>
 #include <vector>
 
+#include "boundary/tags.h"
 #include "framework/data/families.h"
 #include "framework/data/fixedrecord.h"
 #include "host/host.h"
 
 namespace datatests {
 
-inline constexpr uint32_t kTestTag = 0x74657374;  // 'test', item and incidence
+inline constexpr uint32_t kTestTag =
+    tags::FourCharTag("test");  // unknown to the system: item and incidence
 inline constexpr int32_t kTestSize = 8;
 
 // A fixed-size record of any family: its block is an array inside the object, the storage of
@@ -84,10 +86,6 @@ inline std::vector<uint8_t> Pattern(uint8_t first, int size = kTestSize) {
   return bytes;
 }
 
-inline finalehost::RecordKey KeyOf(const __FCBaseData& record) {
-  finalehost::RecordKey key{};
-  std::memcpy(key.data(), record.GetDataKey(), key.size());
-  return key;
-}
+inline finalehost::RecordKey KeyOf(const __FCBaseData& record) { return record.GetDataKey(); }
 
 }  // namespace datatests

@@ -1,15 +1,16 @@
 // What a command changed, and what of it lies outside the selection it was given; and what a
 // command run answers of what the command left.
+#include "host/document/changes.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <memory>
 #include <string>
 
+#include "boundary/tags.h"
 #include "host/commandrun.h"
-#include "host/document/changes.h"
 #include "host/document/selectionscope.h"
-#include "host/document/tags.h"
 #include "host/entryregistry.h"
 #include "tests/support/hostfixture.h"
 
@@ -48,20 +49,20 @@ TEST_F(Changes, SeparateChangesInsideTheSelectionFromThoseOutside) {
   const uint32_t inside = AddEntry(1, 2, 0, 1024, {{0, 0, 1}});  // at 1024
   const uint32_t otherStaff = AddEntry(2, 2, 0, 1024, {{0, 0, 1}});
   for (uint32_t entry : {early, inside, otherStaff}) {
-    PutRecord(kTagTuplet, EntryKey(entry), std::vector<uint8_t>(30, 1));
+    PutRecord(tags::kTuplet, EntryKey(entry), std::vector<uint8_t>(30, 1));
   }
-  PutRecord(kTagTupletPrefs, ItemKey(0), std::vector<uint8_t>(30, 1));
+  PutRecord(tags::kTupletPrefs, ItemKey(0), std::vector<uint8_t>(30, 1));
   const finalehost::Document before = Document();
 
   for (uint32_t entry : {early, inside, otherStaff}) {
-    Records().Replace(kTagTuplet, EntryKey(entry), std::vector<uint8_t>(30, 2));
+    Records().Replace(tags::kTuplet, EntryKey(entry), std::vector<uint8_t>(30, 2));
   }
-  Records().Replace(kTagTupletPrefs, ItemKey(0), std::vector<uint8_t>(30, 2));
-  Records().Put(FourCharTag("SOMS"), ItemKey(9), std::vector<uint8_t>(26, 0));
+  Records().Replace(tags::kTupletPrefs, ItemKey(0), std::vector<uint8_t>(30, 2));
+  Records().Put(tags::kMeasure, ItemKey(9), std::vector<uint8_t>(26, 0));
   Document().score.Layer(1, 3, 1).push_back(EXENTRY{});  // music changed in measure 3
 
   const DocumentChanges changes = ChangesBetween(before, Document());
-  EXPECT_EQ(changes.CountOfTag(kTagTuplet), 3u);
+  EXPECT_EQ(changes.CountOfTag(tags::kTuplet), 3u);
   EXPECT_EQ(changes.records.size(), 5u);
   ASSERT_EQ(changes.cells.size(), 1u);
   EXPECT_EQ(changes.cells[0], (std::pair<int16_t, int16_t>{1, 3}));
@@ -73,8 +74,8 @@ TEST_F(Changes, SeparateChangesInsideTheSelectionFromThoseOutside) {
   selection.endSlot = 1;
   const ChangesOutsideSelection outside = ChangesOutside(before, changes, selection);
   ASSERT_EQ(outside.entryRecords.size(), 2u);
-  EXPECT_EQ(KeyEntryNumber(outside.entryRecords[0].key), early);
-  EXPECT_EQ(KeyEntryNumber(outside.entryRecords[1].key), otherStaff);
+  EXPECT_EQ(recordkey::EntryNumber(outside.entryRecords[0].key), early);
+  EXPECT_EQ(recordkey::EntryNumber(outside.entryRecords[1].key), otherStaff);
   EXPECT_EQ(outside.documentRecords.size(), 2u);
   EXPECT_EQ(outside.cells.size(), 1u);
 }
@@ -83,14 +84,14 @@ TEST_F(Changes, SeparateChangesInsideTheSelectionFromThoseOutside) {
 // host held before belong to no command of it.
 TEST_F(Changes, ACommandRunAnswersWhatTheCommandLeftSinceItStarted) {
   MakeScore(1, 1);
-  PutRecord(kTagTupletPrefs, ItemKey(0), std::vector<uint8_t>(30, 1));
+  PutRecord(tags::kTupletPrefs, ItemKey(0), std::vector<uint8_t>(30, 1));
   LeaveOneOfEach("before");
   CommandRun run(Host());
 
   EXTGF2005a* frame = LeaveOneOfEach("during");
   RecordKey key = ItemKey(0);
   const std::vector<uint8_t> changed(30, 2);
-  Entry<SaveEntry>("FX_SaveEData")(kTagTupletPrefs, key.data(), changed.data(), 30, kVersion);
+  Entry<SaveEntry>("FX_SaveEData")(tags::kTupletPrefs, key.data(), changed.data(), 30, kVersion);
 
   ASSERT_EQ(run.Alerts().size(), 1u);
   EXPECT_EQ(run.Alerts()[0].text, "during");
@@ -106,8 +107,8 @@ TEST_F(Changes, ACommandRunAnswersWhatTheCommandLeftSinceItStarted) {
                                                                 {"MessageBoxA", 1}}));
   const DocumentChanges changes = run.Changes();
   ASSERT_EQ(changes.records.size(), 1u);
-  EXPECT_EQ(changes.records[0].tag, kTagTupletPrefs);
-  EXPECT_EQ(*run.Before().records.Find(kTagTupletPrefs, ItemKey(0)), RecordBytes(30, 1))
+  EXPECT_EQ(changes.records[0].tag, tags::kTupletPrefs);
+  EXPECT_EQ(*run.Before().records.Find(tags::kTupletPrefs, ItemKey(0)), RecordBytes(30, 1))
       << "the document before is a copy, not the host's";
 
   // The answers are the host's as it is when asked.
@@ -131,7 +132,7 @@ TEST_F(Changes, ACommandRunInvokesThePluginAndSeesWhatItLeft) {
     SCOPED_TRACE(c.command);
     ResetHost();
     MakeScore(1, 1);
-    PutRecord(kTagTuplet, EntryKey(AddEntry(1, 1, 0, 1024, {{0, 0, 1}})),
+    PutRecord(tags::kTuplet, EntryKey(AddEntry(1, 1, 0, 1024, {{0, 0, 1}})),
               std::vector<uint8_t>(30, 0));
     plugin->StartUp(Host::kAnnouncedVersion);
     const finalehost::Document kept = Document();
@@ -141,7 +142,7 @@ TEST_F(Changes, ACommandRunInvokesThePluginAndSeesWhatItLeft) {
     EXPECT_EQ(run.Invoke(*plugin, c.command, &selection), 1u);
     EXPECT_EQ(run.EditsOpen(), c.edits);
     EXPECT_EQ(run.FramesUnfreed(), c.frames);
-    EXPECT_EQ(run.Changes().CountOfTag(kTagTuplet), 1u);
+    EXPECT_EQ(run.Changes().CountOfTag(tags::kTuplet), 1u);
     EXPECT_TRUE(run.Alerts().empty());
   }
 }

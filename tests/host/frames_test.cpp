@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "host/document/tags.h"
+#include "boundary/tags.h"
 #include "host/entryregistry.h"
 #include "tests/support/hostfixture.h"
 
@@ -35,8 +35,7 @@ TEST_F(HostFrames, EditsMoveTheEntriesAndKeepTupletsOnTheirEntries) {
   MakeScore(1, 1);
   for (int i = 0; i < 3; ++i) {
     const uint32_t number = AddEntry(1, 1, 0, 1024, {{0, 0, 1}});
-    if (i != 1)
-      PutRecord(finalehost::kTagTuplet, finalehost::EntryKey(number), std::vector<uint8_t>(30, 0));
+    if (i != 1) PutRecord(tags::kTuplet, finalehost::EntryKey(number), std::vector<uint8_t>(30, 0));
   }
   EXTGF2005a* frame = Entry<LoadTGF>("FX_LoadTGF")(0, 1, 1, 0, 0, 0x0F000200);
   ASSERT_NE(frame, nullptr);
@@ -65,7 +64,7 @@ TEST_F(HostFrames, AFrameHandedOutAgainHoldsOnlyItsNewLoad) {
   MakeScore(2, 2);
   for (int i = 0; i < 3; ++i) {
     const uint32_t number = AddEntry(1, 1, 0, 1024, {{0, 0, 1}});
-    PutRecord(finalehost::kTagTuplet, finalehost::EntryKey(number), std::vector<uint8_t>(30, 7));
+    PutRecord(tags::kTuplet, finalehost::EntryKey(number), std::vector<uint8_t>(30, 7));
   }
   const uint32_t lone = AddEntry(2, 2, 1, 512, {{0, 0, 1}});
   const auto load = Entry<LoadTGF>("FX_LoadTGF");

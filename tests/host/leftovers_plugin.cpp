@@ -3,12 +3,12 @@
 // a document written after it differs from the one read.
 #include <cstdint>
 
-#include "hostcall/finalepdk.h"
 #include "boundary/extension.h"
+#include "boundary/tags.h"
+#include "hostcall/finalepdk.h"
 
 namespace {
 
-constexpr uint32_t kTupletTag = 0x45035450;
 // What a plug-in of this framework passes with its host calls.
 constexpr uint32_t kVersion = FINALE_FRAMEWORK_VERSION;
 
@@ -22,9 +22,9 @@ void CopyText(const char* text, char (&field)[64]) {
 void MoveFirstTuplet() {
   uint8_t key[8] = {};
   EDTTuplet2005 tuplet{};
-  if (FX_NextEData(kTupletTag, key, &tuplet, sizeof tuplet, kVersion) == 0) return;
+  if (FX_NextEData(tags::kTuplet, key, &tuplet, sizeof tuplet, kVersion) == 0) return;
   tuplet.position1 = static_cast<int16_t>(tuplet.position1 + 1);
-  FX_SaveEData(kTupletTag, key, &tuplet, sizeof tuplet, kVersion);
+  FX_SaveEData(tags::kTuplet, key, &tuplet, sizeof tuplet, kVersion);
 }
 
 }  // namespace

@@ -2,11 +2,8 @@
 // score and for small documents, element by element, the command line, and the round trip
 // through the import.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <pugixml.hpp>
 
 #include <algorithm>
 #include <array>
@@ -16,12 +13,13 @@
 #include <fstream>
 #include <initializer_list>
 #include <map>
+#include <pugixml.hpp>
 #include <set>
 #include <string>
 #include <tuple>
 #include <vector>
 
-#include "host/document/tags.h"
+#include "boundary/tags.h"
 #include "host/file/scorefile.h"
 #include "host/file/tuplettext.h"
 #include "host/musicxml/exporter.h"
@@ -36,8 +34,6 @@ namespace {
 
 using namespace finalehost;
 namespace fs = std::filesystem;
-
-constexpr uint32_t kMeasureTag = 0x534F4D53;
 
 // ---- The tuplet display table ------------------------------------------------------------
 
@@ -265,7 +261,7 @@ class ExportTest : public testsupport::HostFixture {
     std::vector<uint8_t> record(26);
     record[2] = static_cast<uint8_t>(value);
     record[3] = static_cast<uint8_t>(value >> 8);
-    PutRecord(kMeasureTag, ItemKey(static_cast<uint16_t>(measure)), record);
+    PutRecord(tags::kMeasure, ItemKey(static_cast<uint16_t>(measure)), record);
   }
 
   // An entry at a position; no notes makes a rest. Answers its index in the layer.
@@ -299,8 +295,8 @@ class ExportTest : public testsupport::HostFixture {
     StorePlayedRatio(played, tuplet);
     EncodeTupletStyles(styles, tuplet);
     int16_t incidence = 0;
-    while (FindRecord(kTagTuplet, EntryKey(entry.entryNumber, incidence))) ++incidence;
-    PutRecord(kTagTuplet, EntryKey(entry.entryNumber, incidence), tuplet);
+    while (FindRecord(tags::kTuplet, EntryKey(entry.entryNumber, incidence))) ++incidence;
+    PutRecord(tags::kTuplet, EntryKey(entry.entryNumber, incidence), tuplet);
   }
 
   void Use(finalehost::Document document) { Host().OpenDocument(std::move(document)); }
@@ -772,7 +768,7 @@ TEST_F(ExportTest, OctavesAreMusicXmlsWhateverTheDocumentCallsThem) {
   const int16_t reference = -12;
   prefs[40] = static_cast<uint8_t>(reference & 0xFF);
   prefs[41] = static_cast<uint8_t>((reference >> 8) & 0xFF);
-  PutRecord(0x70666770, ItemKey(1), prefs);
+  PutRecord(tags::kGeneralPrefs, ItemKey(1), prefs);
   EXPECT_EQ(Names(Notes(Measure(Exported(), 1, 1))), (Strings{"C4", "+C5"}));
 }
 
@@ -858,7 +854,8 @@ Music MusicOf(const finalehost::Document& document) {
             heard.notes.emplace_back(displacement, raiseLower, (noteFlags & kNoteTie) != 0);
           }
           for (int16_t incidence = 0;; ++incidence) {
-            const RecordBytes* bytes = document.records.Find(kTagTuplet, EntryKey(entry.entryNumber, incidence));
+            const RecordBytes* bytes =
+                document.records.Find(tags::kTuplet, EntryKey(entry.entryNumber, incidence));
             if (bytes == nullptr) break;
             EDTTuplet2005 tuplet{};
             std::memcpy(&tuplet, bytes->data(), std::min(bytes->size(), sizeof tuplet));
@@ -900,7 +897,7 @@ TEST_F(SmallScoreTest, ComesBackNoteForNote) {
   const finalehost::Document original = Document();
   const finalehost::Document back = RoundTrip();
   ExpectSameMusic(original, back);
-  EXPECT_EQ(back.records.CountOfTag(kTagTuplet), 2u);
+  EXPECT_EQ(back.records.CountOfTag(tags::kTuplet), 2u);
 }
 
 TEST_F(ExportTest, NestedTupletsComeBackWithTheirOwnRatios) {
@@ -933,7 +930,8 @@ TEST_F(ExportTest, ATupletShowsOneRatioAndPlaysAnother) {
   const finalehost::Document original = Document();
   const finalehost::Document back = RoundTrip();
   ExpectSameMusic(original, back);
-  const RecordBytes* tuplet = back.records.Find(kTagTuplet, EntryKey(back.score.FindLayer(1, 1, 0)->front().entryNumber));
+  const RecordBytes* tuplet = back.records.Find(
+      tags::kTuplet, EntryKey(back.score.FindLayer(1, 1, 0)->front().entryNumber));
   ASSERT_NE(tuplet, nullptr);
   const uint8_t ratios[8] = {3, 0, 2, 0, 5, 0, 4, 0};
   EXPECT_EQ(std::memcmp(tuplet->data(), ratios, sizeof ratios), 0);
@@ -1107,7 +1105,7 @@ TEST(ExportCommand, WritesAScoreAndReplacesOneOnlyWhenForced) {
   finalehost::Document imported;
   std::string error;
   EXPECT_TRUE(ImportMusicXml(output.string(), imported, error)) << error;
-  EXPECT_EQ(imported.records.CountOfTag(kTagTuplet), 6u);
+  EXPECT_EQ(imported.records.CountOfTag(tags::kTuplet), 6u);
 
   { std::ofstream(output) << "mine"; }
   const Outcome refused = RunHost("export " + etude + " -o " + output.string());

@@ -3,7 +3,6 @@
 // measures, the printed measure numbers and part names; a warning with its place for what the
 // document cannot hold, --strict, and an error naming the element for numbers out of range.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "host/document/tags.h"
+#include "boundary/tags.h"
 #include "host/file/documentfile.h"
 #include "host/musicxml/scorelabels.h"
 #include "host/musicxml/tupletdisplay.h"
@@ -58,7 +57,7 @@ class MusicXmlFiles : public ::testing::Test {
 
 EDTTuplet2005 TupletAt(const Document& document, uint32_t entry, int16_t incidence = 0) {
   EDTTuplet2005 tuplet{};
-  const RecordBytes* bytes = document.records.Find(kTagTuplet, EntryKey(entry, incidence));
+  const RecordBytes* bytes = document.records.Find(tags::kTuplet, EntryKey(entry, incidence));
   EXPECT_NE(bytes, nullptr) << "no tuplet " << incidence << " on entry " << entry;
   if (bytes != nullptr) std::memcpy(&tuplet, bytes->data(), sizeof tuplet);
   return tuplet;
@@ -68,7 +67,7 @@ TEST_F(MusicXmlFiles, TimeModificationAloneMakesTupletsThatShowNothing) {
   const DocumentFile file = Read(Write("implied.musicxml", ImpliedTuplets()));
   const Document& document = file.document;
   EXPECT_TRUE(file.warnings.empty()) << file.warnings.front();
-  EXPECT_EQ(document.records.CountOfTag(kTagTuplet), 7u);
+  EXPECT_EQ(document.records.CountOfTag(tags::kTuplet), 7u);
   const struct {
     uint32_t entry;
     TupletRatio shown;
@@ -89,7 +88,7 @@ TEST_F(MusicXmlFiles, TimeModificationAloneMakesTupletsThatShowNothing) {
   }
   // Entry 20 starts its tuplet: no other entry of the quintuplet does.
   for (uint32_t entry : {2u, 3u, 5u, 10u, 13u, 16u, 21u, 24u, 25u}) {
-    EXPECT_EQ(document.records.Find(kTagTuplet, EntryKey(entry)), nullptr) << "entry " << entry;
+    EXPECT_EQ(document.records.Find(tags::kTuplet, EntryKey(entry)), nullptr) << "entry " << entry;
   }
   const auto& layer = *document.score.FindLayer(1, 1, 0);
   EXPECT_EQ(layer[0].flags & kEntryTuplet, kEntryTuplet);
@@ -105,8 +104,8 @@ TEST_F(MusicXmlFiles, TimeModificationAloneMakesTupletsThatShowNothing) {
   }
   const DocumentFile counted = Read(Write("normal-type.xml", OnePart(
       Opening(15, 2, 4) + mixed + Times(3, Modified(5, "eighth", 3, 2)) + "</measure>")));
-  EXPECT_EQ(counted.document.records.CountOfTag(kTagTuplet), 2u);
-  EXPECT_NE(counted.document.records.Find(kTagTuplet, EntryKey(3)), nullptr);
+  EXPECT_EQ(counted.document.records.CountOfTag(tags::kTuplet), 2u);
+  EXPECT_NE(counted.document.records.Find(tags::kTuplet, EntryKey(3)), nullptr);
 }
 
 TEST(MusicXmlNested, NestedTupletsKeepTheirOwnRatioBesideTheOneTheyShow) {
@@ -131,7 +130,7 @@ TEST(MusicXmlNested, NestedTupletsKeepTheirOwnRatioBesideTheOneTheyShow) {
     EXPECT_EQ(StoredTupletRatio(record), tuplet.shown);
     EXPECT_EQ(PlayedTupletRatio(record), tuplet.played);
   }
-  EXPECT_EQ(file.document.records.CountOfTag(kTagTuplet), std::size(expected));
+  EXPECT_EQ(file.document.records.CountOfTag(tags::kTuplet), std::size(expected));
   // The sixteenths are written as sixteenths; each says what its <time-modification> did not
   // keep. The last note of measure 2 stops the outer tuplet before the inner one, which ends
   // there too (no stop of nothing).
@@ -182,12 +181,12 @@ TEST(PrintedMeasureNumbers, EveryNumberARegionCanPrintReadsBackAsGiven) {
   expected[11] = "12";
   EXPECT_EQ(PrintedMeasureNumbers(document), expected);
   // "0" to "3" share one region, as do "X1" and "X2", and "7" and "8".
-  EXPECT_EQ(document.records.CountOfTag(kTagMeasureNumberRegion), 9u);
+  EXPECT_EQ(document.records.CountOfTag(tags::kMeasureNumberRegion), 9u);
   // Stored again, the old regions go: numbers 10 to 25 are one region.
   std::vector<std::string> counted;
   for (size_t i = 0; i < given.size(); ++i) counted.push_back(std::to_string(10 + i));
   EXPECT_TRUE(StorePrintedMeasureNumbers(document, counted).empty());
-  EXPECT_EQ(document.records.CountOfTag(kTagMeasureNumberRegion), 1u);
+  EXPECT_EQ(document.records.CountOfTag(tags::kMeasureNumberRegion), 1u);
   EXPECT_EQ(PrintedMeasureNumbers(document), counted);
   EXPECT_EQ(MeasuresPrintedAs(document, "12"), std::vector<int16_t>{3});
 }
@@ -259,7 +258,7 @@ TEST_F(MusicXmlFiles, KeysGoIntoTheMeasureRecordsAndOtherPartsAreNamedUnderThem)
   EXPECT_NE(file.warnings[0].find("this part's key differs from the key of measure 1"), std::string::npos)
       << file.warnings[0];
   for (const uint16_t measure : {1, 2}) {
-    const RecordBytes* record = file.document.records.Find(kTagMeasure, ItemKey(measure));
+    const RecordBytes* record = file.document.records.Find(tags::kMeasure, ItemKey(measure));
     ASSERT_NE(record, nullptr) << measure;
     ASSERT_EQ(record->size(), kMeasureRecordSize);
     EXPECT_EQ((*record)[kMeasureKeyOffset], 1) << "one sharp, major";

@@ -1,7 +1,6 @@
 // MusicXML import: the real files of the data folder as score documents, their pitches, the
 // plug-in's compare command on an imported score, and one clear error for a file that is not one.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "host/document/tags.h"
+#include "boundary/tags.h"
 #include "host/file/scorefile.h"
 #include "host/musicxml/importer.h"
 #include "host/pluginlibrary.h"
@@ -97,7 +96,7 @@ TEST(MusicXmlImport, EveryFileGivesItsTupletsStavesAndMeasuresAndRoundTrips) {
     Document document;
     std::string error;
     ASSERT_TRUE(ImportMusicXml(path.string(), document, error)) << error;
-    EXPECT_EQ(document.records.CountOfTag(kTagTuplet), expected.tupletStarts);
+    EXPECT_EQ(document.records.CountOfTag(tags::kTuplet), expected.tupletStarts);
     EXPECT_EQ(document.score.GlobalStaves().size(), expected.staves);
     EXPECT_EQ(document.score.MeasureCount(), expected.measures);
     // Every tuplet sits on an entry that has the tuplet flag, and every flag has its tuplet;
@@ -111,8 +110,8 @@ TEST(MusicXmlImport, EveryFileGivesItsTupletsStavesAndMeasuresAndRoundTrips) {
         });
         for (const EXENTRY& entry : layer) {
           size_t tuplets = 0;
-          while (document.records.Find(kTagTuplet, EntryKey(entry.entryNumber,
-                                                            static_cast<int16_t>(tuplets)))) {
+          while (document.records.Find(
+              tags::kTuplet, EntryKey(entry.entryNumber, static_cast<int16_t>(tuplets)))) {
             ++tuplets;
           }
           EXPECT_EQ((entry.flags & kEntryTuplet) != 0, tuplets > 0) << "entry " << +entry.entryNumber;
@@ -147,7 +146,7 @@ TEST(MusicXmlImport, TupletStylesAndTheDefinition) {
     if (bytes != nullptr) std::memcpy(&tuplet, bytes->data(), sizeof tuplet);
     return tuplet;
   };
-  EXPECT_EQ(styleOf(kTagTupletPrefs, ItemKey(0)).styleFlags, 0x2001);
+  EXPECT_EQ(styleOf(tags::kTupletPrefs, ItemKey(0)).styleFlags, 0x2001);
   // Entry, style flags, ratio: measure 1 unstated, show-number none, both; measure 3
   // bracket="no"; measure 4 a 4:3 placed below with show-number both.
   const struct {
@@ -159,7 +158,7 @@ TEST(MusicXmlImport, TupletStylesAndTheDefinition) {
                {46, 0x2042, 4, 3}};
   for (const auto& expected : cases) {
     SCOPED_TRACE(expected.entry);
-    const EDTTuplet2005 tuplet = styleOf(kTagTuplet, EntryKey(expected.entry));
+    const EDTTuplet2005 tuplet = styleOf(tags::kTuplet, EntryKey(expected.entry));
     EXPECT_EQ(+tuplet.styleFlags, expected.styleFlags);
     const uint8_t ratio[4] = {expected.actual, 0, expected.normal, 0};
     EXPECT_EQ(std::memcmp(tuplet.reserved, ratio, sizeof ratio), 0) << "actual and normal notes";
@@ -222,9 +221,9 @@ TEST_F(ImportedScoreCommands, CompareCountsTheImportedTuplets) {
             "No tuplet in the region is different to the Default Tuplet Definition.");
 
   // With the definition placed above, every one of them differs, and the report counts them.
-  RecordBytes definition = *Records().Find(kTagTupletPrefs, ItemKey(0));
+  RecordBytes definition = *Records().Find(tags::kTupletPrefs, ItemKey(0));
   definition[18] |= 0x30;
-  Records().Put(kTagTupletPrefs, ItemKey(0), definition);
+  Records().Put(tags::kTupletPrefs, ItemKey(0), definition);
   EXPECT_EQ(plugin->Invoke(1, &region), 1u);
   ASSERT_EQ(Host().Alerts().size(), 2u);
   const std::string count = std::to_string(tuplets);
@@ -339,8 +338,8 @@ TEST_F(ImportCounts, AsManyAsTheCountsNumberImport) {
   Document document;
   std::string error;
   ASSERT_TRUE(ImportMusicXml(input, document, error)) << error;
-  EXPECT_EQ(document.records.CountOfTag(kTagTuplet), 32767u);
-  EXPECT_NE(document.records.Find(kTagTuplet, EntryKey(1, 32766)), nullptr);
+  EXPECT_EQ(document.records.CountOfTag(tags::kTuplet), 32767u);
+  EXPECT_NE(document.records.Find(tags::kTuplet, EntryKey(1, 32766)), nullptr);
   EXPECT_EQ(document.score.FindLayer(1, 1, 0)->size(), 32767u);
 }
 

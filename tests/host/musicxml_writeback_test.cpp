@@ -3,20 +3,19 @@
 // every data file's music kept, compressed files rewritten with only their score replaced, and
 // the format of a file told by its content and its name.
 #include <gtest/gtest.h>
-
-#include <pugixml.hpp>
-#include <zip.h>
 #include <unistd.h>
+#include <zip.h>
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <pugixml.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "host/document/tags.h"
+#include "boundary/tags.h"
 #include "host/file/documentfile.h"
 #include "host/file/mxlcontainer.h"
 #include "host/file/tuplettext.h"
@@ -142,10 +141,10 @@ class WriteBack : public testsupport::HostFixture {
   }
 
   void SetDefinition(const TupletStyles& styles) {
-    EDTTuplet2005 definition = TupletOf(*Records().Find(kTagTupletPrefs, ItemKey(0)));
+    EDTTuplet2005 definition = TupletOf(*Records().Find(tags::kTupletPrefs, ItemKey(0)));
     EncodeTupletStyles(styles, definition);
     const auto* bytes = reinterpret_cast<const uint8_t*>(&definition);
-    Records().Put(kTagTupletPrefs, ItemKey(0), RecordBytes(bytes, bytes + sizeof definition));
+    Records().Put(tags::kTupletPrefs, ItemKey(0), RecordBytes(bytes, bytes + sizeof definition));
   }
 
   // Writes the host's document back in the format of `file`; answers the text written.
@@ -226,7 +225,7 @@ TEST_F(WriteBack, ResetOn23bWritesTheDefinitionIntoEveryTupletAndNothingElse) {
     said.lineShape = now.attribute("line-shape").value();
     EXPECT_EQ(said, wanted) << "tuplet " << i;
   }
-  EXPECT_EQ(starts, file.document.records.CountOfTag(kTagTuplet));
+  EXPECT_EQ(starts, file.document.records.CountOfTag(tags::kTuplet));
   EXPECT_EQ(WithoutTuplets(written), WithoutTuplets(original));
   // The declaration and the DOCTYPE, as they were.
   const size_t root = original.find("<score-partwise");
@@ -237,7 +236,7 @@ TEST_F(WriteBack, ResetOn23bWritesTheDefinitionIntoEveryTupletAndNothingElse) {
   const DocumentFile again = Read(Path("reset.musicxml"));
   size_t tuplets = 0;
   again.document.records.ForEach([&](uint32_t tag, const RecordKey&, const RecordBytes& bytes) {
-    if (tag != kTagTuplet) return;
+    if (tag != tags::kTuplet) return;
     ++tuplets;
     EXPECT_TRUE(SameStyles(DecodeTupletStyles(TupletOf(bytes)), kDistinctDefinition));
   });
@@ -285,13 +284,16 @@ TEST_F(WriteBack, TupletsTheFileOnlyImpliedGetStartAndStopOnTheirFirstAndLastNot
   const DocumentFile again = Read(Path("written.musicxml"));
   EXPECT_TRUE(again.warnings.empty()) << again.warnings.front();
   EXPECT_TRUE(again.document.score == file.document.score);
-  EXPECT_EQ(again.document.records.CountOfTag(kTagTuplet), file.document.records.CountOfTag(kTagTuplet));
-  const TupletStyles definition = DecodeTupletStyles(TupletOf(*file.document.records.Find(kTagTupletPrefs, ItemKey(0))));
+  EXPECT_EQ(again.document.records.CountOfTag(tags::kTuplet),
+            file.document.records.CountOfTag(tags::kTuplet));
+  const TupletStyles definition =
+      DecodeTupletStyles(TupletOf(*file.document.records.Find(tags::kTupletPrefs, ItemKey(0))));
   file.document.records.ForEach([&](uint32_t tag, const RecordKey& key, const RecordBytes& bytes) {
-    if (tag != kTagTuplet) return;
+    if (tag != tags::kTuplet) return;
     const RecordBytes* read = again.document.records.Find(tag, key);
     ASSERT_NE(read, nullptr);
-    EXPECT_EQ(std::memcmp(read->data(), bytes.data(), 8), 0) << "the ratios, entry " << KeyEntryNumber(key);
+    EXPECT_EQ(std::memcmp(read->data(), bytes.data(), 8), 0)
+        << "the ratios, entry " << recordkey::EntryNumber(key);
     EXPECT_TRUE(SameStyles(DecodeTupletStyles(TupletOf(*read)), definition));
   });
 }
@@ -377,15 +379,17 @@ TEST_F(WriteBack, EveryDataFileKeepsItsMusicThroughReset) {
     // Staves, measures, entries, notes, pitches, durations and layers.
     EXPECT_TRUE(again.document.score == file.document.score);
     size_t tuplets = 0;
-    file.document.records.ForEach([&](uint32_t tag, const RecordKey& key, const RecordBytes& bytes) {
-      if (tag != kTagTuplet) return;
-      ++tuplets;
-      const RecordBytes* read = again.document.records.Find(tag, key);
-      ASSERT_NE(read, nullptr) << "entry " << KeyEntryNumber(key);
-      EXPECT_EQ(std::memcmp(read->data(), bytes.data(), 8), 0) << "the ratios, entry " << KeyEntryNumber(key);
-      EXPECT_TRUE(SameStyles(DecodeTupletStyles(TupletOf(*read)), kDistinctDefinition));
-    });
-    EXPECT_EQ(again.document.records.CountOfTag(kTagTuplet), tuplets);
+    file.document.records.ForEach(
+        [&](uint32_t tag, const RecordKey& key, const RecordBytes& bytes) {
+          if (tag != tags::kTuplet) return;
+          ++tuplets;
+          const RecordBytes* read = again.document.records.Find(tag, key);
+          ASSERT_NE(read, nullptr) << "entry " << recordkey::EntryNumber(key);
+          EXPECT_EQ(std::memcmp(read->data(), bytes.data(), 8), 0)
+              << "the ratios, entry " << recordkey::EntryNumber(key);
+          EXPECT_TRUE(SameStyles(DecodeTupletStyles(TupletOf(*read)), kDistinctDefinition));
+        });
+    EXPECT_EQ(again.document.records.CountOfTag(tags::kTuplet), tuplets);
   }
 }
 
@@ -396,8 +400,8 @@ TEST_F(WriteBack, WhatAFileHasNoPlaceForIsSaidAndTheRestWritten) {
   SetDefinition(kDistinctDefinition);
   Document().score.Layer(1, 1, 0)[0].duration = 1;
   RecordKey added = EntryKey(2, 0);
-  Records().Put(kTagTuplet, added, *Records().Find(kTagTuplet, EntryKey(1, 0)));
-  Records().Delete(kTagTuplet, EntryKey(4, 0));
+  Records().Put(tags::kTuplet, added, *Records().Find(tags::kTuplet, EntryKey(1, 0)));
+  Records().Delete(tags::kTuplet, EntryKey(4, 0));
   std::vector<std::string> unwritten;
   EXPECT_EQ(WrittenBack(file, "written.musicxml", &unwritten), ReadText(input));
   const std::vector<std::string> said = {"the music changed", "the Default Tuplet Definition changed",
@@ -556,7 +560,7 @@ TEST_F(WriteBack, TheContentDecidesTheFormatAndTheNameWhenTheContentCannot) {
       ASSERT_TRUE(read) << error;
       EXPECT_EQ(file.format, c.format);
       EXPECT_EQ(file.document.path, path);
-      EXPECT_EQ(file.document.records.CountOfTag(kTagTuplet), 7u);
+      EXPECT_EQ(file.document.records.CountOfTag(tags::kTuplet), 7u);
     } else {
       EXPECT_FALSE(read);
       EXPECT_NE(error.find(path + c.said), std::string::npos) << error;

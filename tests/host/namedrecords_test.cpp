@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
-
 #include <string>
 
+#include "boundary/tags.h"
 #include "host/document/document.h"
 #include "host/file/scorefile.h"
 
@@ -21,11 +21,11 @@ struct Kind {
 };
 
 constexpr Kind kKinds[] = {
-    {0x67626366, 18, "staffOffset"},     {0x70666770, 66, "octaveReference"},
-    {0x6F744443, 2, "staff"},            {0x6F746463, 2, "staff"},
-    {0x6F74494F, 2, "staff"},            {0x6F74696F, 2, "staff"},
-    {0x64744D45, 10, "measurePos"},      {0x6564494D, 10, "articulationID"},
-    {0x534F5343, 114, "transposition"},  {0x4F044958, 48, "definitionFlags"},
+    {tags::kClefDef, 18, "staffOffset"},       {tags::kGeneralPrefs, 66, "octaveReference"},
+    {tags::kStaffListMode1, 2, "staff"},       {tags::kStaffListMode2, 2, "staff"},
+    {tags::kStaffListMode3, 2, "staff"},       {tags::kStaffListMode4, 2, "staff"},
+    {tags::kMidiExpression, 10, "measurePos"}, {tags::kArticulation, 10, "articulationID"},
+    {tags::kStaffSpec, 114, "transposition"},  {tags::kArticulationDef, 48, "definitionFlags"},
 };
 
 RecordBytes Pattern(size_t size, uint8_t seed) {
@@ -73,7 +73,7 @@ TEST(NamedRecords, FieldsReadAsTheFrameworkReadsThem) {
   definition[10] = 0x09;  // automatic placement, side code 1
   definition[36] = 0xFE;
   definition[37] = 0xFF;
-  document.records.Put(0x4F044958, ItemKey(4), definition);
+  document.records.Put(tags::kArticulationDef, ItemKey(4), definition);
   const Json fields = OnlyRecord(FormatScore(document))["fields"];
   EXPECT_EQ(fields["mainSymbolChar"], 'Q');
   EXPECT_EQ(fields["positionFlags"], "0x0009");
@@ -100,7 +100,7 @@ TEST(NamedRecords, AnotherSizeIsRefusedAndHexBytesOfTheSizeRead) {
   }
 
   Document named;
-  named.records.Put(0x6564494D, EntryKey(5, 0), Pattern(10, 3));
+  named.records.Put(tags::kArticulation, EntryKey(5, 0), Pattern(10, 3));
   Json file = Json::parse(FormatScore(named));
   file["records"][0].erase("fields");
   std::string hex;
@@ -131,7 +131,7 @@ TEST(NamedRecords, ABadFieldIsNamedInTheError) {
        "named.json: /records/0/fields/reserved: not a hexadecimal digit"},
   };
   Document document;
-  document.records.Put(0x67626366, ItemKey(2), Pattern(18, 1));
+  document.records.Put(tags::kClefDef, ItemKey(2), Pattern(18, 1));
   const Json file = Json::parse(FormatScore(document));
   for (const Case& c : cases) {
     Json changed = file;

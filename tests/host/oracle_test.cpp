@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/document/tags.h"
+#include "boundary/tags.h"
 #include "host/entries/entrytables.h"
 #include "host/entryregistry.h"
 #include "platform/platform.h"
@@ -27,7 +27,6 @@ using finalehost::RecordBytes;
 using finalehost::RecordKey;
 
 constexpr uint32_t kVersion = 0x0F000200;
-constexpr uint32_t kRecordTag = 0x534F4D53;  // measure records: item and incidence keys
 
 // The host's entries as the plug-in reaches them, by name.
 template <typename Fn>
@@ -73,10 +72,10 @@ class HostOracle : public testsupport::HostFixture {
     HostFixture::SetUp();
     MakeScore(1, 2);
     AddEntry(1, 1, 0, 1024, {{2, 0, 1}});
-    PutRecord(kRecordTag, ItemKey(1), Bytes(1));
+    PutRecord(tags::kMeasure, ItemKey(1), Bytes(1));
   }
 
-  int32_t Save(const RecordKey& key, const RecordBytes& bytes, uint32_t tag = kRecordTag) {
+  int32_t Save(const RecordKey& key, const RecordBytes& bytes, uint32_t tag = tags::kMeasure) {
     RecordKey sent = key;
     return Entry<DataEntry>("FX_SaveEData")(tag, sent.data(), bytes.data(),
                                             static_cast<int32_t>(bytes.size()), kVersion);
@@ -125,8 +124,9 @@ TEST_F(HostOracle, TheLogKeepsEveryArgumentAndWhatARecordArgumentHeldOnTheWayIn)
   // The host writes the new key back; the log keeps the key as it came.
   RecordKey key = ItemKey(0xFFFF);
   const RecordBytes block = Bytes(7);
-  ASSERT_EQ(Entry<DataEntry>("FX_CreateEData")(kRecordTag, key.data(), block.data(), 26, kVersion),
-            1);
+  ASSERT_EQ(
+      Entry<DataEntry>("FX_CreateEData")(tags::kMeasure, key.data(), block.data(), 26, kVersion),
+      1);
   Entry<TextEntry>("FX_StartFinaleEdit")("Reset Tuplets", kVersion);
 
   const auto& calls = Host().Calls();
@@ -140,7 +140,7 @@ TEST_F(HostOracle, TheLogKeepsEveryArgumentAndWhatARecordArgumentHeldOnTheWayIn)
   EXPECT_EQ(calls[1].version, 0x0B020000u);
   ASSERT_EQ(calls[2].record.size(), sizeof region);
   EXPECT_EQ(std::memcmp(calls[2].record.data(), &region, sizeof region), 0);
-  EXPECT_EQ(calls[3].arguments[0], kRecordTag);
+  EXPECT_EQ(calls[3].arguments[0], tags::kMeasure);
   const RecordKey asked = ItemKey(0xFFFF);
   EXPECT_EQ(calls[3].record, RecordBytes(asked.begin(), asked.end()));
   EXPECT_EQ(calls[3].arguments[3], 26u);
@@ -176,9 +176,9 @@ TEST_F(HostOracle, RefusesTheNthCallFromNowAndOnlyThatOne) {
   Host().ClearCallCounts();  // counting from the refusal, not from the counts
   EXPECT_EQ(Save(ItemKey(1), Bytes(3)), 1);
   EXPECT_EQ(Save(ItemKey(1), Bytes(4)), 0);
-  EXPECT_EQ(*FindRecord(kRecordTag, ItemKey(1)), Bytes(3)) << "a refused save stores nothing";
+  EXPECT_EQ(*FindRecord(tags::kMeasure, ItemKey(1)), Bytes(3)) << "a refused save stores nothing";
   EXPECT_EQ(Save(ItemKey(1), Bytes(5)), 1);
-  EXPECT_EQ(*FindRecord(kRecordTag, ItemKey(1)), Bytes(5));
+  EXPECT_EQ(*FindRecord(tags::kMeasure, ItemKey(1)), Bytes(5));
   EXPECT_EQ(Host().Refusals(EntryId::FX_SaveEData), 1u);
   EXPECT_EQ(Host().CallCount(EntryId::FX_SaveEData), 3u) << "a refused call is a call";
   const auto saves = CallsTo(EntryId::FX_SaveEData);
@@ -258,28 +258,31 @@ TEST_F(HostOracle, ARefusedCallAnswersZeroAndChangesNothing) {
        [](Stage& s) {
          s.key = ItemKey(1);
          s.size = 26;
-         return Entry<LoadEntry>("FX_LoadEData")(kRecordTag, s.key.data(), s.block, &s.size,
+         return Entry<LoadEntry>("FX_LoadEData")(tags::kMeasure, s.key.data(), s.block, &s.size,
                                                  kVersion);
        }},
       {EntryId::FX_SaveEData, true,
        [](Stage& s) {
          s.key = ItemKey(1);
-         return Entry<DataEntry>("FX_SaveEData")(kRecordTag, s.key.data(), s.block, 26, kVersion);
+         return Entry<DataEntry>("FX_SaveEData")(tags::kMeasure, s.key.data(), s.block, 26,
+                                                 kVersion);
        }},
       {EntryId::FX_CreateEData, true,
        [](Stage& s) {
          s.key = ItemKey(0xFFFF);
-         return Entry<DataEntry>("FX_CreateEData")(kRecordTag, s.key.data(), s.block, 26, kVersion);
+         return Entry<DataEntry>("FX_CreateEData")(tags::kMeasure, s.key.data(), s.block, 26,
+                                                   kVersion);
        }},
       {EntryId::FX_DeleteEData, true,
        [](Stage& s) {
          s.key = ItemKey(1);
-         return Entry<DeleteEntry>("FX_DeleteEData")(kRecordTag, s.key.data(), kVersion);
+         return Entry<DeleteEntry>("FX_DeleteEData")(tags::kMeasure, s.key.data(), kVersion);
        }},
       {EntryId::FX_NextEData, false,
        [](Stage& s) {
          s.key = ItemKey(0);
-         return Entry<StepEntry>("FX_NextEData")(kRecordTag, s.key.data(), nullptr, 0, kVersion);
+         return Entry<StepEntry>("FX_NextEData")(tags::kMeasure, s.key.data(), nullptr, 0,
+                                                 kVersion);
        }},
       {EntryId::FX_LoadTGF, true,
        [](Stage&) {
@@ -407,19 +410,19 @@ TEST_F(HostOracle, SavesThatCreateARecordAreCountedApart) {
   EXPECT_EQ(Save(ItemKey(1), Bytes(2)), 1);
   EXPECT_EQ(Save(ItemKey(5), Bytes(2)), 0) << "an item record is only replaced";
   RecordKey key = ItemKey(0xFFFF);
-  Entry<DataEntry>("FX_CreateEData")(kRecordTag, key.data(), Bytes(3).data(), 26, kVersion);
+  Entry<DataEntry>("FX_CreateEData")(tags::kMeasure, key.data(), Bytes(3).data(), 26, kVersion);
   EXPECT_EQ(Host().SavesCreatingRecords(), 0u) << "neither a replacement nor a create counts";
 
   // A detail record of an entry saved past the entry's last incidence is stored as a new one.
   const RecordBytes tuplet(30, 9);
-  EXPECT_EQ(Save(EntryKey(7, 0), tuplet, finalehost::kTagTuplet), 1);
+  EXPECT_EQ(Save(EntryKey(7, 0), tuplet, tags::kTuplet), 1);
   EXPECT_EQ(Host().SavesCreatingRecords(), 1u);
-  EXPECT_EQ(Save(EntryKey(7, 0), tuplet, finalehost::kTagTuplet), 1);
+  EXPECT_EQ(Save(EntryKey(7, 0), tuplet, tags::kTuplet), 1);
   EXPECT_EQ(Host().SavesCreatingRecords(), 1u) << "the second save replaces";
   Host().Refuse(EntryId::FX_SaveEData);
-  EXPECT_EQ(Save(EntryKey(7, 1), tuplet, finalehost::kTagTuplet), 0);
+  EXPECT_EQ(Save(EntryKey(7, 1), tuplet, tags::kTuplet), 0);
   EXPECT_EQ(Host().SavesCreatingRecords(), 1u);
-  EXPECT_EQ(FindRecord(finalehost::kTagTuplet, EntryKey(7, 1)), nullptr);
+  EXPECT_EQ(FindRecord(tags::kTuplet, EntryKey(7, 1)), nullptr);
 }
 
 // ---- Failed loads that write ------------------------------------------------------------------
@@ -427,14 +430,14 @@ TEST_F(HostOracle, SavesThatCreateARecordAreCountedApart) {
 TEST_F(HostOracle, AFailedLoadWithABlockIsFilledAsTold) {
   std::vector<int32_t> filled;
   FillFailedLoads([&](uint32_t tag, uint8_t* block, int32_t capacity) {
-    EXPECT_EQ(tag, kRecordTag);
+    EXPECT_EQ(tag, tags::kMeasure);
     block[0] = 0xEE;
     filled.push_back(capacity);
   });
   auto load = [](uint16_t item, void* block, int32_t capacity) {
     RecordKey key = ItemKey(item);
     int32_t size = capacity;
-    return Entry<LoadEntry>("FX_LoadEData")(kRecordTag, key.data(), block, &size, kVersion);
+    return Entry<LoadEntry>("FX_LoadEData")(tags::kMeasure, key.data(), block, &size, kVersion);
   };
   uint8_t block[26] = {};
   EXPECT_EQ(load(1, block, 26), 1);
@@ -455,7 +458,7 @@ TEST_F(HostOracle, ResetForgetsEverything) {
   Entry<BeepEntry>("MessageBeep")(0x30);
   Entry<TextEntry>("FX_StartFinaleEdit")("edit", kVersion);
   Entry<LoadFrameEntry>("FX_LoadTGF")(0, 1, 1, 0, 1, kVersion);
-  Save(EntryKey(7, 0), RecordBytes(30, 1), finalehost::kTagTuplet);
+  Save(EntryKey(7, 0), RecordBytes(30, 1), tags::kTuplet);
   Host().RefuseAlways(EntryId::FX_GetMaxLayers);
   Host().SetFailedLoadFiller([](uint32_t, uint8_t*, int32_t) { FAIL() << "kept after Reset"; });
   std::thread([] { Entry<NoArgumentEntry>("FX_CountParts")(kVersion); }).join();
@@ -505,7 +508,8 @@ TEST_F(HostOracle, ResetForgetsEverything) {
   uint8_t block[26];
   RecordKey key = ItemKey(1);
   int32_t size = sizeof block;
-  EXPECT_EQ(Entry<LoadEntry>("FX_LoadEData")(kRecordTag, key.data(), block, &size, kVersion), 0);
+  EXPECT_EQ(Entry<LoadEntry>("FX_LoadEData")(tags::kMeasure, key.data(), block, &size, kVersion),
+            0);
 }
 
 // ---- Threads ----------------------------------------------------------------------------------

@@ -1,6 +1,8 @@
 // The record store's lookups against its records in the host's order, through every change
 // that adds, replaces, deletes or renumbers records, and through copies and moves; saves of the
 // same size in place; the incidences of one owner.
+#include "host/document/recordstore.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,20 +10,16 @@
 #include <utility>
 #include <vector>
 
-#include "host/document/recordstore.h"
-#include "host/document/tags.h"
+#include "boundary/tags.h"
 
 namespace {
 
 using finalehost::EntryKey;
 using finalehost::ItemKey;
-using finalehost::kTagTuplet;
 using finalehost::RecordBytes;
 using finalehost::RecordKey;
 using finalehost::RecordStore;
-
-constexpr uint32_t kItemTag = 0x534F4459;  // by item number and incidence
-constexpr uint32_t kNumberedTag = 0x7478626C;
+using tags::kTuplet;
 
 // Every record the store lists in its order is found under its tag and key with its bytes, and
 // the store holds as many as it lists.
@@ -39,7 +37,7 @@ void ExpectEveryRecordFound(const RecordStore& store) {
 RecordKey RandomKey(std::mt19937& random, uint32_t tag) {
   const auto owner = static_cast<uint16_t>(1 + random() % 12);
   const auto incidence = static_cast<int16_t>(random() % 5);
-  return tag == kTagTuplet ? EntryKey(owner, incidence) : ItemKey(owner, incidence);
+  return tag == tags::kTuplet ? EntryKey(owner, incidence) : ItemKey(owner, incidence);
 }
 
 // Puts, creates, replaces and deletes at random (a delete renumbers the incidences above it),
@@ -47,9 +45,9 @@ RecordKey RandomKey(std::mt19937& random, uint32_t tag) {
 TEST(RecordStoreLookups, FollowEveryChangeOfTheRecords) {
   std::mt19937 random(20240611);
   RecordStore store;
-  EXPECT_EQ(store.Find(kTagTuplet, EntryKey(1)), nullptr);
+  EXPECT_EQ(store.Find(tags::kTuplet, EntryKey(1)), nullptr);
   for (int step = 0; step < 3000; ++step) {
-    const uint32_t tag = random() % 2 == 0 ? kTagTuplet : kItemTag;
+    const uint32_t tag = random() % 2 == 0 ? tags::kTuplet : tags::kExpression;
     RecordKey key = RandomKey(random, tag);
     const RecordBytes bytes(1 + random() % 40, static_cast<uint8_t>(step));
     switch (random() % 4) {
@@ -74,10 +72,10 @@ TEST(RecordStoreLookups, FollowEveryChangeOfTheRecords) {
   RecordStore copy = store;
   ExpectEveryRecordFound(copy);
   RecordStore assigned;
-  assigned.Put(kNumberedTag, ItemKey(3), {1});
-  EXPECT_NE(assigned.Find(kNumberedTag, ItemKey(3)), nullptr);
+  assigned.Put(tags::kRawText, ItemKey(3), {1});
+  EXPECT_NE(assigned.Find(tags::kRawText, ItemKey(3)), nullptr);
   assigned = store;
-  EXPECT_EQ(assigned.Find(kNumberedTag, ItemKey(3)), nullptr) << "the old records are gone";
+  EXPECT_EQ(assigned.Find(tags::kRawText, ItemKey(3)), nullptr) << "the old records are gone";
   ExpectEveryRecordFound(assigned);
   RecordStore moved = std::move(copy);
   ExpectEveryRecordFound(moved);
@@ -88,12 +86,12 @@ TEST(RecordStoreLookups, FollowEveryChangeOfTheRecords) {
 TEST(RecordStoreLookups, ADeleteMovesTheLaterIncidencesDown) {
   RecordStore store;
   for (int16_t incidence = 0; incidence < 4; ++incidence) {
-    store.Put(kTagTuplet, EntryKey(9, incidence), {static_cast<uint8_t>(incidence)});
+    store.Put(tags::kTuplet, EntryKey(9, incidence), {static_cast<uint8_t>(incidence)});
   }
-  ASSERT_NE(store.Find(kTagTuplet, EntryKey(9, 3)), nullptr);
-  ASSERT_TRUE(store.Delete(kTagTuplet, EntryKey(9, 1)));
-  EXPECT_EQ(store.Find(kTagTuplet, EntryKey(9, 3)), nullptr);
-  const RecordBytes* second = store.Find(kTagTuplet, EntryKey(9, 1));
+  ASSERT_NE(store.Find(tags::kTuplet, EntryKey(9, 3)), nullptr);
+  ASSERT_TRUE(store.Delete(tags::kTuplet, EntryKey(9, 1)));
+  EXPECT_EQ(store.Find(tags::kTuplet, EntryKey(9, 3)), nullptr);
+  const RecordBytes* second = store.Find(tags::kTuplet, EntryKey(9, 1));
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(*second, RecordBytes{2});
   ExpectEveryRecordFound(store);
@@ -101,19 +99,19 @@ TEST(RecordStoreLookups, ADeleteMovesTheLaterIncidencesDown) {
 
 TEST(RecordStoreSaves, ASaveOfTheSameSizeOverwritesTheRecordWhereItIs) {
   RecordStore store;
-  store.Put(kTagTuplet, EntryKey(5), RecordBytes(30, 1));
-  const uint8_t* before = store.Find(kTagTuplet, EntryKey(5))->data();
+  store.Put(tags::kTuplet, EntryKey(5), RecordBytes(30, 1));
+  const uint8_t* before = store.Find(tags::kTuplet, EntryKey(5))->data();
   const RecordBytes same(30, 2);
-  ASSERT_TRUE(store.Replace(kTagTuplet, EntryKey(5), same.data(), same.size()));
-  EXPECT_EQ(store.Find(kTagTuplet, EntryKey(5))->data(), before) << "no new buffer";
-  EXPECT_EQ(*store.Find(kTagTuplet, EntryKey(5)), same);
+  ASSERT_TRUE(store.Replace(tags::kTuplet, EntryKey(5), same.data(), same.size()));
+  EXPECT_EQ(store.Find(tags::kTuplet, EntryKey(5))->data(), before) << "no new buffer";
+  EXPECT_EQ(*store.Find(tags::kTuplet, EntryKey(5)), same);
 
   const RecordBytes longer(31, 3);
-  ASSERT_TRUE(store.Replace(kTagTuplet, EntryKey(5), longer.data(), longer.size()));
-  EXPECT_EQ(*store.Find(kTagTuplet, EntryKey(5)), longer);
-  EXPECT_FALSE(store.Replace(kTagTuplet, EntryKey(6), same.data(), same.size()))
+  ASSERT_TRUE(store.Replace(tags::kTuplet, EntryKey(5), longer.data(), longer.size()));
+  EXPECT_EQ(*store.Find(tags::kTuplet, EntryKey(5)), longer);
+  EXPECT_FALSE(store.Replace(tags::kTuplet, EntryKey(6), same.data(), same.size()))
       << "a save replaces only";
-  EXPECT_EQ(store.Find(kTagTuplet, EntryKey(6)), nullptr);
+  EXPECT_EQ(store.Find(tags::kTuplet, EntryKey(6)), nullptr);
 }
 
 std::vector<std::pair<int16_t, uint8_t>> Incidences(const RecordStore& store, uint32_t tag,
@@ -129,28 +127,28 @@ std::vector<std::pair<int16_t, uint8_t>> Incidences(const RecordStore& store, ui
 // whatever incidence the key asked with.
 TEST(RecordStoreIncidences, RunFromZeroToTheFirstGap) {
   RecordStore store;
-  store.Put(kTagTuplet, EntryKey(1), {10});
-  store.Put(kTagTuplet, EntryKey(2, 0), {20});
-  store.Put(kTagTuplet, EntryKey(2, 1), {21});
-  store.Put(kTagTuplet, EntryKey(2, 3), {23});
-  store.Put(kTagTuplet, EntryKey(3, 0), {30});
-  store.Put(kTagTuplet, EntryKey(0x10002, 0), {40});  // the same low word as entry 2
-  store.Put(kTagTuplet, EntryKey(0x10003, 1), {41});  // an owner whose incidence 0 is missing
-  store.Put(kItemTag, ItemKey(2, 0), {50});
-  store.Put(kItemTag, ItemKey(2, 1), {51});
-  store.Put(kNumberedTag, ItemKey(2), {60});
+  store.Put(tags::kTuplet, EntryKey(1), {10});
+  store.Put(tags::kTuplet, EntryKey(2, 0), {20});
+  store.Put(tags::kTuplet, EntryKey(2, 1), {21});
+  store.Put(tags::kTuplet, EntryKey(2, 3), {23});
+  store.Put(tags::kTuplet, EntryKey(3, 0), {30});
+  store.Put(tags::kTuplet, EntryKey(0x10002, 0), {40});  // the same low word as entry 2
+  store.Put(tags::kTuplet, EntryKey(0x10003, 1), {41});  // an owner whose incidence 0 is missing
+  store.Put(tags::kExpression, ItemKey(2, 0), {50});
+  store.Put(tags::kExpression, ItemKey(2, 1), {51});
+  store.Put(tags::kRawText, ItemKey(2), {60});
 
   using Seen = std::vector<std::pair<int16_t, uint8_t>>;
-  EXPECT_EQ(Incidences(store, kTagTuplet, EntryKey(2, 1)), (Seen{{0, 20}, {1, 21}}));
-  EXPECT_EQ(Incidences(store, kTagTuplet, EntryKey(1)), (Seen{{0, 10}}));
-  EXPECT_EQ(Incidences(store, kTagTuplet, EntryKey(4)), Seen{});
-  EXPECT_EQ(Incidences(store, kTagTuplet, EntryKey(0x10002)), (Seen{{0, 40}}))
+  EXPECT_EQ(Incidences(store, tags::kTuplet, EntryKey(2, 1)), (Seen{{0, 20}, {1, 21}}));
+  EXPECT_EQ(Incidences(store, tags::kTuplet, EntryKey(1)), (Seen{{0, 10}}));
+  EXPECT_EQ(Incidences(store, tags::kTuplet, EntryKey(4)), Seen{});
+  EXPECT_EQ(Incidences(store, tags::kTuplet, EntryKey(0x10002)), (Seen{{0, 40}}))
       << "the next owner's incidence 1 is not this one's";
-  EXPECT_EQ(Incidences(store, kTagTuplet, EntryKey(0x10003, 1)), Seen{});
-  EXPECT_EQ(Incidences(store, kItemTag, ItemKey(2, 0)), (Seen{{0, 50}, {1, 51}}));
-  EXPECT_EQ(Incidences(store, kNumberedTag, ItemKey(2)), Seen{}) << "record numbers have none";
-  store.Delete(kTagTuplet, EntryKey(2, 0));
-  EXPECT_EQ(Incidences(store, kTagTuplet, EntryKey(2)), (Seen{{0, 21}}));
+  EXPECT_EQ(Incidences(store, tags::kTuplet, EntryKey(0x10003, 1)), Seen{});
+  EXPECT_EQ(Incidences(store, tags::kExpression, ItemKey(2, 0)), (Seen{{0, 50}, {1, 51}}));
+  EXPECT_EQ(Incidences(store, tags::kRawText, ItemKey(2)), Seen{}) << "record numbers have none";
+  store.Delete(tags::kTuplet, EntryKey(2, 0));
+  EXPECT_EQ(Incidences(store, tags::kTuplet, EntryKey(2)), (Seen{{0, 21}}));
 }
 
 }  // namespace

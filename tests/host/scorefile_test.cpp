@@ -1,15 +1,15 @@
 // Score files: exact round trips, every byte kept, and one clear error for a bad file.
+#include "host/file/scorefile.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include <unistd.h>
-
-#include "host/document/tags.h"
-#include "host/file/scorefile.h"
+#include "boundary/tags.h"
 #include "tests/support/files.h"
 #include "tests/support/hostfixture.h"
 
@@ -66,14 +66,14 @@ Document DocumentWithEveryByte() {
   EDTTuplet2005 tuplet;
   std::memset(&tuplet, 0xFF, sizeof tuplet);  // patterns no style value stands for
   const auto* bytes = reinterpret_cast<const uint8_t*>(&tuplet);
-  document.records.Put(kTagTuplet, EntryKey(9, 0), RecordBytes(bytes, bytes + sizeof tuplet));
+  document.records.Put(tags::kTuplet, EntryKey(9, 0), RecordBytes(bytes, bytes + sizeof tuplet));
   tuplet.styleFlags = 0x3000;  // both shape bits
   tuplet.optionFlags = 0x0010;  // the appearance option bit alone
-  document.records.Put(kTagTuplet, EntryKey(9, 1), RecordBytes(bytes, bytes + sizeof tuplet));
-  document.records.Put(kTagTuplet, EntryKey(77, 0), RecordBytes(bytes, bytes + sizeof tuplet));
-  document.records.Put(kTagTupletPrefs, ItemKey(0), RecordBytes(bytes, bytes + sizeof tuplet));
-  document.records.Put(kTagTupletPrefs, ItemKey(1), RecordBytes(bytes, bytes + 12));
-  document.records.Put(FourCharTag("SOMS"), ItemKey(2), RecordBytes(26, 0x3C));
+  document.records.Put(tags::kTuplet, EntryKey(9, 1), RecordBytes(bytes, bytes + sizeof tuplet));
+  document.records.Put(tags::kTuplet, EntryKey(77, 0), RecordBytes(bytes, bytes + sizeof tuplet));
+  document.records.Put(tags::kTupletPrefs, ItemKey(0), RecordBytes(bytes, bytes + sizeof tuplet));
+  document.records.Put(tags::kTupletPrefs, ItemKey(1), RecordBytes(bytes, bytes + 12));
+  document.records.Put(tags::kMeasure, ItemKey(2), RecordBytes(26, 0x3C));
   return document;
 }
 

@@ -3,15 +3,14 @@
 // still reads back.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
-#include "host/document/tags.h"
+#include "boundary/tags.h"
 #include "host/file/scorefile.h"
 
 namespace {
@@ -39,9 +38,9 @@ Document SmallDocument() {
   layer.push_back(SingleNoteEntry(3, 2048, 1024));
   document.score.Layer(2, 2, 1).push_back(SingleNoteEntry(4, 0, 4096));
   document.score.SetNextEntryNumber(5);
-  document.records.Put(kTagTuplet, EntryKey(1), TupletRecord());
-  document.records.Put(kTagTupletPrefs, ItemKey(0), TupletRecord());
-  document.records.Put(FourCharTag("SOMS"), ItemKey(2), RecordBytes(26, 0x3C));
+  document.records.Put(tags::kTuplet, EntryKey(1), TupletRecord());
+  document.records.Put(tags::kTupletPrefs, ItemKey(0), TupletRecord());
+  document.records.Put(tags::kMeasure, ItemKey(2), RecordBytes(26, 0x3C));
   return document;
 }
 
@@ -448,7 +447,8 @@ TEST(ScoreReader, BytesKeptAsTheyAreHaveTheSizeOfTheirPlace) {
 TEST(ScoreReader, TheWriterStopsAtTheLastIncidence) {
   Document document = SmallDocument();
   for (int32_t incidence = 0; incidence <= INT16_MAX + 1; ++incidence) {
-    document.records.Put(kTagTuplet, EntryKey(1, static_cast<int16_t>(incidence)), TupletRecord());
+    document.records.Put(tags::kTuplet, EntryKey(1, static_cast<int16_t>(incidence)),
+                         TupletRecord());
   }
   const std::string text = FormatScore(document);
   auto count = [&](const std::string& what) {
@@ -538,7 +538,7 @@ TEST(ScoreReader, TheSelectionsTheHostMakesRead) {
 // the number it looks like.
 TEST(ScoreReader, ATagThatLooksLikeANumberReadsBackAsItself) {
   Document document = SmallDocument();
-  document.records.Put(FourCharTag("0x12"), ItemKey(1), RecordBytes{1, 2});
+  document.records.Put(tags::FourCharTag("0x12"), ItemKey(1), RecordBytes{1, 2});
   const std::string text = FormatScore(document);
   Document read;
   std::string error;

@@ -5,16 +5,13 @@
 #include <cstdint>
 #include <cstring>
 
+#include "boundary/tags.h"
 #include "hostcall/finalepdk.h"
 #include "testhost.h"
 
 namespace hostcalltest {
 namespace {
 
-constexpr uint32_t kArticulationDef = 0x4F044958;
-constexpr uint32_t kTag4F096649 = 0x4F096649;
-constexpr uint32_t kSOSD = 0x534F5344;
-constexpr uint32_t kOtSD = 0x6F745344;
 constexpr uint8_t kStale = 0xAA;
 
 using GuardedLoads = HostTest;
@@ -29,9 +26,10 @@ TEST_F(GuardedLoads, AFailedLoadCountsByTheBytesTheHostLeft) {
     int16_t answer;
   };
   const Case cases[] = {
-      {kArticulationDef, -1, 0}, {kArticulationDef, 0, 1},   {kArticulationDef, 47, 1},
-      {kArticulationDef, 48, 0}, {kTag4F096649, -1, 0},      {kTag4F096649, 107, 1},
-      {kTag4F096649, 108, 0},
+      {tags::kArticulationDef, -1, 0}, {tags::kArticulationDef, 0, 1},
+      {tags::kArticulationDef, 47, 1}, {tags::kArticulationDef, 48, 0},
+      {tags::kRecord4F096649, -1, 0},  {tags::kRecord4F096649, 107, 1},
+      {tags::kRecord4F096649, 108, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.tag << std::dec << " byte " << c.written);
@@ -51,11 +49,11 @@ TEST_F(GuardedLoads, AFailedLoadCountsByTheBytesTheHostLeft) {
 TEST_F(GuardedLoads, ASuccessfulLoadAsksTheHostAgainAndTakesItsSecondAnswer) {
   RecordBytes definition(48, 0);
   definition[5] = 9;
-  Records().Put(kArticulationDef, ItemKey(3), definition);
+  Records().Put(tags::kArticulationDef, ItemKey(3), definition);
   uint8_t key[8] = {3, 0};
   uint8_t block[48];
   int32_t size = sizeof block;
-  EXPECT_EQ(FX_LoadEData(kArticulationDef, key, block, &size, kVersion), 1);
+  EXPECT_EQ(FX_LoadEData(tags::kArticulationDef, key, block, &size, kVersion), 1);
   EXPECT_EQ(block[5], 9);
   const auto calls = CallsOf("FX_LoadEData");
   ASSERT_EQ(calls.size(), 2u);
@@ -71,7 +69,9 @@ TEST_F(GuardedLoads, TheSecondCallOfAShortRecordAsksWithTheFullCapacity) {
     int32_t recordSize;
     int32_t capacity;
   };
-  const Case cases[] = {{kArticulationDef, 40, 64}, {kTag4F096649, 100, 120}, {kSOSD, 50, 66}};
+  const Case cases[] = {{tags::kArticulationDef, 40, 64},
+                        {tags::kRecord4F096649, 100, 120},
+                        {tags::kRecordSOSD, 50, 66}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.tag);
     ResetHost();
@@ -85,7 +85,7 @@ TEST_F(GuardedLoads, TheSecondCallOfAShortRecordAsksWithTheFullCapacity) {
     EXPECT_EQ(FX_LoadEData(c.tag, key, block, &size, kVersion), 1);
     EXPECT_EQ(size, c.recordSize);
     EXPECT_EQ(block[c.recordSize - 1], 4);
-    EXPECT_EQ(block[c.recordSize], c.tag == kSOSD ? kStale : 0) << "past the record";
+    EXPECT_EQ(block[c.recordSize], c.tag == tags::kRecordSOSD ? kStale : 0) << "past the record";
     const auto calls = CallsOf("FX_LoadEData", c.tag);
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].size, c.capacity);
@@ -97,9 +97,9 @@ TEST_F(GuardedLoads, ASizeQueryIsAnOrdinaryLoad) {
   FillFailedLoads([](uint32_t, uint8_t*, int32_t) { FAIL() << "no block to fill"; });
   uint8_t key[8] = {3, 0};
   int32_t size = 0;
-  EXPECT_EQ(FX_LoadEData(kArticulationDef, key, nullptr, &size, kVersion), 0);
-  Records().Put(kArticulationDef, ItemKey(3), RecordBytes(48, 0));
-  EXPECT_EQ(FX_LoadEData(kArticulationDef, key, nullptr, &size, kVersion), 1);
+  EXPECT_EQ(FX_LoadEData(tags::kArticulationDef, key, nullptr, &size, kVersion), 0);
+  Records().Put(tags::kArticulationDef, ItemKey(3), RecordBytes(48, 0));
+  EXPECT_EQ(FX_LoadEData(tags::kArticulationDef, key, nullptr, &size, kVersion), 1);
   EXPECT_EQ(size, 48);
   EXPECT_EQ(CallsOf("FX_LoadEData").size(), 2u);
 }
@@ -113,7 +113,7 @@ class MissingSOSD : public HostTest {
 };
 
 TEST_F(MissingSOSD, IsAnsweredFromTheOtSDRecordAtIncidenceZero) {
-  Records().Put(kOtSD, ItemKey(5, 0), Words({1, 2, 3, 4, 5, 6}));
+  Records().Put(tags::kRecordOtSD, ItemKey(5, 0), Words({1, 2, 3, 4, 5, 6}));
   struct Case {
     int32_t capacity;  // -1: a size query
     int32_t zeroed;
@@ -125,7 +125,7 @@ TEST_F(MissingSOSD, IsAnsweredFromTheOtSDRecordAtIncidenceZero) {
     std::memset(block, kStale, sizeof block);
     const bool query = c.capacity == -1;
     int32_t size = query ? 0 : c.capacity;
-    EXPECT_EQ(FX_LoadEData(kSOSD, key_, query ? nullptr : block, &size, kVersion), 1);
+    EXPECT_EQ(FX_LoadEData(tags::kRecordSOSD, key_, query ? nullptr : block, &size, kVersion), 1);
     EXPECT_EQ(size, query ? 66 : c.capacity);
     const auto zeroed = std::count(block, block + sizeof block, 0);
     EXPECT_EQ(zeroed, c.zeroed);
@@ -134,38 +134,38 @@ TEST_F(MissingSOSD, IsAnsweredFromTheOtSDRecordAtIncidenceZero) {
 }
 
 TEST_F(MissingSOSD, LooksForTheOtSDRecordThroughTheForwardingFunction) {
-  Records().Put(kOtSD, ItemKey(5, 0), Words({0, 0, 0, 0, 0, 0}));
+  Records().Put(tags::kRecordOtSD, ItemKey(5, 0), Words({0, 0, 0, 0, 0, 0}));
   int32_t size = 0;
-  FX_LoadEData(kSOSD, key_, nullptr, &size, 0x0A000000);
-  const auto calls = CallsOf("FX_LoadEData", kOtSD);
+  FX_LoadEData(tags::kRecordSOSD, key_, nullptr, &size, 0x0A000000);
+  const auto calls = CallsOf("FX_LoadEData", tags::kRecordOtSD);
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].key, (RecordKey{5, 0, 0, 0, 0x11, 0x22, 0x33, 0x44}));
   EXPECT_EQ(calls[0].size, 12);
   EXPECT_TRUE(calls[0].withBlock);
   EXPECT_EQ(calls[0].version, kVersion);
-  EXPECT_EQ(CallsOf("FX_LoadEData", kSOSD).size(), 1u);
+  EXPECT_EQ(CallsOf("FX_LoadEData", tags::kRecordSOSD).size(), 1u);
 }
 
 TEST_F(MissingSOSD, IsMissingWithoutAnOtSDRecordAtIncidenceZero) {
-  Records().Put(kOtSD, ItemKey(5, 1), Words({0, 0, 0, 0, 0, 0}));
-  Records().Put(kOtSD, ItemKey(6, 0), Words({0, 0, 0, 0, 0, 0}));
+  Records().Put(tags::kRecordOtSD, ItemKey(5, 1), Words({0, 0, 0, 0, 0, 0}));
+  Records().Put(tags::kRecordOtSD, ItemKey(6, 0), Words({0, 0, 0, 0, 0, 0}));
   uint8_t block[66];
   std::memset(block, kStale, sizeof block);
   int32_t size = sizeof block;
-  EXPECT_EQ(FX_LoadEData(kSOSD, key_, block, &size, kVersion), 0);
+  EXPECT_EQ(FX_LoadEData(tags::kRecordSOSD, key_, block, &size, kVersion), 0);
   EXPECT_EQ(std::count(block, block + sizeof block, kStale), 66);
 }
 
 TEST_F(MissingSOSD, APresentRecordIsLoadedFromTheHost) {
   RecordBytes record(66, 0);
   record[65] = 7;
-  Records().Put(kSOSD, ItemKey(5, 3), record);
+  Records().Put(tags::kRecordSOSD, ItemKey(5, 3), record);
   uint8_t block[66] = {};
   int32_t size = sizeof block;
-  EXPECT_EQ(FX_LoadEData(kSOSD, key_, block, &size, kVersion), 1);
+  EXPECT_EQ(FX_LoadEData(tags::kRecordSOSD, key_, block, &size, kVersion), 1);
   EXPECT_EQ(block[65], 7);
-  EXPECT_EQ(CallsOf("FX_LoadEData", kSOSD).size(), 2u);
-  EXPECT_TRUE(CallsOf("FX_LoadEData", kOtSD).empty());
+  EXPECT_EQ(CallsOf("FX_LoadEData", tags::kRecordSOSD).size(), 2u);
+  EXPECT_TRUE(CallsOf("FX_LoadEData", tags::kRecordOtSD).empty());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "boundary/tags.h"
 #include "hostcall/finalepdk.h"
 #include "testhost.h"
 
@@ -28,15 +29,15 @@ struct StructureMapCase {
 };
 
 const StructureMapCase kStructureMaps[] = {
-    {"EDTPageFormatPrefsScore", Tag("pfPF"), 0, 22, 48},
-    {"EDTExtractPrefs", Tag("pfEX"), 1, 25, 50},
-    {"EDTPlaybackPrefs", Tag("pfPL"), 1, 7, 14},
-    {"EDTSmartShapePrefs", Tag("pfSS"), 1, 43, 96},
-    {"EDTPianoBracePrefs", Tag("pfPB"), 1, 11, 44},
-    {"EDTRepeatPrefs", Tag("pfRP"), 1, 20, 40},
-    {"EDTMiscDocPrefs", Tag("pfMS"), 1, 49, 104},
-    {"EDTSizePrefs", Tag("pfSI"), 1, 23, 54},
-    {"EDTDistancePrefs", Tag("pfDP"), 1, 36, 76},
+    {"EDTPageFormatPrefsScore", FourCharTag("pfPF"), 0, 22, 48},
+    {"EDTExtractPrefs", FourCharTag("pfEX"), 1, 25, 50},
+    {"EDTPlaybackPrefs", FourCharTag("pfPL"), 1, 7, 14},
+    {"EDTSmartShapePrefs", FourCharTag("pfSS"), 1, 43, 96},
+    {"EDTPianoBracePrefs", FourCharTag("pfPB"), 1, 11, 44},
+    {"EDTRepeatPrefs", FourCharTag("pfRP"), 1, 20, 40},
+    {"EDTMiscDocPrefs", FourCharTag("pfMS"), 1, 49, 104},
+    {"EDTSizePrefs", FourCharTag("pfSI"), 1, 23, 54},
+    {"EDTDistancePrefs", FourCharTag("pfDP"), 1, 36, 76},
 };
 
 const StructureMapCase& MapOf(uint32_t tag) {
@@ -52,7 +53,8 @@ std::vector<PREFERENCE_LOCATION_MAPRECORD> RowsOf(const StructureMapCase& map) {
 }
 
 uint32_t SourceTagOf(const PREFERENCE_LOCATION_MAPRECORD& row) {
-  return 0x6F740000u | static_cast<uint32_t>(static_cast<uint8_t>(row.sourceCode[0])) << 8 |
+  return static_cast<uint32_t>(tags::kSourcePrefix) << 16 |
+         static_cast<uint32_t>(static_cast<uint8_t>(row.sourceCode[0])) << 8 |
          static_cast<uint8_t>(row.sourceCode[1]);
 }
 
@@ -97,12 +99,12 @@ TEST(PreferenceMaps, StructureMapsServeOnlyTheirItems) {
   PREFERENCE_LOCATION_MAPRECORD marker{};
   PREFERENCE_LOCATION_MAPRECORD* table = &marker;
   int16_t rows = 99;
-  EXPECT_FALSE(mapPrefStruct(Tag("pfPF"), 1, &table, &rows));
+  EXPECT_FALSE(mapPrefStruct(FourCharTag("pfPF"), 1, &table, &rows));
   EXPECT_EQ(table, &marker);  // other 'pfPF' items leave the out values alone
   EXPECT_EQ(rows, 99);
-  EXPECT_TRUE(mapPrefStruct(Tag("pfPL"), -7, &table, &rows));
+  EXPECT_TRUE(mapPrefStruct(FourCharTag("pfPL"), -7, &table, &rows));
   EXPECT_EQ(table, EDTPlaybackPrefs_MAP_ARRAY);
-  EXPECT_FALSE(mapPrefStruct(Tag("pfGG"), 1, &table, &rows));
+  EXPECT_FALSE(mapPrefStruct(FourCharTag("pfGG"), 1, &table, &rows));
   EXPECT_EQ(table, nullptr);
   EXPECT_EQ(rows, 0);
 }
@@ -116,16 +118,25 @@ TEST(PreferenceMaps, ArrayMapsByTagAndItem) {
     int16_t first;
   };
   const Case cases[] = {
-      {Tag("pfPF"), 1, Tag("ot77"), 4, 0},  {Tag("pfPF"), 0, 0, 0, 0},
-      {Tag("pfPF"), 2, 0, 0, 0},            {Tag("pfGb"), 3, Tag("ot98"), 1, 2},
-      {Tag("pfGb"), 4, Tag("ot98"), 1, 3},  {Tag("pfGb"), 5, 0, 0, 0},
-      {Tag("pfGb"), 0, 0, 0, 0},            {Tag("pfGG"), -3, Tag("ot88"), 11, 0},
-      {Tag("pfSN"), 128, Tag("ot40"), 1, 127}, {Tag("pfSN"), 129, 0, 0, 0},
-      {Tag("pfSl"), 15, Tag("ot26"), 1, 14}, {Tag("pfTs"), 1, Tag("ot90"), 1, 0},
-      {Tag("pfTs"), 10, 0, 0, 0},           {Tag("pfGs"), 1, Tag("ot91"), 1, 0},
-      {Tag("pfGs"), 2, 0, 0, 0},            {Tag("pfTX"), 1, Tag("ot78"), 8, 0},
-      {Tag("pfGD"), 1, Tag("ot79"), 1, 0},  {Tag("pfNd"), 1, Tag("ot66"), 1, 0},
-      {Tag("pfPL"), 1, 0, 0, 0},
+      {FourCharTag("pfPF"), 1, FourCharTag("ot77"), 4, 0},
+      {FourCharTag("pfPF"), 0, 0, 0, 0},
+      {FourCharTag("pfPF"), 2, 0, 0, 0},
+      {FourCharTag("pfGb"), 3, FourCharTag("ot98"), 1, 2},
+      {FourCharTag("pfGb"), 4, FourCharTag("ot98"), 1, 3},
+      {FourCharTag("pfGb"), 5, 0, 0, 0},
+      {FourCharTag("pfGb"), 0, 0, 0, 0},
+      {FourCharTag("pfGG"), -3, FourCharTag("ot88"), 11, 0},
+      {FourCharTag("pfSN"), 128, FourCharTag("ot40"), 1, 127},
+      {FourCharTag("pfSN"), 129, 0, 0, 0},
+      {FourCharTag("pfSl"), 15, FourCharTag("ot26"), 1, 14},
+      {FourCharTag("pfTs"), 1, FourCharTag("ot90"), 1, 0},
+      {FourCharTag("pfTs"), 10, 0, 0, 0},
+      {FourCharTag("pfGs"), 1, FourCharTag("ot91"), 1, 0},
+      {FourCharTag("pfGs"), 2, 0, 0, 0},
+      {FourCharTag("pfTX"), 1, FourCharTag("ot78"), 8, 0},
+      {FourCharTag("pfGD"), 1, FourCharTag("ot79"), 1, 0},
+      {FourCharTag("pfNd"), 1, FourCharTag("ot66"), 1, 0},
+      {FourCharTag("pfPL"), 1, 0, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.tag << std::dec << " item " << c.item);
@@ -171,11 +182,11 @@ class MappedPreferences : public HostTest {
   }
   void PutSource(const char (&tag)[5], int16_t incidence, const std::vector<int16_t>& words,
                  int16_t item = kDefaultItem) {
-    Records().Put(Tag(tag), ItemKey(static_cast<uint16_t>(item), incidence), Words(words));
+    Records().Put(FourCharTag(tag), ItemKey(static_cast<uint16_t>(item), incidence), Words(words));
   }
   RecordBytes Source(const char (&tag)[5], int16_t incidence = 0, int16_t item = kDefaultItem) {
     const RecordBytes* record =
-        Records().Find(Tag(tag), ItemKey(static_cast<uint16_t>(item), incidence));
+        Records().Find(FourCharTag(tag), ItemKey(static_cast<uint16_t>(item), incidence));
     return record != nullptr ? *record : RecordBytes{};
   }
   // Every source record of a structure map present, each word holding `background`.
@@ -195,8 +206,8 @@ TEST_F(MappedPreferences, SizeQueriesAreAnsweredWithoutTheHost) {
     int32_t size;
   };
   const Case cases[] = {
-      {Tag("pfPL"), 1, 14}, {Tag("pfGG"), 1, 132}, {Tag("pfPF"), 0, 48},
-      {Tag("pfPF"), 1, 48}, {Tag("pfGb"), 4, 12},  {Tag("pfMS"), 1, 104},
+      {FourCharTag("pfPL"), 1, 14}, {FourCharTag("pfGG"), 1, 132}, {FourCharTag("pfPF"), 0, 48},
+      {FourCharTag("pfPF"), 1, 48}, {FourCharTag("pfGb"), 4, 12},  {FourCharTag("pfMS"), 1, 104},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.tag << std::dec << " item " << c.item);
@@ -214,39 +225,39 @@ TEST_F(MappedPreferences, PageFormatItemsZeroOneAndTwo) {
   for (int16_t incidence = 0; incidence < 4; ++incidence) {
     PutSource("ot77", incidence, {incidence, 1, 2, 3, 4, 770});
   }
-  Records().Put(Tag("pfPF"), PrefsKey(2), RecordBytes(48, 0x22));
+  Records().Put(FourCharTag("pfPF"), PrefsKey(2), RecordBytes(48, 0x22));
 
   uint8_t block[48] = {};
   int32_t size = sizeof block;
-  EXPECT_EQ(Load(Tag("pfPF"), 0, block, size), 1);  // the score's page format, by fields
-  EXPECT_EQ(ReadS16(block + 8), 390);
-  EXPECT_EQ(ReadS32(block), 0x00010002);
+  EXPECT_EQ(Load(FourCharTag("pfPF"), 0, block, size), 1);  // the score's page format, by fields
+  EXPECT_EQ(ReadS16(block, 8), 390);
+  EXPECT_EQ(ReadS32(block, 0), 0x00010002);
 
-  EXPECT_EQ(Load(Tag("pfPF"), 1, block, size), 1);  // four 'ot77' records in a row
+  EXPECT_EQ(Load(FourCharTag("pfPF"), 1, block, size), 1);  // four 'ot77' records in a row
   EXPECT_EQ(size, 48);
   for (int16_t incidence = 0; incidence < 4; ++incidence) {
-    EXPECT_EQ(ReadS16(block + 12 * incidence), incidence);
-    EXPECT_EQ(ReadS16(block + 12 * incidence + 10), 770);
+    EXPECT_EQ(ReadS16(block, 12 * incidence), incidence);
+    EXPECT_EQ(ReadS16(block, 12 * incidence + 10), 770);
   }
-  EXPECT_TRUE(CallsOf("FX_LoadEData", Tag("pfPF")).empty());
+  EXPECT_TRUE(CallsOf("FX_LoadEData", FourCharTag("pfPF")).empty());
 
-  EXPECT_EQ(Load(Tag("pfPF"), 2, block, size), 1);  // not mapped: the host's own record
+  EXPECT_EQ(Load(FourCharTag("pfPF"), 2, block, size), 1);  // not mapped: the host's own record
   EXPECT_EQ(block[47], 0x22);
-  EXPECT_EQ(CallsOf("FX_LoadEData", Tag("pfPF")).size(), 1u);
+  EXPECT_EQ(CallsOf("FX_LoadEData", FourCharTag("pfPF")).size(), 1u);
 }
 
 TEST_F(MappedPreferences, GlobalBeamItemsMapOneOtRecordEach) {
   PutSource("ot98", 2, {98, 2, 0, 0, 0, 0});
   uint8_t block[12] = {};
   int32_t size = sizeof block;
-  EXPECT_EQ(Load(Tag("pfGb"), 3, block, size), 1);
-  EXPECT_EQ(ReadS16(block), 98);
-  EXPECT_EQ(ReadS16(block + 2), 2);
-  EXPECT_TRUE(CallsOf("FX_LoadEData", Tag("pfGb")).empty());
+  EXPECT_EQ(Load(FourCharTag("pfGb"), 3, block, size), 1);
+  EXPECT_EQ(ReadS16(block, 0), 98);
+  EXPECT_EQ(ReadS16(block, 2), 2);
+  EXPECT_TRUE(CallsOf("FX_LoadEData", FourCharTag("pfGb")).empty());
   for (int16_t item : {int16_t{5}, int16_t{0}}) {
     ResetHost();
-    Load(Tag("pfGb"), item, block, size);
-    EXPECT_EQ(CallsOf("FX_LoadEData", Tag("pfGb")).size(), 1u) << "item " << item;
+    Load(FourCharTag("pfGb"), item, block, size);
+    EXPECT_EQ(CallsOf("FX_LoadEData", FourCharTag("pfGb")).size(), 1u) << "item " << item;
   }
 }
 
@@ -255,14 +266,14 @@ TEST_F(MappedPreferences, ABlockSmallerThanTheRecordIsRefused) {
   uint8_t block[132];
   std::memset(block, 0x5A, sizeof block);
   int32_t size = 13;
-  EXPECT_EQ(Load(Tag("pfPL"), 1, block, size), 0);
+  EXPECT_EQ(Load(FourCharTag("pfPL"), 1, block, size), 0);
   EXPECT_EQ(block[0], 0x5A);
   size = 131;
-  EXPECT_EQ(Load(Tag("pfGG"), 1, block, size), 0);
+  EXPECT_EQ(Load(FourCharTag("pfGG"), 1, block, size), 0);
   EXPECT_EQ(block[0], 0x5A);
-  EXPECT_EQ(Save(Tag("pfPL"), 1, block, 13), 0);
-  EXPECT_EQ(Save(Tag("pfGG"), 1, block, 131), 0);
-  EXPECT_EQ(Save(Tag("pfPL"), 1, nullptr, 14), 0);
+  EXPECT_EQ(Save(FourCharTag("pfPL"), 1, block, 13), 0);
+  EXPECT_EQ(Save(FourCharTag("pfGG"), 1, block, 131), 0);
+  EXPECT_EQ(Save(FourCharTag("pfPL"), 1, nullptr, 14), 0);
   EXPECT_TRUE(SavesOf().empty());
 }
 
@@ -276,9 +287,9 @@ TEST_F(MappedPreferences, FieldsOfAMissingSourceRecordLoadAsZeros) {
   uint8_t block[14];
   std::memset(block, 0x5A, sizeof block);
   int32_t size = sizeof block;
-  EXPECT_EQ(Load(Tag("pfPL"), 1, block, size), 1);
-  EXPECT_EQ(ReadS16(block), 131);
-  for (int offset = 2; offset < 14; offset += 2) EXPECT_EQ(ReadS16(block + offset), 0) << offset;
+  EXPECT_EQ(Load(FourCharTag("pfPL"), 1, block, size), 1);
+  EXPECT_EQ(ReadS16(block, 0), 131);
+  for (int offset = 2; offset < 14; offset += 2) EXPECT_EQ(ReadS16(block, offset), 0) << offset;
 }
 
 // A source record the host will not store does not stop the mapping: the others are saved, and
@@ -290,16 +301,16 @@ TEST_F(MappedPreferences, ASourceRecordTheHostRefusesToSaveDoesNotStopTheOthers)
   PutSource("ot37", 0, {37, 37, 37, 0, 0, 0});
   uint8_t block[14];
   int32_t size = sizeof block;
-  ASSERT_EQ(Load(Tag("pfPL"), 1, block, size), 1);
-  StoreS16(block, 131);  // word 1 of 'ot13'
+  ASSERT_EQ(Load(FourCharTag("pfPL"), 1, block, size), 1);
+  WriteS16(block, 0, 131);  // word 1 of 'ot13'
   block[2] = 40;         // word 3 of 'ot39'
   ResetHostCalls();
   Host().Refuse(finalehost::EntryId::FX_SaveEData);
-  EXPECT_EQ(Save(Tag("pfPL"), 1, block, 14), 1);
+  EXPECT_EQ(Save(FourCharTag("pfPL"), 1, block, 14), 1);
   EXPECT_EQ(Host().Refusals(finalehost::EntryId::FX_SaveEData), 1u);
   const auto saves = SavesOf();
   ASSERT_EQ(saves.size(), 2u);
-  const bool ot13First = saves[0].tag == Tag("ot13");
+  const bool ot13First = saves[0].tag == FourCharTag("ot13");
   EXPECT_EQ(WordAt(Source("ot13"), 1), ot13First ? 13 : 131);
   EXPECT_EQ(WordAt(Source("ot39"), 3), ot13First ? 40 : 39);
 }
@@ -311,13 +322,13 @@ TEST_F(MappedPreferences, ASaveWritesOnlyTheSourceRecordsThatChanged) {
   PutSource("ot37", 0, {37, 37, 37, 0, 0, 0});
   uint8_t block[14];
   int32_t size = sizeof block;
-  ASSERT_EQ(Load(Tag("pfPL"), 1, block, size), 1);
+  ASSERT_EQ(Load(FourCharTag("pfPL"), 1, block, size), 1);
   block[2] = 40;  // byte 2 is word 3 of 'ot39'
   ResetHostCalls();
-  EXPECT_EQ(Save(Tag("pfPL"), 1, block, 14), 1);
+  EXPECT_EQ(Save(FourCharTag("pfPL"), 1, block, 14), 1);
   const auto saves = SavesOf();
   ASSERT_EQ(saves.size(), 1u);
-  EXPECT_EQ(saves[0].tag, Tag("ot39"));
+  EXPECT_EQ(saves[0].tag, FourCharTag("ot39"));
   EXPECT_EQ(saves[0].size, 12);
   EXPECT_EQ(saves[0].version, kVersion);
   EXPECT_EQ(WordAt(Source("ot39"), 3), 40);
@@ -328,20 +339,21 @@ TEST_F(MappedPreferences, SavesWithOldVersionsGoToTheHostUnmapped) {
   PutSource("ot39", 0, {0, 0, 0, 39, 0, 0});
   uint8_t loaded[14] = {};
   int32_t size = sizeof loaded;
-  EXPECT_EQ(Load(Tag("pfPL"), 1, loaded, size, 0x07000000), 1);  // loads map whatever the version
-  EXPECT_EQ(ReadS16(loaded + 2), 39);
-  EXPECT_TRUE(CallsOf("FX_LoadEData", Tag("pfPL")).empty());
+  EXPECT_EQ(Load(FourCharTag("pfPL"), 1, loaded, size, 0x07000000),
+            1);  // loads map whatever the version
+  EXPECT_EQ(ReadS16(loaded, 2), 39);
+  EXPECT_TRUE(CallsOf("FX_LoadEData", FourCharTag("pfPL")).empty());
 
   const uint8_t block[14] = {};
   ResetHostCalls();
-  Save(Tag("pfPL"), 1, block, 14, 0x07FFFFFF);
-  EXPECT_EQ(SavesOf(Tag("pfPL")).size(), 1u);
-  EXPECT_TRUE(SavesOf(Tag("ot39")).empty());
+  Save(FourCharTag("pfPL"), 1, block, 14, 0x07FFFFFF);
+  EXPECT_EQ(SavesOf(FourCharTag("pfPL")).size(), 1u);
+  EXPECT_TRUE(SavesOf(FourCharTag("ot39")).empty());
 
   ResetHostCalls();
-  EXPECT_EQ(Save(Tag("pfPL"), 1, block, 14, 0x08000000), 1);
-  EXPECT_TRUE(SavesOf(Tag("pfPL")).empty());
-  EXPECT_EQ(SavesOf(Tag("ot39")).size(), 1u);
+  EXPECT_EQ(Save(FourCharTag("pfPL"), 1, block, 14, 0x08000000), 1);
+  EXPECT_TRUE(SavesOf(FourCharTag("pfPL")).empty());
+  EXPECT_EQ(SavesOf(FourCharTag("ot39")).size(), 1u);
 }
 
 // 'pfMS' byte 12 is word 1 of 'ot36', inverted.
@@ -356,43 +368,43 @@ TEST_F(MappedPreferences, InvertedFieldsLoadAndSaveAsTruthValues) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.sourceWord << " / " << c.callersValue);
     ResetHost();
-    PutAllSources(MapOf(Tag("pfMS")), 0);
+    PutAllSources(MapOf(FourCharTag("pfMS")), 0);
     PutSource("ot36", 0, {0, c.sourceWord, 0, 0, 0, 0});
     uint8_t block[104];
     int32_t size = sizeof block;
-    ASSERT_EQ(Load(Tag("pfMS"), 1, block, size), 1);
-    EXPECT_EQ(ReadS16(block + 12), c.loaded);
-    StoreS16(block + 12, c.callersValue);
-    ASSERT_EQ(Save(Tag("pfMS"), 1, block, size), 1);
+    ASSERT_EQ(Load(FourCharTag("pfMS"), 1, block, size), 1);
+    EXPECT_EQ(ReadS16(block, 12), c.loaded);
+    WriteS16(block, 12, c.callersValue);
+    ASSERT_EQ(Save(FourCharTag("pfMS"), 1, block, size), 1);
     EXPECT_EQ(WordAt(Source("ot36"), 1), c.savedWord);
   }
 }
 
 // 'pfSS' byte 28 is the low byte of word 5 of 'ot12'.
 TEST_F(MappedPreferences, LowByteFieldsLoadUnsignedAndSaveWidenedWithSign) {
-  PutAllSources(MapOf(Tag("pfSS")), 0);
+  PutAllSources(MapOf(FourCharTag("pfSS")), 0);
   PutSource("ot12", 0, {0, 0, 0, 0, 0, static_cast<int16_t>(0xFF80)});
   uint8_t block[96];
   int32_t size = sizeof block;
-  ASSERT_EQ(Load(Tag("pfSS"), 1, block, size), 1);
-  EXPECT_EQ(ReadS16(block + 28), 128);
-  StoreS16(block + 28, 255);
-  ASSERT_EQ(Save(Tag("pfSS"), 1, block, size), 1);
+  ASSERT_EQ(Load(FourCharTag("pfSS"), 1, block, size), 1);
+  EXPECT_EQ(ReadS16(block, 28), 128);
+  WriteS16(block, 28, 255);
+  ASSERT_EQ(Save(FourCharTag("pfSS"), 1, block, size), 1);
   EXPECT_EQ(WordAt(Source("ot12"), 5), -1);
 }
 
 // 'pfSS' bytes 16 to 19 are words 0 and 1 of 'otFI' item 12, byte 12 its word 4.
 TEST_F(MappedPreferences, AThirtyTwoBitFieldIsWrittenHighHalfFirstWithItsNeighbour) {
-  PutAllSources(MapOf(Tag("pfSS")), 0);
+  PutAllSources(MapOf(FourCharTag("pfSS")), 0);
   uint8_t block[96];
   int32_t size = sizeof block;
-  ASSERT_EQ(Load(Tag("pfSS"), 1, block, size), 1);
-  StoreS32(block + 16, 0x00120034);
-  StoreS16(block + 12, 77);
+  ASSERT_EQ(Load(FourCharTag("pfSS"), 1, block, size), 1);
+  WriteS32(block, 16, 0x00120034);
+  WriteS16(block, 12, 77);
   ResetHostCalls();
-  ASSERT_EQ(Save(Tag("pfSS"), 1, block, size), 1);
+  ASSERT_EQ(Save(FourCharTag("pfSS"), 1, block, size), 1);
   ASSERT_EQ(SavesOf().size(), 1u);
-  EXPECT_EQ(SavesOf()[0].tag, Tag("otFI"));
+  EXPECT_EQ(SavesOf()[0].tag, FourCharTag("otFI"));
   const RecordBytes source = Source("otFI", 0, 12);
   EXPECT_EQ(WordAt(source, 0), 0x0012);
   EXPECT_EQ(WordAt(source, 1), 0x0034);
@@ -416,20 +428,20 @@ TEST_F(MappedPreferences, EveryFieldOfEveryStructureMapRoundTrips) {
       const auto n = static_cast<int16_t>(i + 1);
       switch (row.conversion) {
         case MAPCONV_LONG_HIGHFIRST:
-          StoreS32(&record[row.offset], 0x01000000 * n + n);
+          WriteS32(record.data(), row.offset, 0x01000000 * n + n);
           expected[{source, row.wordIndex}] = static_cast<int16_t>(0x0100 * n);
           expected[{source, row.wordIndex + 1}] = n;
           break;
         case MAPCONV_NOT:
-          StoreS16(&record[row.offset], 0);
+          WriteS16(record.data(), row.offset, 0);
           expected[{source, row.wordIndex}] = 1;
           break;
         case MAPCONV_LOWBYTE:
-          StoreS16(&record[row.offset], static_cast<int16_t>(0x80 + n));
+          WriteS16(record.data(), row.offset, static_cast<int16_t>(0x80 + n));
           expected[{source, row.wordIndex}] = static_cast<int8_t>(0x80 + n);
           break;
         default:
-          StoreS16(&record[row.offset], static_cast<int16_t>(0x100 + n));
+          WriteS16(record.data(), row.offset, static_cast<int16_t>(0x100 + n));
           expected[{source, row.wordIndex}] = static_cast<int16_t>(0x100 + n);
           break;
       }
@@ -447,8 +459,8 @@ TEST_F(MappedPreferences, EveryFieldOfEveryStructureMapRoundTrips) {
         const int16_t want = named != expected.end() ? named->second : kBackground;
         EXPECT_EQ(WordAt(*saved, word), want)
             << "source " << std::hex << source.first << std::dec << " item "
-            << static_cast<int16_t>(finalehost::KeyWord(source.second, 0)) << " incidence "
-            << finalehost::KeyWord(source.second, 1) << " word " << word;
+            << static_cast<int16_t>(recordkey::Word(source.second, 0)) << " incidence "
+            << recordkey::Word(source.second, 1) << " word " << word;
       }
     }
 

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <fstream>
 #include <optional>
 #include <regex>
@@ -62,12 +61,6 @@ struct Statement {
   std::vector<StatedStructure> structures;
   std::vector<StatedArray> arrays;
 };
-
-uint32_t TagOf(const std::string& code) {
-  char chars[5] = {};
-  std::memcpy(chars, code.data(), 4);
-  return Tag(chars);
-}
 
 StatedItems ItemsOf(const std::string& text) {
   StatedItems items;
@@ -164,7 +157,7 @@ TEST(PreferenceMapTables, TheStatementHoldsNineStructureMapsAndEighteenArrayMaps
 TEST(PreferenceMapTables, EveryStructureMapIsItsStatedTableRowByRow) {
   for (const StatedStructure& stated : Stated().structures) {
     SCOPED_TRACE(stated.tag);
-    const uint32_t tag = TagOf(stated.tag);
+    const uint32_t tag = FourCharTag(stated.tag);
     int32_t size = 0;
     for (const StatedRow& row : stated.rows) size += row.width;
     EXPECT_EQ(size, stated.size) << "the statement's rows tile its record";
@@ -198,14 +191,14 @@ TEST(PreferenceMapTables, EveryStructureMapIsItsStatedTableRowByRow) {
 TEST(PreferenceMapTables, EveryArrayMapIsItsStatedRun) {
   for (const StatedArray& stated : Stated().arrays) {
     SCOPED_TRACE(stated.line);
-    const uint32_t tag = TagOf(stated.tag);
+    const uint32_t tag = FourCharTag(stated.tag);
     for (int16_t item : ItemsInside(stated.items)) {
       SCOPED_TRACE(item);
       uint32_t source = 0;
       int16_t count = 0;
       int16_t first = -1;
       mapPrefTag(tag, item, &source, &count, &first);
-      EXPECT_EQ(source, TagOf(stated.source));
+      EXPECT_EQ(source, FourCharTag(stated.source));
       EXPECT_EQ(count, stated.count);
       EXPECT_EQ(first, stated.firstFromItem ? item - 1 : stated.first);
     }
@@ -238,8 +231,8 @@ class ArrayMaps : public HostTest {
 TEST_F(ArrayMaps, EveryArrayMapLoadsAndSavesItsRunOfSourceRecords) {
   for (const StatedArray& stated : Stated().arrays) {
     SCOPED_TRACE(stated.line);
-    const uint32_t tag = TagOf(stated.tag);
-    const uint32_t source = TagOf(stated.source);
+    const uint32_t tag = FourCharTag(stated.tag);
+    const uint32_t source = FourCharTag(stated.source);
     const int16_t item = ItemsInside(stated.items).back();
     const int16_t first = stated.firstFromItem ? static_cast<int16_t>(item - 1) : stated.first;
     const int32_t size = stated.count * kSourceSize;
@@ -260,14 +253,14 @@ TEST_F(ArrayMaps, EveryArrayMapLoadsAndSavesItsRunOfSourceRecords) {
     EXPECT_EQ(loaded, size);
     for (int16_t k = 0; k < stated.count; ++k) {
       const auto n = static_cast<int16_t>(100 * (k + 2));
-      EXPECT_EQ(ReadS16(&block[static_cast<size_t>(kSourceSize * k)]), n) << "record " << k;
-      EXPECT_EQ(ReadS16(&block[static_cast<size_t>(kSourceSize * k + 10)]), -n) << "record " << k;
+      EXPECT_EQ(ReadS16(block.data(), kSourceSize * k), n) << "record " << k;
+      EXPECT_EQ(ReadS16(block.data(), kSourceSize * k + 10), -n) << "record " << k;
     }
     EXPECT_EQ(block[static_cast<size_t>(size)], 0xEE);
     EXPECT_TRUE(CallsOf("FX_LoadEData", tag).empty());
 
     for (int16_t k = 0; k < stated.count; ++k) {
-      StoreS16(&block[static_cast<size_t>(kSourceSize * k + 2)], static_cast<int16_t>(7000 + k));
+      WriteS16(block.data(), kSourceSize * k + 2, static_cast<int16_t>(7000 + k));
     }
     ASSERT_EQ(FX_SaveEData(tag, key.data(), block.data(), size, kVersion), 1);
     EXPECT_TRUE(CallsOf("FX_SaveEData", tag).empty());

@@ -19,7 +19,7 @@ const auto* const environment = ::testing::AddGlobalTestEnvironment(new TestHost
 
 RecordBytes Words(const std::vector<int16_t>& words) {
   RecordBytes bytes(2 * words.size());
-  for (size_t i = 0; i < words.size(); ++i) StoreS16(&bytes[2 * i], words[i]);
+  for (size_t i = 0; i < words.size(); ++i) WriteS16(bytes.data(), 2 * i, words[i]);
   return bytes;
 }
 
@@ -29,24 +29,7 @@ int16_t WordAt(const RecordBytes& record, int index) {
     ADD_FAILURE() << "no word " << index << " in a record of " << record.size() << " bytes";
     return 0;
   }
-  return ReadS16(&record[at]);
-}
-
-int16_t ReadS16(const uint8_t* at) { return static_cast<int16_t>(at[0] | at[1] << 8); }
-
-int32_t ReadS32(const uint8_t* at) {
-  return static_cast<int32_t>(static_cast<uint16_t>(ReadS16(at)) |
-                              static_cast<uint32_t>(static_cast<uint16_t>(ReadS16(at + 2))) << 16);
-}
-
-void StoreS16(uint8_t* at, int16_t value) {
-  at[0] = static_cast<uint8_t>(value);
-  at[1] = static_cast<uint8_t>(static_cast<uint16_t>(value) >> 8);
-}
-
-void StoreS32(uint8_t* at, int32_t value) {
-  StoreS16(at, static_cast<int16_t>(value));
-  StoreS16(at + 2, static_cast<int16_t>(static_cast<uint32_t>(value) >> 16));
+  return ReadS16(record.data(), at);
 }
 
 }  // namespace hostcalltest

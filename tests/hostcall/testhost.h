@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "boundary/littleendian.h"
+#include "boundary/tags.h"
 #include "host/document/recordstore.h"
 #include "host/host.h"
 #include "tests/support/hostfixture.h"
@@ -21,13 +23,7 @@ using finalehost::RecordKey;
 
 constexpr uint32_t kVersion = 0x0F000200;
 
-// Four characters read from the most significant byte down: Tag("pfPL") is 0x7066504C.
-constexpr uint32_t Tag(const char (&code)[5]) {
-  return static_cast<uint32_t>(static_cast<uint8_t>(code[0])) << 24 |
-         static_cast<uint32_t>(static_cast<uint8_t>(code[1])) << 16 |
-         static_cast<uint32_t>(static_cast<uint8_t>(code[2])) << 8 |
-         static_cast<uint32_t>(static_cast<uint8_t>(code[3]));
-}
+using tags::FourCharTag;
 
 // This program's host lacks FX_DeleteEXENTRY (see testhost.cpp); otherwise it is the fixture of
 // every test against the host.
@@ -38,9 +34,9 @@ RecordBytes Words(const std::vector<int16_t>& words);
 int16_t WordAt(const RecordBytes& record, int index);
 
 // Little-endian fields of a block.
-int16_t ReadS16(const uint8_t* at);
-int32_t ReadS32(const uint8_t* at);
-void StoreS16(uint8_t* at, int16_t value);
-void StoreS32(uint8_t* at, int32_t value);
+using littleendian::ReadS16;
+using littleendian::ReadS32;
+using littleendian::WriteS16;
+using littleendian::WriteS32;
 
 }  // namespace hostcalltest

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "boundary/tags.h"
 #include "host/host.h"
 #include "hostcall/finalepdk.h"
 #include "testhost.h"
@@ -28,38 +29,38 @@ struct Case {
 
 const Case kCases[] = {
     // 'SOMS': 26 bytes from 0x0A000000 on, 24 bytes is 0x09000000 only.
-    {0x534F4D53, 26, 0x0F000200, 0x0F000200},
-    {0x534F4D53, 26, 0x08000000, 0x0A000000},
-    {0x534F4D53, 26, 0x09FFFFFF, 0x0A000000},
-    {0x534F4D53, 26, 0x0A000000, 0x0A000000},
-    {0x534F4D53, 24, 0x0F000200, 0x09000000},
-    {0x534F4D53, 25, 0x08000000, 0x08000000},
+    {tags::kMeasure, 26, 0x0F000200, 0x0F000200},
+    {tags::kMeasure, 26, 0x08000000, 0x0A000000},
+    {tags::kMeasure, 26, 0x09FFFFFF, 0x0A000000},
+    {tags::kMeasure, 26, 0x0A000000, 0x0A000000},
+    {tags::kMeasure, 24, 0x0F000200, 0x09000000},
+    {tags::kMeasure, 25, 0x08000000, 0x08000000},
     // 'SOSS' and 0x4F025353 share their layouts.
-    {0x534F5353, 28, 0x09FFFFFF, 0x0A000000},
-    {0x4F025353, 28, 0x05000000, 0x0A000000},
-    {0x534F5353, 24, 0x05000000, 0x06000000},
-    {0x4F025353, 24, 0x05FFFFFF, 0x06000000},
-    {0x534F5353, 24, 0x0F000200, 0x0F000200},
-    {0x534F5353, 22, 0x0F000200, 0x05000000},
-    {0x4F025353, 22, 0x01000000, 0x05000000},
+    {tags::kStaffSystemSpec, 28, 0x09FFFFFF, 0x0A000000},
+    {tags::kStaffSystemSpecAlt, 28, 0x05000000, 0x0A000000},
+    {tags::kStaffSystemSpec, 24, 0x05000000, 0x06000000},
+    {tags::kStaffSystemSpecAlt, 24, 0x05FFFFFF, 0x06000000},
+    {tags::kStaffSystemSpec, 24, 0x0F000200, 0x0F000200},
+    {tags::kStaffSystemSpec, 22, 0x0F000200, 0x05000000},
+    {tags::kStaffSystemSpecAlt, 22, 0x01000000, 0x05000000},
     // 'SOIS': two old layouts of one version each; the current 114 bytes pass.
-    {0x534F4953, 66, 0x0F000000, 0x05000000},
-    {0x534F4953, 102, 0x01000000, 0x08000000},
-    {0x534F4953, 114, 0x0F000000, 0x0F000000},
+    {tags::kStaff, 66, 0x0F000000, 0x05000000},
+    {tags::kStaff, 102, 0x01000000, 0x08000000},
+    {tags::kStaff, 114, 0x0F000000, 0x0F000000},
     // 'SDGF', 'SOTX', 'otDO': the old layout is lowered; the new one with an old version warns.
-    {0x53444746, 12, 0x08000001, 0x08000000},
-    {0x53444746, 12, 0x08000000, 0x08000000},
-    {0x53444746, 10, 0x08000000, 0x09000000, kGfholdWarning},
-    {0x53444746, 10, 0x09000000, 0x09000000},
-    {0x534F5458, 48, 0x0F000200, 0x08000000},
-    {0x534F5458, 26, 0x08FFFFFF, 0x09000000, kTextBlockWarning},
-    {0x534F5458, 26, 0x0F000200, 0x0F000200},
-    {0x6F74444F, 12, 0x0F000200, 0x08000000},
-    {0x6F74444F, 34, 0x07000000, 0x09000000, kShapeWarning},
-    {0x6F74444F, 34, 0x0F000200, 0x0F000200},
+    {tags::kGraphicsHold, 12, 0x08000001, 0x08000000},
+    {tags::kGraphicsHold, 12, 0x08000000, 0x08000000},
+    {tags::kGraphicsHold, 10, 0x08000000, 0x09000000, kGfholdWarning},
+    {tags::kGraphicsHold, 10, 0x09000000, 0x09000000},
+    {tags::kTextBlock, 48, 0x0F000200, 0x08000000},
+    {tags::kTextBlock, 26, 0x08FFFFFF, 0x09000000, kTextBlockWarning},
+    {tags::kTextBlock, 26, 0x0F000200, 0x0F000200},
+    {tags::kShapeExpression, 12, 0x0F000200, 0x08000000},
+    {tags::kShapeExpression, 34, 0x07000000, 0x09000000, kShapeWarning},
+    {tags::kShapeExpression, 34, 0x0F000200, 0x0F000200},
     // Tags without rows, including 0, keep their version.
     {0, 26, 0x08000000, 0x08000000},
-    {0x45035450, 24, 0x0F000200, 0x0F000200},
+    {tags::kTuplet, 24, 0x0F000200, 0x0F000200},
 };
 
 class VersionTranslation : public HostTest {
@@ -123,8 +124,9 @@ TEST_F(VersionTranslation, CreateAndSteppingTranslate) {
 
 TEST_F(VersionTranslation, SizeQueriesAndDeletesKeepTheCallersVersion) {
   uint8_t key[8] = {1, 0};
-  const uint32_t tags[] = {0x534F4D53, 0x53444746, 0x534F4953, 0x6F74444F};
-  for (uint32_t tag : tags) {
+  const uint32_t recordTypes[] = {tags::kMeasure, tags::kGraphicsHold, tags::kStaff,
+                                  tags::kShapeExpression};
+  for (uint32_t tag : recordTypes) {
     SCOPED_TRACE(tag);
     ResetHost();
     int32_t size = 0;
@@ -140,8 +142,8 @@ TEST_F(VersionTranslation, SizeQueriesAndDeletesKeepTheCallersVersion) {
 TEST_F(VersionTranslation, EveryWrongCallWarnsAgain) {
   uint8_t key[8] = {1, 0};
   uint8_t block[10] = {};
-  FX_SaveEData(0x53444746, key, block, 10, 0x08000000);
-  FX_SaveEData(0x53444746, key, block, 10, 0x08000000);
+  FX_SaveEData(tags::kGraphicsHold, key, block, 10, 0x08000000);
+  FX_SaveEData(tags::kGraphicsHold, key, block, 10, 0x08000000);
   EXPECT_EQ(finalehost::Host::Current().Messages().All().size(), 2u);
 }
 

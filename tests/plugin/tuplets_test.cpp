@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "boundary/tags.h"
 #include "framework/entries/noteentry.h"
 #include "framework/entries/tuplet.h"
-#include "host/document/tags.h"
 #include "plugin/tupletchanger.h"
 #include "plugin/tupletprefs.h"
 #include "tests/support/hostfixture.h"
@@ -97,7 +97,7 @@ TEST(TupletStyles, AFreshTupletReadsZeroEverywhere) {
   EXPECT_EQ(tuplet.GetShapeStyle(), 0);
   EXPECT_EQ(tuplet.GetAppearanceMode(), 0);
   EXPECT_STREQ(tuplet.ClassName(), "FCTuplet");
-  EXPECT_EQ(tuplet.Tag(), 0x45035450u);
+  EXPECT_EQ(tuplet.Tag(), tags::kTuplet);
   EXPECT_EQ(tuplet.DataSizeLoad(), 30);
   EXPECT_NE(tuplet.GetDataBlock(), nullptr) << "the block is on the record from the start";
   tuplet.SetPlacementMode(FCTuplet::PLACEMENTMODE_3);
@@ -349,13 +349,13 @@ TEST_F(TupletRecords, AnEntryFlagOfItsOwnAndTheDefinitionAtRecordZero) {
 
   EDTTuplet2005 stored{};
   stored.setting1 = 33;
-  PutRecord(finalehost::kTagTupletPrefs, finalehost::ItemKey(0), stored);
+  PutRecord(tags::kTupletPrefs, finalehost::ItemKey(0), stored);
   Host().RecordDataCalls(true);
   FCTupletPrefs prefs;
   ASSERT_TRUE(prefs.Load());
   EXPECT_EQ(prefs.Record().setting1, 33);
   ASSERT_EQ(Host().DataRecordCalls().size(), 1u);
-  EXPECT_EQ(Host().DataRecordCalls()[0].tag, 0x70665450u);
+  EXPECT_EQ(Host().DataRecordCalls()[0].tag, tags::kTupletPrefs);
   EXPECT_EQ(Host().DataRecordCalls()[0].key[0], 0);
   EXPECT_EQ(Host().DataRecordCalls()[0].size, 30);
   EXPECT_EQ(Host().DataRecordCalls()[0].version, 0x0F000200u);
@@ -363,10 +363,10 @@ TEST_F(TupletRecords, AnEntryFlagOfItsOwnAndTheDefinitionAtRecordZero) {
   edited.setting1 = 44;
   prefs.SetRecord(edited);
   EXPECT_TRUE(prefs.Save());
-  EXPECT_EQ((*FindRecord(finalehost::kTagTupletPrefs, finalehost::ItemKey(0)))[14], 44);
+  EXPECT_EQ((*FindRecord(tags::kTupletPrefs, finalehost::ItemKey(0)))[14], 44);
 
   FCTupletPrefs missing;
-  Records().Delete(finalehost::kTagTupletPrefs, finalehost::ItemKey(0));
+  Records().Delete(tags::kTupletPrefs, finalehost::ItemKey(0));
   EXPECT_FALSE(missing.Load());
   EXPECT_FALSE(missing.Save()) << "a failed load is never written";
 }
@@ -376,7 +376,7 @@ TEST_F(TupletRecords, AnEntryFlagOfItsOwnAndTheDefinitionAtRecordZero) {
 TEST_F(TupletRecords, ADefinitionRecordShorterThanThirtyBytesDoesNotLoad) {
   for (size_t size : {size_t{1}, size_t{29}}) {
     SCOPED_TRACE(size);
-    PutRecord(finalehost::kTagTupletPrefs, finalehost::ItemKey(0), std::vector<uint8_t>(size, 7));
+    PutRecord(tags::kTupletPrefs, finalehost::ItemKey(0), std::vector<uint8_t>(size, 7));
     FCTupletPrefs prefs;
     EXPECT_FALSE(prefs.Load());
     EXPECT_EQ(prefs.GetDataSize(), 0);

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "boundary/tags.h"
+
 namespace testsupport {
 
 void HostFixture::ResetHost() {
@@ -50,14 +52,12 @@ void HostFixture::MakeScore(int staves, int measures, int32_t measureDuration,
 }
 
 void HostFixture::PutMeasureAndStaffRecords() {
-  constexpr uint32_t kMeasureTag = 0x534F4D53;
-  constexpr uint32_t kStaffTag = 0x534F4953;
   for (int16_t measure = 1; measure <= Document().score.MeasureCount(); ++measure) {
-    PutRecord(kMeasureTag, finalehost::ItemKey(static_cast<uint16_t>(measure)),
+    PutRecord(tags::kMeasure, finalehost::ItemKey(static_cast<uint16_t>(measure)),
               std::vector<uint8_t>(26, 0));
   }
   for (int16_t staff : Document().score.GlobalStaves()) {
-    PutRecord(kStaffTag, finalehost::ItemKey(static_cast<uint16_t>(staff)),
+    PutRecord(tags::kStaff, finalehost::ItemKey(static_cast<uint16_t>(staff)),
               std::vector<uint8_t>(114, 0));
   }
 }

@@ -9,7 +9,7 @@
 #include <ostream>
 #include <string>
 
-#include "host/document/tags.h"
+#include "boundary/tags.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ using finalehost::validate::ChangesBeyondScope;
 Document SmallDocument() {
   Document document;
   document.score.InstrumentList(finalehost::kGlobalInstrumentList) = {1, 2};
-  document.records.Put(finalehost::kTagTupletPrefs, ItemKey(0), RecordBytes(30, 0));
+  document.records.Put(tags::kTupletPrefs, ItemKey(0), RecordBytes(30, 0));
   document.score.AddMeasure(4096);
   document.score.AddMeasure(4096);
   for (int16_t staff = 1; staff <= 2; ++staff) {
@@ -34,8 +34,7 @@ Document SmallDocument() {
         const EXENTRY entry = finalehost::SingleNoteEntry(document.score.TakeEntryNumber(),
                                                           1024 * i, 1024, kEntryTuplet);
         document.score.Layer(staff, measure, 0).push_back(entry);
-        document.records.Put(finalehost::kTagTuplet, EntryKey(entry.entryNumber),
-                             RecordBytes(30, 1));
+        document.records.Put(tags::kTuplet, EntryKey(entry.entryNumber), RecordBytes(30, 1));
       }
     }
   }
@@ -53,7 +52,7 @@ EREGION Selection() {
 }
 
 void ChangeTuplet(Document& document, uint32_t entry) {
-  document.records.Put(finalehost::kTagTuplet, EntryKey(entry), RecordBytes(30, 2));
+  document.records.Put(tags::kTuplet, EntryKey(entry), RecordBytes(30, 2));
 }
 
 struct ScopeCase {
@@ -67,10 +66,8 @@ const ScopeCase kCases[] = {
     {"a tuplet inside", [](Document& d) { ChangeTuplet(d, 2); }, false, ""},
     {"the last tuplet inside", [](Document& d) { ChangeTuplet(d, 3); }, false, ""},
     {"the definition",
-     [](Document& d) {
-       d.records.Put(finalehost::kTagTupletPrefs, ItemKey(0), RecordBytes(30, 7));
-     },
-     false, ""},
+     [](Document& d) { d.records.Put(tags::kTupletPrefs, ItemKey(0), RecordBytes(30, 7)); }, false,
+     ""},
     {"a tuplet before the start position", [](Document& d) { ChangeTuplet(d, 1); }, false,
      "the tuplet record of entry 1 (incidence 0) changed outside the selection"},
     {"a tuplet after the end position", [](Document& d) { ChangeTuplet(d, 4); }, false,
@@ -80,29 +77,25 @@ const ScopeCase kCases[] = {
     {"a tuplet on the other staff", [](Document& d) { ChangeTuplet(d, 10); }, false,
      "entry 10 (incidence 0) changed outside the selection"},
     {"a tuplet added to an entry outside",
-     [](Document& d) { d.records.Put(finalehost::kTagTuplet, EntryKey(7, 1), RecordBytes(30, 0)); },
-     false, "entry 7 (incidence 1) added outside the selection"},
+     [](Document& d) { d.records.Put(tags::kTuplet, EntryKey(7, 1), RecordBytes(30, 0)); }, false,
+     "entry 7 (incidence 1) added outside the selection"},
     {"a tuplet of an entry that does not exist",
-     [](Document& d) { d.records.Put(finalehost::kTagTuplet, EntryKey(99), RecordBytes(30, 0)); },
-     false, "entry 99 (incidence 0) added outside the selection"},
+     [](Document& d) { d.records.Put(tags::kTuplet, EntryKey(99), RecordBytes(30, 0)); }, false,
+     "entry 99 (incidence 0) added outside the selection"},
     {"any tuplet with a null selection", [](Document& d) { ChangeTuplet(d, 2); }, true,
      "entry 2 (incidence 0) changed outside the selection"},
     {"the definition removed",
-     [](Document& d) { d.records.Delete(finalehost::kTagTupletPrefs, ItemKey(0)); }, false,
+     [](Document& d) { d.records.Delete(tags::kTupletPrefs, ItemKey(0)); }, false,
      "the Default Tuplet Definition removed"},
     {"an articulation of an entry inside",
-     [](Document& d) {
-       d.records.Put(finalehost::kTagArticulation, EntryKey(2), RecordBytes(10, 0));
-     },
+     [](Document& d) { d.records.Put(tags::kArticulation, EntryKey(2), RecordBytes(10, 0)); },
      false, "'edIM' record of entry 2 (incidence 0) added: a tuplet command may change only"},
     {"a record of another kind",
-     [](Document& d) { d.records.Put(0x4D494E49, ItemKey(3), RecordBytes{1}); }, false,
-     "'MINI' record of item 3 (incidence 0) added"},
+     [](Document& d) { d.records.Put(tags::FourCharTag("MINI"), ItemKey(3), RecordBytes{1}); },
+     false, "'MINI' record of item 3 (incidence 0) added"},
     {"another preference record",
-     [](Document& d) {
-       d.records.Put(finalehost::kTagTupletPrefs, ItemKey(1), RecordBytes(30, 0));
-     },
-     false, "'pfTP' record 1 added"},
+     [](Document& d) { d.records.Put(tags::kTupletPrefs, ItemKey(1), RecordBytes(30, 0)); }, false,
+     "'pfTP' record 1 added"},
     {"the music of a cell inside", [](Document& d) { d.score.Layer(1, 1, 0)[1].duration = 512; },
      false, "the music of staff 1 in measure 1 changed"},
     {"a measure added", [](Document& d) { d.score.AddMeasure(4096); }, false,

@@ -1,10 +1,13 @@
 // Articulation definitions: symbol fonts through the host's font table, the automatic
 // placement side, and which differences make two definitions different.
+#include "framework/data/articulationdef.h"
+
 #include <cstring>
 #include <memory>
 #include <vector>
 
-#include "framework/data/articulationdef.h"
+#include "boundary/littleendian.h"
+#include "boundary/tags.h"
 #include "framework/data/fontinfo.h"
 #include "tests/support/hostfixture.h"
 
@@ -12,15 +15,9 @@ namespace {
 
 using finalehost::ItemKey;
 
-constexpr uint32_t kDefinitionTag = 0x4F044958;
 constexpr int kSize = 48;
 
 using Bytes = std::vector<uint8_t>;
-
-void SetWord(Bytes& bytes, int offset, uint16_t value) {
-  bytes[static_cast<size_t>(offset)] = static_cast<uint8_t>(value);
-  bytes[static_cast<size_t>(offset) + 1] = static_cast<uint8_t>(value >> 8);
-}
 
 // A definition that sets every field: main symbol 'a' in font 1 (Maestro) at 24 points,
 // flipped symbol 'b' in font 2 (Arial), automatic placement on side code 1, every switch off,
@@ -32,12 +29,12 @@ Bytes BaseDefinition() {
   bytes[1] = 0x01;  // bold
   bytes[2] = 1;
   bytes[3] = 24;
-  SetWord(bytes, 10, 0x0008 | 1);
+  littleendian::WriteU16(bytes.data(), 10, 0x0008 | 1);
   bytes[12] = 'b';
   bytes[13] = 0x00;
   bytes[14] = 2;
   bytes[15] = 12;
-  SetWord(bytes, 22, 0);
+  littleendian::WriteU16(bytes.data(), 22, 0);
   return bytes;
 }
 
@@ -45,7 +42,7 @@ class ArticulationDefTest : public testsupport::HostFixture {
  protected:
   // A definition loaded from the bytes as definition `number`.
   std::unique_ptr<FCArticulationDef> Load(const Bytes& bytes, uint16_t number) {
-    PutRecord(kDefinitionTag, ItemKey(number), bytes);
+    PutRecord(tags::kArticulationDef, ItemKey(number), bytes);
     auto definition = std::make_unique<FCArticulationDef>();
     EXPECT_TRUE(definition->Load(number));
     return definition;
@@ -56,9 +53,10 @@ TEST_F(ArticulationDefTest, AutoPosSideByTheSideCodeOnlyWhenAutomaticPlacementIs
   const int sides[] = {2, 3, 5, 4, 1, 0, 0, 0};
   for (uint16_t code = 0; code < 8; ++code) {
     Bytes bytes(kSize);
-    SetWord(bytes, 10, static_cast<uint16_t>(0xFFF8 | code));  // every other bit set, bit 3 too
+    littleendian::WriteU16(bytes.data(), 10,
+                           static_cast<uint16_t>(0xFFF8 | code));  // every other bit set, bit 3 too
     EXPECT_EQ(Load(bytes, 1)->GetAutoPosSide(), sides[code]) << code;
-    SetWord(bytes, 10, static_cast<uint16_t>(0xFFF0 & ~0x0008) | code);
+    littleendian::WriteU16(bytes.data(), 10, static_cast<uint16_t>(0xFFF0 & ~0x0008) | code);
     EXPECT_EQ(Load(bytes, 1)->GetAutoPosSide(), 0) << code;
   }
 }
@@ -74,7 +72,7 @@ TEST_F(ArticulationDefTest, MainSymbolFontComesFromTheHostUnlessTheSymbolIsAShap
   EXPECT_TRUE(definition->IsMainSymbolFont(&maestro));
   EXPECT_FALSE(definition->IsMainSymbolFont(&lower));
 
-  SetWord(bytes, 22, 0x0002);
+  littleendian::WriteU16(bytes.data(), 22, 0x0002);
   auto shape = Load(bytes, 2);
   const int asked = Host().CallCount("FX_FontNumToName");
   std::memset(name, 'x', sizeof name);
@@ -129,29 +127,39 @@ TEST_F(ArticulationDefTest, IsIdenticalToComparesWhatMattersOnly) {
     bool identical;
   };
   auto none = [](Bytes&) {};
-  auto shapes = [](Bytes& b) { SetWord(b, 22, 0x0002 | 0x0004); };
-  auto manual = [](Bytes& b) { SetWord(b, 10, 5); };  // automatic placement off, side code 5
+  auto shapes = [](Bytes& b) { littleendian::WriteU16(b.data(), 22, 0x0002 | 0x0004); };
+  auto manual = [](Bytes& b) {
+    littleendian::WriteU16(b.data(), 10, 5);
+  };  // automatic placement off, side code 5
   const Case cases[] = {
       {"nothing", none, none, true},
       {"main character", none, [](Bytes& b) { b[0] = 'z'; }, false},
       {"main character of shapes", shapes, [](Bytes& b) { b[0] = 'z'; }, true},
       {"flipped character", none, [](Bytes& b) { b[12] = 'z'; }, false},
       {"flipped character of shapes", shapes, [](Bytes& b) { b[12] = 'z'; }, true},
-      {"main symbol turned into a shape", none, [](Bytes& b) { SetWord(b, 22, 0x0002); }, false},
+      {"main symbol turned into a shape", none,
+       [](Bytes& b) { littleendian::WriteU16(b.data(), 22, 0x0002); }, false},
       {"main font", none, [](Bytes& b) { b[2] = 2; }, false},
       {"main size", none, [](Bytes& b) { b[3] = 25; }, false},
       {"main effect bit 0", none, [](Bytes& b) { b[1] = 0x00; }, false},
       {"main effect bit 3 (not compared)", none, [](Bytes& b) { b[1] = 0x09; }, true},
       {"flipped font", none, [](Bytes& b) { b[14] = 3; }, true},
-      {"flipped size and effects", none, [](Bytes& b) { b[15] = 99; b[13] = 0x07; }, true},
-      {"automatic placement off", none, [](Bytes& b) { SetWord(b, 10, 1); }, false},
-      {"side code 1 to 6", none, [](Bytes& b) { SetWord(b, 10, 0x0008 | 6); }, false},
-      {"side code without automatic placement", manual, [](Bytes& b) { SetWord(b, 10, 2); },
+      {"flipped size and effects", none,
+       [](Bytes& b) {
+         b[15] = 99;
+         b[13] = 0x07;
+       },
        true},
-      {"unused bytes", none,
-       [](Bytes& b) { b[4] = b[8] = b[24] = b[26] = b[32] = b[34] = 0; }, true},
+      {"automatic placement off", none, [](Bytes& b) { littleendian::WriteU16(b.data(), 10, 1); },
+       false},
+      {"side code 1 to 6", none, [](Bytes& b) { littleendian::WriteU16(b.data(), 10, 0x0008 | 6); },
+       false},
+      {"side code without automatic placement", manual,
+       [](Bytes& b) { littleendian::WriteU16(b.data(), 10, 2); }, true},
+      {"unused bytes", none, [](Bytes& b) { b[4] = b[8] = b[24] = b[26] = b[32] = b[34] = 0; },
+       true},
       {"position bits 10, 11 and 15 (not compared)", none,
-       [](Bytes& b) { SetWord(b, 10, 0x8C00 | 0x0008 | 1); }, true},
+       [](Bytes& b) { littleendian::WriteU16(b.data(), 10, 0x8C00 | 0x0008 | 1); }, true},
   };
   for (const Case& c : cases) {
     Bytes first = BaseDefinition();
@@ -172,12 +180,12 @@ TEST_F(ArticulationDefTest, EachComparedSwitchAndValueMakesADifference) {
   auto reference = Load(base, 1);
   for (int bit : {4, 5, 6, 7, 8, 9, 12, 13, 14}) {
     Bytes changed = base;
-    SetWord(changed, 10, static_cast<uint16_t>(0x0008 | 1 | (1 << bit)));
+    littleendian::WriteU16(changed.data(), 10, static_cast<uint16_t>(0x0008 | 1 | (1 << bit)));
     EXPECT_FALSE(reference->IsIdenticalTo(Load(changed, 2).get())) << "position bit " << bit;
   }
   for (int bit : {0, 3, 4, 5, 6}) {
     Bytes changed = base;
-    SetWord(changed, 22, static_cast<uint16_t>(1 << bit));
+    littleendian::WriteU16(changed.data(), 22, static_cast<uint16_t>(1 << bit));
     EXPECT_FALSE(reference->IsIdenticalTo(Load(changed, 2).get())) << "definition bit " << bit;
   }
   for (int offset : {16, 18, 20, 28, 30, 36, 38, 40, 42, 44, 46}) {

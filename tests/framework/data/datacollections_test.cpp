@@ -1,9 +1,11 @@
 // The data collections against the substitute host's record store: what each load finds, which
 // records the host is asked for, and what saving an item's incidences leaves in the document.
+#include "framework/data/datacollections.h"
+
 #include <cstring>
 #include <vector>
 
-#include "framework/data/datacollections.h"
+#include "boundary/tags.h"
 #include "framework/data/iteratorhandler.h"
 #include "framework/data/smallrecords.h"
 #include "framework/regions/musicregion.h"
@@ -17,11 +19,6 @@ using datatests::WalklessRecord;
 using finalehost::ItemKey;
 using finalehost::ItemPairKey;
 using finalehost::RecordKey;
-
-constexpr uint32_t kStaffList = 0x6F744443;       // the default kind of staff list
-constexpr uint32_t kOtherStaffList = 0x6F746463;  // another kind, under its own tag
-constexpr uint32_t kMeasureTag = 0x534F4D53;
-constexpr uint32_t kPairTag = 0x64744D45;  // kept by two item numbers and an incidence
 
 std::vector<uint8_t> Word(uint16_t value) {
   return {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
@@ -46,7 +43,9 @@ class ByStaff : public FCIteratorHandler {
 // Records kept under two item numbers.
 class PairRecords : public __FCCollectionNoInciDetail {
  public:
-  __FCBaseData* CreateElement() override { return new WalklessRecord<__FCNoInciDetail>(kPairTag); }
+  __FCBaseData* CreateElement() override {
+    return new WalklessRecord<__FCNoInciDetail>(tags::kMidiExpression);
+  }
 };
 
 class DataCollectionTest : public testsupport::HostFixture {
@@ -87,9 +86,9 @@ TEST_F(DataCollectionTest, ClassNames) {
 }
 
 TEST_F(DataCollectionTest, LoadAllWalksTheFamilyAndFindsNothingForIncidenceRecords) {
-  PutList(kStaffList, 1, {3, 4});
-  PutRecord(kMeasureTag, ItemKey(1), std::vector<uint8_t>(26, 1));
-  PutRecord(kMeasureTag, ItemKey(2), std::vector<uint8_t>(26, 2));
+  PutList(tags::kStaffListMode1, 1, {3, 4});
+  PutRecord(tags::kMeasure, ItemKey(1), std::vector<uint8_t>(26, 1));
+  PutRecord(tags::kMeasure, ItemKey(2), std::vector<uint8_t>(26, 2));
   FCStaffListElements lists;
   lists.LoadAll();
   EXPECT_EQ(lists.GetCount(), 0);
@@ -102,16 +101,16 @@ TEST_F(DataCollectionTest, LoadAllWalksTheFamilyAndFindsNothingForIncidenceRecor
 }
 
 TEST_F(DataCollectionTest, LoadAllForItemTakesTheIncidencesOfTheCustomTagsList) {
-  PutList(kOtherStaffList, 4, {7, 5, 9});
-  PutList(kOtherStaffList, 5, {1});
-  PutList(kStaffList, 4, {2});
+  PutList(tags::kStaffListMode2, 4, {7, 5, 9});
+  PutList(tags::kStaffListMode2, 5, {1});
+  PutList(tags::kStaffListMode1, 4, {2});
   FCStaffListElements list;
-  list.SetCustomTag(kOtherStaffList);
+  list.SetCustomTag(tags::kStaffListMode2);
   list.LoadAllForItem(4);
   EXPECT_EQ(Staves(list), (std::vector<uint16_t>{7, 5, 9}));
   for (int i = 0; i < list.GetCount(); ++i) {
     EXPECT_EQ(KeyOf(*list.GetItemAt(i)), ItemKey(4, static_cast<int16_t>(i)));
-    EXPECT_EQ(list.GetItemAt(i)->GetCustomTag(), kOtherStaffList);
+    EXPECT_EQ(list.GetItemAt(i)->GetCustomTag(), tags::kStaffListMode2);
   }
 
   list.LoadAllForItem(6);  // no such list: the old elements go
@@ -119,59 +118,59 @@ TEST_F(DataCollectionTest, LoadAllForItemTakesTheIncidencesOfTheCustomTagsList) 
 }
 
 TEST_F(DataCollectionTest, DeleteDataForItemDeletesFromTheHighestIncidenceDown) {
-  PutList(kStaffList, 2, {1, 2, 3});
-  PutList(kStaffList, 3, {4});
+  PutList(tags::kStaffListMode1, 2, {1, 2, 3});
+  PutList(tags::kStaffListMode1, 3, {4});
   FCStaffListElements list;
   list.LoadAllForItem(3);
   Host().RecordDataCalls(true);
   EXPECT_TRUE(list.DeleteDataForItem(2));
   EXPECT_EQ(KeysOfCalls("FX_DeleteEData"),
             (std::vector<RecordKey>{ItemKey(2, 2), ItemKey(2, 1), ItemKey(2, 0)}));
-  EXPECT_TRUE(DocumentList(kStaffList, 2).empty());
-  EXPECT_EQ(DocumentList(kStaffList, 3), (std::vector<uint16_t>{4}));
+  EXPECT_TRUE(DocumentList(tags::kStaffListMode1, 2).empty());
+  EXPECT_EQ(DocumentList(tags::kStaffListMode1, 3), (std::vector<uint16_t>{4}));
   EXPECT_EQ(Staves(list), (std::vector<uint16_t>{4}));  // the collection is not touched
 }
 
 TEST_F(DataCollectionTest, SaveAllForItemOfAnEmptyCollectionDeletesTheList) {
-  PutList(kStaffList, 2, {1, 2, 3});
+  PutList(tags::kStaffListMode1, 2, {1, 2, 3});
   FCStaffListElements list;
   EXPECT_TRUE(list.SaveAllForItem(2));
-  EXPECT_TRUE(DocumentList(kStaffList, 2).empty());
+  EXPECT_TRUE(DocumentList(tags::kStaffListMode1, 2).empty());
 }
 
 TEST_F(DataCollectionTest, SaveAllForItemWritesTheElementsInCollectionOrder) {
-  PutList(kOtherStaffList, 2, {30, 10, 20});
-  PutList(kOtherStaffList, 8, {99, 98, 97, 96});
+  PutList(tags::kStaffListMode2, 2, {30, 10, 20});
+  PutList(tags::kStaffListMode2, 8, {99, 98, 97, 96});
   FCStaffListElements list;
-  list.SetCustomTag(kOtherStaffList);
+  list.SetCustomTag(tags::kStaffListMode2);
   list.LoadAllForItem(2);
   ByStaff byStaff;
   list.Sort(&byStaff);
 
   ASSERT_TRUE(list.SaveAllForItem(8));  // the sorted list replaces the longer one
-  EXPECT_EQ(DocumentList(kOtherStaffList, 8), (std::vector<uint16_t>{10, 20, 30}));
-  EXPECT_EQ(DocumentList(kOtherStaffList, 2), (std::vector<uint16_t>{30, 10, 20}));
+  EXPECT_EQ(DocumentList(tags::kStaffListMode2, 8), (std::vector<uint16_t>{10, 20, 30}));
+  EXPECT_EQ(DocumentList(tags::kStaffListMode2, 2), (std::vector<uint16_t>{30, 10, 20}));
   for (int i = 0; i < list.GetCount(); ++i) {
     EXPECT_EQ(KeyOf(*list.GetItemAt(i)), ItemKey(8, static_cast<int16_t>(i)));
   }
-  EXPECT_TRUE(DocumentList(kStaffList, 8).empty());
+  EXPECT_TRUE(DocumentList(tags::kStaffListMode1, 8).empty());
 }
 
 // The elements are written under the collection's tag, whatever tag they carried before.
 TEST_F(DataCollectionTest, SaveAllForItemGivesEveryElementTheCollectionsTag) {
-  PutList(kOtherStaffList, 3, {5, 6, 7});
+  PutList(tags::kStaffListMode2, 3, {5, 6, 7});
   FCStaffListElements list;
-  list.SetCustomTag(kOtherStaffList);
+  list.SetCustomTag(tags::kStaffListMode2);
   for (uint16_t staff : {11, 12}) {
     auto* element = new FCStaffListElement;  // no tag of its own: it would name the default list
     element->SetStaff(staff);
     list.Add(element);
   }
   ASSERT_TRUE(list.SaveAllForItem(3));
-  EXPECT_EQ(DocumentList(kOtherStaffList, 3), (std::vector<uint16_t>{11, 12}));
-  EXPECT_TRUE(DocumentList(kStaffList, 3).empty());
+  EXPECT_EQ(DocumentList(tags::kStaffListMode2, 3), (std::vector<uint16_t>{11, 12}));
+  EXPECT_TRUE(DocumentList(tags::kStaffListMode1, 3).empty());
   for (int i = 0; i < list.GetCount(); ++i) {
-    EXPECT_EQ(list.GetItemAt(i)->GetCustomTag(), kOtherStaffList);
+    EXPECT_EQ(list.GetItemAt(i)->GetCustomTag(), tags::kStaffListMode2);
   }
 }
 
@@ -183,12 +182,13 @@ TEST_F(DataCollectionTest, SaveAllForItemStopsAtTheFirstElementTheHostRefuses) {
   list.Add(new FCStaffListElement);
   list.GetItemAt(2)->SetStaff(6);
   EXPECT_FALSE(list.SaveAllForItem(1));
-  EXPECT_EQ(DocumentList(kStaffList, 1), (std::vector<uint16_t>{4}));
+  EXPECT_EQ(DocumentList(tags::kStaffListMode1, 1), (std::vector<uint16_t>{4}));
 }
 
 TEST_F(DataCollectionTest, LoadRegionSkipsAMissingMeasure) {
   for (uint16_t measure : {2, 3, 4, 6, 7}) {
-    PutRecord(kMeasureTag, ItemKey(measure), std::vector<uint8_t>(26, static_cast<uint8_t>(measure)));
+    PutRecord(tags::kMeasure, ItemKey(measure),
+              std::vector<uint8_t>(26, static_cast<uint8_t>(measure)));
   }
   EREGION record{};
   record.startMeasure = 3;
@@ -211,7 +211,8 @@ TEST_F(DataCollectionTest, LoadRegionSkipsAMissingMeasure) {
 
 TEST_F(DataCollectionTest, NoInciDetailLoadRunsFromTheSecondNumberToTheFirstGap) {
   for (uint16_t second : {1, 2, 3, 5}) {
-    PutRecord(kPairTag, ItemPairKey(7, second), std::vector<uint8_t>(8, static_cast<uint8_t>(second)));
+    PutRecord(tags::kMidiExpression, ItemPairKey(7, second),
+              std::vector<uint8_t>(8, static_cast<uint8_t>(second)));
   }
   PairRecords pairs;
   Host().RecordDataCalls(true);

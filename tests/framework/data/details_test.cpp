@@ -1,13 +1,14 @@
 // The entry, note-ID and cell detail families against the substitute host: which keys they
 // load and create under, where a walk stops, and the entry flags they keep.
+#include "framework/data/details.h"
+
 #include <cstring>
 #include <vector>
 
+#include "boundary/tags.h"
 #include "framework/data/cell.h"
-#include "framework/data/details.h"
 #include "framework/data/fixedrecord.h"
 #include "framework/entries/noteentry.h"
-#include "host/document/tags.h"
 #include "tests/framework/looseentry.h"
 #include "tests/support/hostfixture.h"
 
@@ -21,7 +22,6 @@ using finalehost::RecordKey;
 constexpr int32_t kBlockSize = 6;
 // A record version other than the framework's, to tell which of the two a call passes.
 constexpr uint32_t kRecordVersion = 0x0E000000;
-constexpr uint32_t kCellTag = 0x64744D45;  // kept by staff, measure and incidence
 
 // A six-byte record whose first word is a note ID (for the note-ID family) or plain data.
 template <typename Self, typename Family>
@@ -38,13 +38,13 @@ class SixBytes : public __FCFixedSizeRecord<Self, Family, kBlockSize> {
 
 class EntryRecord : public SixBytes<EntryRecord, __FCEntryDetail> {
  public:
-  uint32_t Tag() override { return finalehost::kTagArticulation; }
+  uint32_t Tag() override { return tags::kArticulation; }
   __FCBaseData* CreateObject() override { return new EntryRecord; }
 };
 
 class NoteRecord : public SixBytes<NoteRecord, __FCEntryDetailNoteID> {
  public:
-  uint32_t Tag() override { return finalehost::kTagArticulation; }
+  uint32_t Tag() override { return tags::kArticulation; }
   __FCBaseData* CreateObject() override { return new NoteRecord; }
   void _SetNoteID(int16_t noteID) override { Fill(noteID); }
   bool _MatchesNoteID(void* block, int16_t noteID) override {
@@ -57,7 +57,7 @@ class NoteRecord : public SixBytes<NoteRecord, __FCEntryDetailNoteID> {
 
 class CellRecord : public SixBytes<CellRecord, __FCCellDetail> {
  public:
-  uint32_t Tag() override { return kCellTag; }
+  uint32_t Tag() override { return tags::kMidiExpression; }
   __FCBaseData* CreateObject() override { return new CellRecord; }
 };
 
@@ -67,20 +67,14 @@ std::vector<uint8_t> Block(int16_t first) {
   return bytes;
 }
 
-RecordKey KeyOf(__FCBaseData& record) {
-  RecordKey key;
-  std::memcpy(key.data(), record.GetDataKey(), key.size());
-  return key;
-}
-
 class DetailTest : public testsupport::HostFixture {
  protected:
   void SetUp() override {
     HostFixture::SetUp();
     for (int16_t incidence = 0; incidence < 3; ++incidence) {
-      PutRecord(finalehost::kTagArticulation, EntryKey(7, incidence), Block(incidence));
+      PutRecord(tags::kArticulation, EntryKey(7, incidence), Block(incidence));
     }
-    PutRecord(finalehost::kTagArticulation, EntryKey(8, 0), Block(80));
+    PutRecord(tags::kArticulation, EntryKey(8, 0), Block(80));
   }
 
   // The keys of the calls to one host entry, in order.
@@ -108,7 +102,7 @@ TEST_F(DetailTest, WalkVisitsTheIncidencesOfOneEntryAndStaysOnTheLast) {
   EXPECT_EQ(seen, (std::vector<int16_t>{0, 1, 2}));
   EXPECT_EQ(KeysOf("FX_LoadEData"), (std::vector<RecordKey>{EntryKey(7, 0), EntryKey(7, 1),
                                                             EntryKey(7, 2), EntryKey(7, 3)}));
-  EXPECT_EQ(KeyOf(record), EntryKey(7, 2));
+  EXPECT_EQ(record.GetDataKey(), EntryKey(7, 2));
   EXPECT_EQ(record.GetDataSize(), 0);
 }
 
@@ -120,7 +114,7 @@ TEST_F(DetailTest, LoadNextAfterAFailedLoadFirstTriesIncidenceOne) {
   EXPECT_FALSE(record.LoadFirst());
   EXPECT_FALSE(record.LoadNext());
   EXPECT_EQ(KeysOf("FX_LoadEData"), (std::vector<RecordKey>{EntryKey(9, 0), EntryKey(9, 1)}));
-  EXPECT_EQ(KeyOf(record), EntryKey(9, 0));
+  EXPECT_EQ(record.GetDataKey(), EntryKey(9, 0));
 }
 
 TEST_F(DetailTest, EntryWithoutARecordLoadsUnderEntryNumberZero) {
@@ -162,13 +156,13 @@ TEST_F(DetailTest, WithoutAConnectedEntryNothingReachesTheHost) {
   std::unique_ptr<__FCBaseData> clone(record.CreateClone());
   auto* copy = static_cast<EntryRecord*>(clone.get());
   EXPECT_EQ(copy->GetConnectedEntry(), nullptr);
-  EXPECT_EQ(KeyOf(*copy), EntryKey(7, 0));
+  EXPECT_EQ(copy->GetDataKey(), EntryKey(7, 0));
 
   Host().RecordDataCalls(true);
   EXPECT_FALSE(copy->LoadFirst());
   EXPECT_FALSE(copy->SaveNew());
   EXPECT_EQ(Calls(), 0u);
-  EXPECT_EQ(Records().CountOfTag(finalehost::kTagArticulation), 4u);
+  EXPECT_EQ(Records().CountOfTag(tags::kArticulation), 4u);
 }
 
 TEST_F(DetailTest, SaveNewAppendsUnderTheKeysEntryAndFlagsTheConnectedEntry) {
@@ -182,9 +176,9 @@ TEST_F(DetailTest, SaveNewAppendsUnderTheKeysEntryAndFlagsTheConnectedEntry) {
   ASSERT_TRUE(record.SaveNew());
   EXPECT_EQ(LastCall().entry, "FX_CreateEData");
   EXPECT_EQ(LastCall().version, FINALE_FRAMEWORK_VERSION);
-  EXPECT_EQ(KeyOf(record), EntryKey(7, 3));
-  ASSERT_NE(FindRecord(finalehost::kTagArticulation, EntryKey(7, 3)), nullptr);
-  EXPECT_EQ(*FindRecord(finalehost::kTagArticulation, EntryKey(7, 3)), Block(1));
+  EXPECT_EQ(record.GetDataKey(), EntryKey(7, 3));
+  ASSERT_NE(FindRecord(tags::kArticulation, EntryKey(7, 3)), nullptr);
+  EXPECT_EQ(*FindRecord(tags::kArticulation, EntryKey(7, 3)), Block(1));
   // The flag goes to the connected entry, whose number the key does not carry.
   EXPECT_EQ(uint32_t{other.record.flags}, 0x00000001u | kEntryNoteDetail);
   // Loading and saving as never touch it.
@@ -227,7 +221,7 @@ TEST_F(DetailTest, HasAnyModLooksAtIncidenceZeroWithoutTouchingTheObject) {
   EXPECT_FALSE(record._HasAnyMod(without.entry.GetItemAt(0)));
   EXPECT_EQ(KeysOf("FX_LoadEData"), (std::vector<RecordKey>{EntryKey(7, 0), EntryKey(9, 0)}));
   EXPECT_EQ(LastCall().version, FINALE_FRAMEWORK_VERSION);
-  EXPECT_EQ(KeyOf(record), EntryKey(8, 0));
+  EXPECT_EQ(record.GetDataKey(), EntryKey(8, 0));
   EXPECT_EQ(record.First(), 80);
   EXPECT_EQ(record.GetDataSize(), kBlockSize);
 }
@@ -239,7 +233,7 @@ TEST_F(DetailTest, ScanFindsTheLowestIncidenceWithTheNotesID) {
   EXPECT_EQ(record._ScanForNoteID(owner.entry.GetItemAt(0)), 2);
   EXPECT_EQ(record._ScanForNoteID(owner.entry.GetItemAt(1)), -1);
   EXPECT_EQ(record._ScanForNoteID(owner.entry.GetItemAt(2)), 1);
-  EXPECT_EQ(KeyOf(record), RecordKey{});
+  EXPECT_EQ(record.GetDataKey(), RecordKey{});
 }
 
 TEST_F(DetailTest, SaveAtReplacesTheNotesRecordOrCreatesOne) {
@@ -248,14 +242,14 @@ TEST_F(DetailTest, SaveAtReplacesTheNotesRecordOrCreatesOne) {
   record.Fill(0);
 
   ASSERT_TRUE(record.SaveAt(owner.entry.GetItemAt(0)));
-  EXPECT_EQ(KeyOf(record), EntryKey(7, 1));
-  EXPECT_EQ(Records().CountOfTag(finalehost::kTagArticulation), 4u);
+  EXPECT_EQ(record.GetDataKey(), EntryKey(7, 1));
+  EXPECT_EQ(Records().CountOfTag(tags::kArticulation), 4u);
   EXPECT_EQ(uint32_t{owner.record.flags} & kEntryNoteDetail, kEntryNoteDetail);
 
   owner.record.flags = kEntryNote;
   ASSERT_TRUE(record.SaveAt(owner.entry.GetItemAt(1)));
-  EXPECT_EQ(KeyOf(record), EntryKey(7, 3));
-  EXPECT_EQ(*FindRecord(finalehost::kTagArticulation, EntryKey(7, 3)), Block(5));
+  EXPECT_EQ(record.GetDataKey(), EntryKey(7, 3));
+  EXPECT_EQ(*FindRecord(tags::kArticulation, EntryKey(7, 3)), Block(5));
   EXPECT_EQ(uint32_t{owner.record.flags} & kEntryNoteDetail, kEntryNoteDetail);
 }
 
@@ -267,7 +261,7 @@ TEST_F(DetailTest, EraseAtClearsTheFlagOnlyWithTheLastRecord) {
   ASSERT_TRUE(record.SaveAt(owner.entry.GetItemAt(1)));  // entry 8 now has two records
 
   ASSERT_TRUE(record.EraseAt(owner.entry.GetItemAt(0)));
-  EXPECT_EQ(KeyOf(record), EntryKey(8, -1));
+  EXPECT_EQ(record.GetDataKey(), EntryKey(8, -1));
   EXPECT_EQ(uint32_t{owner.record.flags} & kEntryNoteDetail, kEntryNoteDetail);
 
   ASSERT_TRUE(record.EraseAt(owner.entry.GetItemAt(1)));
@@ -278,9 +272,9 @@ TEST_F(DetailTest, EraseAtClearsTheFlagOnlyWithTheLastRecord) {
 }
 
 TEST_F(DetailTest, CellDetailWalksOneCell) {
-  PutRecord(kCellTag, ItemPairKey(2, 3, 0), Block(10));
-  PutRecord(kCellTag, ItemPairKey(2, 3, 1), Block(11));
-  PutRecord(kCellTag, ItemPairKey(2, 4, 0), Block(12));
+  PutRecord(tags::kMidiExpression, ItemPairKey(2, 3, 0), Block(10));
+  PutRecord(tags::kMidiExpression, ItemPairKey(2, 3, 1), Block(11));
+  PutRecord(tags::kMidiExpression, ItemPairKey(2, 4, 0), Block(12));
   CellRecord record;
   Host().RecordDataCalls(true);
   EXPECT_FALSE(record.LoadFirst());
@@ -293,7 +287,7 @@ TEST_F(DetailTest, CellDetailWalksOneCell) {
     seen.push_back(record.First());
   }
   EXPECT_EQ(seen, (std::vector<int16_t>{10, 11}));
-  EXPECT_EQ(KeyOf(record), ItemPairKey(2, 3, 1));
+  EXPECT_EQ(record.GetDataKey(), ItemPairKey(2, 3, 1));
   EXPECT_STREQ(record.ClassName(), "__FCCellDetail");
   EXPECT_STREQ(EntryRecord().ClassName(), "__FCBaseData");
 }

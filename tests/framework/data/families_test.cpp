@@ -1,9 +1,11 @@
 // The addressing families: which key each load, save-as and create writes, and what the host
 // makes of it.
+#include "framework/data/families.h"
+
 #include <memory>
 #include <string>
 
-#include "framework/data/families.h"
+#include "boundary/tags.h"
 #include "tests/framework/testrecords.h"
 #include "tests/support/hostfixture.h"
 
@@ -19,10 +21,6 @@ using finalehost::ItemKey;
 using finalehost::ItemPairKey;
 using finalehost::RecordKey;
 
-constexpr uint32_t kPrefsTag = 0x70665450;    // 'pfTP': numbered by the host
-constexpr uint32_t kGlobalsTag = 0x67626366;  // clef definitions: numbered by the host
-constexpr uint32_t kDetailTag = 0x64744D45;   // a cell's records: item pair and incidence
-
 class FamiliesTest : public testsupport::HostFixture {};
 
 TEST_F(FamiliesTest, ClassNames) {
@@ -33,8 +31,8 @@ TEST_F(FamiliesTest, ClassNames) {
   Case cases[] = {
       {std::make_unique<__FCBase>(), "__FCBase"},
       {std::make_unique<WalklessRecord<__FCBaseData>>(), "__FCBaseData"},
-      {std::make_unique<FixedRecord<__FCPrefsBase>>(kPrefsTag), "__FCBaseData"},
-      {std::make_unique<FixedRecord<__FCGlobals>>(kGlobalsTag), "__FCGlobals"},
+      {std::make_unique<FixedRecord<__FCPrefsBase>>(tags::kTupletPrefs), "__FCBaseData"},
+      {std::make_unique<FixedRecord<__FCGlobals>>(tags::kClefDef), "__FCGlobals"},
       {std::make_unique<WalklessRecord<__FCOther>>(), "__FCOther"},
       {std::make_unique<FixedRecord<__FCNoInciOther>>(), "__FCNoInciOther"},
       {std::make_unique<FixedRecord<__FCInciOther>>(), "__FCOther"},
@@ -46,10 +44,10 @@ TEST_F(FamiliesTest, ClassNames) {
 
 // A numbered load writes bytes 0-1 only; the rest keep what was there.
 TEST_F(FamiliesTest, NumberedLoadWritesOnlyTheRecordNumber) {
-  PutRecord(kPrefsTag, ItemKey(3), Pattern(1));
-  PutRecord(kGlobalsTag, ItemKey(3), Pattern(2));
-  FixedRecord<__FCPrefsBase> prefs(kPrefsTag);
-  FixedRecord<__FCGlobals> globals(kGlobalsTag);
+  PutRecord(tags::kTupletPrefs, ItemKey(3), Pattern(1));
+  PutRecord(tags::kClefDef, ItemKey(3), Pattern(2));
+  FixedRecord<__FCPrefsBase> prefs(tags::kTupletPrefs);
+  FixedRecord<__FCGlobals> globals(tags::kClefDef);
   __FCBaseData* records[] = {&prefs, &globals};
   const RecordKey expected = {3, 0, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7};
   for (__FCBaseData* record : records) {
@@ -75,8 +73,9 @@ TEST_F(FamiliesTest, LoadFirstStartsAtTheFamilysFirstNumber) {
     RecordKey key;  // of the first load; the record there exists
   };
   Case cases[] = {
-      {"prefs", std::make_unique<FixedRecord<__FCPrefsBase>>(kPrefsTag), kPrefsTag, ItemKey(1)},
-      {"globals", std::make_unique<FixedRecord<__FCGlobals>>(kGlobalsTag), kGlobalsTag,
+      {"prefs", std::make_unique<FixedRecord<__FCPrefsBase>>(tags::kTupletPrefs),
+       tags::kTupletPrefs, ItemKey(1)},
+      {"globals", std::make_unique<FixedRecord<__FCGlobals>>(tags::kClefDef), tags::kClefDef,
        ItemKey(0)},
       {"no incidence", std::make_unique<FixedRecord<__FCNoInciOther>>(), kTestTag, ItemKey(1)},
   };
@@ -101,7 +100,7 @@ TEST_F(FamiliesTest, IncidenceRecordsHaveNoWalk) {
 // A preferences subclass's own Load(short) serves LoadFirst.
 class PrefsWithOwnLoad : public FixedRecord<__FCPrefsBase> {
  public:
-  PrefsWithOwnLoad() : FixedRecord(kPrefsTag) {}
+  PrefsWithOwnLoad() : FixedRecord(tags::kTupletPrefs) {}
   bool Load(int16_t number) override {
     askedFor = number;
     return FixedRecord::Load(static_cast<int16_t>(number + 10));
@@ -110,7 +109,7 @@ class PrefsWithOwnLoad : public FixedRecord<__FCPrefsBase> {
 };
 
 TEST_F(FamiliesTest, PrefsLoadFirstGoesThroughTheSubclassLoad) {
-  PutRecord(kPrefsTag, ItemKey(11), Pattern(5));
+  PutRecord(tags::kTupletPrefs, ItemKey(11), Pattern(5));
   PrefsWithOwnLoad prefs;
   EXPECT_TRUE(prefs.LoadFirst());
   EXPECT_EQ(prefs.askedFor, 1);
@@ -207,8 +206,8 @@ TEST_F(FamiliesTest, InciLoadsItemAndIncidence) {
 }
 
 TEST_F(FamiliesTest, DetailKeysHoldTwoItemsAndIncidenceZero) {
-  PutRecord(kDetailTag, ItemPairKey(2, 6), Pattern(8));
-  WalklessRecord<__FCNoInciDetail> record(kDetailTag);
+  PutRecord(tags::kMidiExpression, ItemPairKey(2, 6), Pattern(8));
+  WalklessRecord<__FCNoInciDetail> record(tags::kMidiExpression);
   record.GetDataKey()[4] = 9;  // a stale incidence is overwritten with 0
   Host().RecordDataCalls(true);
   ASSERT_TRUE(record.Load(2, 6));
@@ -218,7 +217,7 @@ TEST_F(FamiliesTest, DetailKeysHoldTwoItemsAndIncidenceZero) {
   ASSERT_TRUE(record.SaveNew(2));
   EXPECT_EQ(Host().DataRecordCalls()[1].key, (RecordKey{2, 0, 0xFF, 0xFF, 0, 0, 0, 0}));
   EXPECT_EQ(KeyOf(record), ItemPairKey(2, 7));
-  EXPECT_EQ(*FindRecord(kDetailTag, ItemPairKey(2, 7)), Pattern(8));
+  EXPECT_EQ(*FindRecord(tags::kMidiExpression, ItemPairKey(2, 7)), Pattern(8));
 }
 
 // The host never hands out the asking value 0xFFFF as an item number.

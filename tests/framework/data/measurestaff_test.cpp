@@ -5,11 +5,13 @@
 #include <memory>
 #include <vector>
 
+#include "boundary/littleendian.h"
+#include "boundary/tags.h"
 #include "framework/data/keysignature.h"
 #include "framework/data/measure.h"
+#include "framework/data/staff.h"
 #include "framework/data/string.h"
 #include "framework/data/textblock.h"
-#include "framework/data/staff.h"
 #include "framework/entries/noteentry.h"
 #include "tests/framework/liveblocks.h"
 #include "tests/support/hostfixture.h"
@@ -18,22 +20,17 @@ namespace {
 
 using finalehost::ItemKey;
 
-constexpr uint32_t kMeasureTag = 0x534F4D53;
-constexpr uint32_t kStaffTag = 0x534F4953;
-constexpr uint32_t kStaffSpecTag = 0x534F5343;
 constexpr int kAuxFlags = 8;
 constexpr int kMeFlags = 10;
 constexpr int kNewFlags = 16;
 
 uint16_t WordAt(const std::vector<uint8_t>& bytes, int offset) {
-  uint16_t value;
-  std::memcpy(&value, bytes.data() + offset, 2);
-  return value;
+  return littleendian::ReadU16(bytes, static_cast<size_t>(offset));
 }
 
 std::vector<uint8_t> WithWord(size_t size, int offset, uint16_t value) {
   std::vector<uint8_t> bytes(size, 0);
-  std::memcpy(bytes.data() + offset, &value, 2);
+  littleendian::WriteU16(bytes.data(), static_cast<size_t>(offset), value);
   return bytes;
 }
 
@@ -43,15 +40,15 @@ class MeasureTest : public testsupport::HostFixture {
 
   // A measure record with one flag word set, loaded, then changed and saved back.
   std::vector<uint8_t> Saved(int offset, uint16_t before, void (*change)(FCMeasure&)) {
-    PutRecord(kMeasureTag, ItemKey(1), WithWord(26, offset, before));
+    PutRecord(tags::kMeasure, ItemKey(1), WithWord(26, offset, before));
     FCMeasure measure;
     EXPECT_TRUE(measure.Load(1));
     change(measure);
     EXPECT_TRUE(measure.Save());
-    return *FindRecord(kMeasureTag, ItemKey(1));
+    return *FindRecord(tags::kMeasure, ItemKey(1));
   }
   FCMeasure& Loaded(int offset, uint16_t word) {
-    PutRecord(kMeasureTag, ItemKey(2), WithWord(26, offset, word));
+    PutRecord(tags::kMeasure, ItemKey(2), WithWord(26, offset, word));
     measure_ = std::make_unique<FCMeasure>();
     EXPECT_TRUE(measure_->Load(2));
     return *measure_;
@@ -182,12 +179,12 @@ class StaffTest : public testsupport::HostFixture {};
 
 TEST_F(StaffTest, FullNameFromTheTextBlock) {
   const char text[] = "^fontTxt(Arial,4096)Violin";
-  PutRecord(0x7478626C, ItemKey(5), std::vector<uint8_t>(text, text + sizeof text));
+  PutRecord(tags::kRawText, ItemKey(5), std::vector<uint8_t>(text, text + sizeof text));
   FCTextBlock block;
   block.SetRawTextNumber(5);
   ASSERT_TRUE(block.SaveNew());
-  PutRecord(kStaffTag, ItemKey(1), WithWord(114, 30, block.GetItemNo()));
-  PutRecord(kStaffTag, ItemKey(2), WithWord(114, 30, 77));  // no such text block
+  PutRecord(tags::kStaff, ItemKey(1), WithWord(114, 30, block.GetItemNo()));
+  PutRecord(tags::kStaff, ItemKey(2), WithWord(114, 30, 77));  // no such text block
 
   FCStaff staff;
   ASSERT_TRUE(staff.Load(1));
@@ -219,7 +216,7 @@ TEST_F(StaffTest, TranspositionInBothEncodings) {
       {0x07C0, 31, 0},
   };
   for (const Case& c : cases) {
-    PutRecord(kStaffTag, ItemKey(4), WithWord(114, 20, c.transposition));
+    PutRecord(tags::kStaff, ItemKey(4), WithWord(114, 20, c.transposition));
     FCStaff staff;
     ASSERT_TRUE(staff.Load(4));
     EXPECT_EQ(staff.GetTransposeInterval(), c.interval) << std::hex << c.transposition;
@@ -228,7 +225,7 @@ TEST_F(StaffTest, TranspositionInBothEncodings) {
 }
 
 TEST_F(StaffTest, StaffLoadsWithItsOwnVersion) {
-  PutRecord(kStaffTag, ItemKey(4), WithWord(114, 30, 17));
+  PutRecord(tags::kStaff, ItemKey(4), WithWord(114, 30, 17));
   Host().RecordDataCalls(true);
   FCStaff staff;
   ASSERT_TRUE(staff.Load(4));
@@ -253,16 +250,16 @@ TEST_F(StaffTest, CurrentStaffSpecLoadsOnlyFromAnEntry) {
   FCNoteEntry entry(&record, &frame, 7, 3);
   // Staff 3, measure 7, position 0x12345.
   const finalehost::RecordKey expected{3, 0, 7, 0, 0x45, 0x23, 0x01, 0x00};
-  PutRecord(kStaffSpecTag, expected, WithWord(114, 20, 0x2002));
+  PutRecord(tags::kStaffSpec, expected, WithWord(114, 20, 0x2002));
   ASSERT_TRUE(spec.Load(&entry));
   EXPECT_EQ(Host().DataRecordCalls().back().key, expected);
-  EXPECT_EQ(Host().DataRecordCalls().back().tag, kStaffSpecTag);
+  EXPECT_EQ(Host().DataRecordCalls().back().tag, tags::kStaffSpec);
   EXPECT_EQ(spec.GetTransposeInterval(), 2);
 
   // A clone is a plain staff record.
   std::unique_ptr<__FCBaseData> clone(spec.CreateClone());
   EXPECT_STREQ(clone->ClassName(), "FCStaff");
-  EXPECT_EQ(clone->Tag(), kStaffTag);
+  EXPECT_EQ(clone->Tag(), tags::kStaff);
   EXPECT_EQ(static_cast<FCStaff*>(clone.get())->GetTransposeInterval(), 2);
 }
 

@@ -1,65 +1,22 @@
 // Record browsers: the order of the handler's pre- and post-processing calls on every path of
-// a walk and of a search, and the item-number walks of the one-record-per-item browsers.
+// a walk and of a search, and the item-number walks of the one-record-per-item browsers. The
+// expression browsers' region walks are tested beside them, in regions/.
+#include "framework/data/recordbrowsers.h"
+
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "framework/data/cell.h"
+#include "boundary/tags.h"
 #include "framework/data/measure.h"
-#include "framework/data/smallrecords.h"
-#include "framework/data/recordbrowsers.h"
-#include "framework/regions/expressionbrowsers.h"
-#include "framework/regions/expressions.h"
-#include "framework/regions/musicregion.h"
 #include "tests/framework/scorefixture.h"
 
 namespace {
 
 using finalehost::ItemKey;
-using finalehost::ItemPairKey;
 using scoretests::LoggingHandler;
 using Log = std::vector<std::string>;
-
-constexpr uint32_t kMeasureTag = 0x534F4D53;
-constexpr uint32_t kExpressionTag = 0x534F4459;
-constexpr uint32_t kMidiExpressionTag = 0x64744D45;
-
-// An expression record of a staff at a position, naming definition `definition`.
-std::vector<uint8_t> ExpressionAt(int16_t staff, int32_t position, uint16_t definition) {
-  std::vector<uint8_t> bytes(24, 0);
-  const auto low = static_cast<uint16_t>(position & 0xFFFF);
-  const auto high = static_cast<uint16_t>(static_cast<uint32_t>(position) >> 16);
-  std::memcpy(bytes.data(), &definition, 2);
-  std::memcpy(bytes.data() + 2, &low, 2);
-  std::memcpy(bytes.data() + 8, &staff, 2);
-  std::memcpy(bytes.data() + 16, &high, 2);
-  return bytes;
-}
-
-// A MIDI expression record at a position.
-std::vector<uint8_t> MidiAt(int32_t position) {
-  std::vector<uint8_t> bytes(10, 0);
-  std::memcpy(bytes.data(), &position, 4);
-  return bytes;
-}
-
-// Notes each expression offered by its definition number, or each MIDI expression by its
-// position.
-class RegionRecordLogger : public LoggingHandler {
- public:
-  std::vector<int32_t> values;
-
- protected:
-  void OnIterate(__FCBase* element) override {
-    if (auto* expression = dynamic_cast<FCExpression*>(element)) {
-      values.push_back(expression->GetTextExpressionID());
-    } else {
-      values.push_back(static_cast<FCMidiExpression*>(element)->GetMeasurePos());
-    }
-  }
-};
 
 // Notes the item number of each record offered; the record itself is gone after the walk.
 class ItemLogger : public LoggingHandler {
@@ -76,7 +33,8 @@ class RecordBrowserTest : public scoretests::ScoreFixture {
  protected:
   // Measure records under the given item numbers.
   void PutMeasures(std::initializer_list<uint16_t> items) {
-    for (uint16_t item : items) PutRecord(kMeasureTag, ItemKey(item), std::vector<uint8_t>(26, 0));
+    for (uint16_t item : items)
+      PutRecord(tags::kMeasure, ItemKey(item), std::vector<uint8_t>(26, 0));
   }
 };
 
@@ -227,69 +185,8 @@ TEST_F(RecordBrowserTest, ItemWalksOfTheOneRecordPerItemBrowser) {
               static_cast<long>(handler.log.size()));
   }
 
-  Records().Delete(kMeasureTag, ItemKey(1));
+  Records().Delete(tags::kMeasure, ItemKey(1));
   EXPECT_EQ(browser.GetCount(), 0);  // counted from item 1
-}
-
-// Staves 1 and 2, measures 1 to 3; the region runs from position 100 of measure 1 to position
-// 200 of measure 2 on staff 1 only.
-class RegionRecordBrowserTest : public RecordBrowserTest {
- protected:
-  void SetUp() override {
-    RecordBrowserTest::SetUp();
-    MakeScore(2, 3);
-    Select(1, 1, 1, 2, 100, 200);
-  }
-};
-
-TEST_F(RegionRecordBrowserTest, ExpressionsInsideTheRegionOnTheirOwnStaff) {
-  PutRecord(kExpressionTag, ItemKey(1, 0), ExpressionAt(1, 50, 11));   // before the start
-  PutRecord(kExpressionTag, ItemKey(1, 1), ExpressionAt(1, 100, 12));
-  PutRecord(kExpressionTag, ItemKey(1, 2), ExpressionAt(2, 150, 13));  // another staff
-  PutRecord(kExpressionTag, ItemKey(2, 0), ExpressionAt(1, 0x10000, 14));  // beyond the end
-  PutRecord(kExpressionTag, ItemKey(2, 1), ExpressionAt(1, -5, 15));
-  PutRecord(kExpressionTag, ItemKey(2, 2), ExpressionAt(1, 200, 16));
-  PutRecord(kExpressionTag, ItemKey(3, 0), ExpressionAt(1, 0, 17));    // beyond the last measure
-  FCMusicRegion region(&Document().selection);
-
-  struct Case {
-    int stopAt;
-    int cells;
-    std::vector<int32_t> offered;
-  };
-  const Case cases[] = {{0, 2, {12, 15, 16}}, {2, 1, {12, 15}}};
-  for (const Case& c : cases) {
-    RegionRecordLogger handler;
-    handler.stopAt = c.stopAt;
-    FCBrowserExpressions browser;
-    EXPECT_EQ(browser.ForEachInRegion(&handler, &region), c.cells);
-    EXPECT_EQ(handler.values, c.offered);
-  }
-  LoggingHandler handler;
-  FCBrowserExpressions browser;
-  EXPECT_EQ(browser.FindFirst(&handler), nullptr);
-  EXPECT_TRUE(handler.log.empty());
-}
-
-TEST_F(RegionRecordBrowserTest, MidiExpressionsInsideTheRegion) {
-  PutRecord(kMidiExpressionTag, ItemPairKey(1, 1, 0), MidiAt(99));
-  PutRecord(kMidiExpressionTag, ItemPairKey(1, 1, 1), MidiAt(100));
-  PutRecord(kMidiExpressionTag, ItemPairKey(1, 2, 0), MidiAt(200));
-  PutRecord(kMidiExpressionTag, ItemPairKey(1, 2, 1), MidiAt(201));
-  PutRecord(kMidiExpressionTag, ItemPairKey(2, 1, 0), MidiAt(150));  // staff 2: not in the region
-  FCMusicRegion region(&Document().selection);
-
-  RegionRecordLogger handler;
-  FCBrowserMidiExpressions browser;
-  EXPECT_EQ(browser.ForEachInRegion(&handler, &region), 2);
-  EXPECT_EQ(handler.values, (std::vector<int32_t>{100, 200}));
-
-  // A cell without MIDI expressions lets the walk go on.
-  FCCell empty(3, 1);
-  EXPECT_TRUE(browser.RegionIterateCellHandler(&empty, &handler, &region));
-  handler.stopAt = 4;
-  EXPECT_EQ(browser.ForEachInRegion(&handler, &region), 1);
-  EXPECT_EQ(browser.FindFirst(&handler), nullptr);
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // The small records: what each asks the host for, how it clones, and the staff-list kinds.
+#include "framework/data/smallrecords.h"
+
 #include <memory>
 #include <vector>
 
+#include "boundary/tags.h"
 #include "framework/data/cell.h"
-#include "framework/data/smallrecords.h"
 #include "tests/framework/testrecords.h"
 #include "tests/support/hostfixture.h"
 
@@ -27,11 +29,11 @@ TEST_F(SmallRecordTest, EachClassLoadsItsRecordAsTheHostKeepsIt) {
     uint32_t version;
   };
   Case cases[] = {
-      {"FCClefDef", std::make_unique<FCClefDef>(), 0x67626366, ItemKey(0), 18, 0x0F000200},
-      {"FCGeneralPrefs", std::make_unique<FCGeneralPrefs>(), 0x70666770, ItemKey(1), 66,
+      {"FCClefDef", std::make_unique<FCClefDef>(), tags::kClefDef, ItemKey(0), 18, 0x0F000200},
+      {"FCGeneralPrefs", std::make_unique<FCGeneralPrefs>(), tags::kGeneralPrefs, ItemKey(1), 66,
        0x0D000000},
-      {"FCStaffListElement", std::make_unique<FCStaffListElement>(), 0x6F744443, ItemKey(0), 2,
-       0x0F000200},
+      {"FCStaffListElement", std::make_unique<FCStaffListElement>(), tags::kStaffListMode1,
+       ItemKey(0), 2, 0x0F000200},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -52,8 +54,8 @@ TEST_F(SmallRecordTest, EachClassLoadsItsRecordAsTheHostKeepsIt) {
 }
 
 TEST_F(SmallRecordTest, GeneralPrefsPassTheirOwnVersionInEveryCall) {
-  PutRecord(0x70666770, ItemKey(1), Pattern(0, 66));
-  PutRecord(0x70666770, ItemKey(2), Pattern(9, 66));
+  PutRecord(tags::kGeneralPrefs, ItemKey(1), Pattern(0, 66));
+  PutRecord(tags::kGeneralPrefs, ItemKey(2), Pattern(9, 66));
   FCGeneralPrefs prefs;
   Host().RecordDataCalls(true);
   ASSERT_TRUE(prefs.Load(1));
@@ -74,7 +76,7 @@ TEST_F(SmallRecordTest, OctaveBaseIsTheReferenceDividedTowardZero) {
     std::vector<uint8_t> bytes(66);
     bytes[40] = static_cast<uint8_t>(c.reference);
     bytes[41] = static_cast<uint8_t>(static_cast<uint16_t>(c.reference) >> 8);
-    PutRecord(0x70666770, ItemKey(1), bytes);
+    PutRecord(tags::kGeneralPrefs, ItemKey(1), bytes);
     FCGeneralPrefs prefs;
     ASSERT_TRUE(prefs.LoadFirst());
     EXPECT_EQ(prefs.GetOctaveReference(), c.reference);
@@ -83,10 +85,12 @@ TEST_F(SmallRecordTest, OctaveBaseIsTheReferenceDividedTowardZero) {
 }
 
 TEST_F(SmallRecordTest, StaffListModesNameTheirTags) {
-  const uint32_t tags[] = {0, 0x6F744443, 0x6F746463, 0x6F74494F, 0x6F74696F, 0};
+  const uint32_t recordTypes[] = {
+      0, tags::kStaffListMode1, tags::kStaffListMode2, tags::kStaffListMode3, tags::kStaffListMode4,
+      0};
   for (int mode = 0; mode < 6; ++mode) {
     EXPECT_EQ(FCStaffListElement::ModeTag(static_cast<FCStaffListElement::STAFFLIST_MODES>(mode)),
-              tags[mode])
+              recordTypes[mode])
         << mode;
   }
   EXPECT_EQ(FCStaffListElement::ModeTag(static_cast<FCStaffListElement::STAFFLIST_MODES>(-1)), 0u);
@@ -94,10 +98,9 @@ TEST_F(SmallRecordTest, StaffListModesNameTheirTags) {
 
 // A clone keeps the kind of list: created anew, it lands in the source's list type.
 TEST_F(SmallRecordTest, CloneOfAStaffListElementWritesTheSameKindOfList) {
-  constexpr uint32_t kKind = 0x6F74696F;
-  PutRecord(kKind, ItemKey(3, 0), std::vector<uint8_t>{5, 0});
+  PutRecord(tags::kStaffListMode4, ItemKey(3, 0), std::vector<uint8_t>{5, 0});
   FCStaffListElement element;
-  element.SetCustomTag(kKind);
+  element.SetCustomTag(tags::kStaffListMode4);
   ASSERT_TRUE(element.Load(3, 0));
   std::unique_ptr<__FCBaseData> clone(element.CreateClone());
   auto* copy = static_cast<FCStaffListElement*>(clone.get());
@@ -105,9 +108,9 @@ TEST_F(SmallRecordTest, CloneOfAStaffListElementWritesTheSameKindOfList) {
   EXPECT_EQ(copy->GetStaff(), 5);
   ASSERT_TRUE(copy->SaveNew(3));
   EXPECT_EQ(KeyOf(*copy), ItemKey(3, 1));
-  ASSERT_NE(FindRecord(kKind, ItemKey(3, 1)), nullptr);
-  EXPECT_EQ(*FindRecord(kKind, ItemKey(3, 1)), (std::vector<uint8_t>{5, 0}));
-  EXPECT_EQ(FindRecord(0x6F744443, ItemKey(3, 1)), nullptr);
+  ASSERT_NE(FindRecord(tags::kStaffListMode4, ItemKey(3, 1)), nullptr);
+  EXPECT_EQ(*FindRecord(tags::kStaffListMode4, ItemKey(3, 1)), (std::vector<uint8_t>{5, 0}));
+  EXPECT_EQ(FindRecord(tags::kStaffListMode1, ItemKey(3, 1)), nullptr);
 }
 
 TEST_F(SmallRecordTest, MidiExpressionsWalkTheIncidencesOfTheirCell) {
@@ -115,9 +118,9 @@ TEST_F(SmallRecordTest, MidiExpressionsWalkTheIncidencesOfTheirCell) {
   for (int16_t i = 0; i < 3; ++i) {
     std::vector<uint8_t> bytes(10, 0xEE);
     std::memcpy(bytes.data(), &positions[i], 4);
-    PutRecord(0x64744D45, ItemPairKey(2, 5, i), bytes);
+    PutRecord(tags::kMidiExpression, ItemPairKey(2, 5, i), bytes);
   }
-  PutRecord(0x64744D45, ItemPairKey(2, 6, 3), Pattern(0, 10));
+  PutRecord(tags::kMidiExpression, ItemPairKey(2, 6, 3), Pattern(0, 10));
   FCCell cell(5, 2);
   FCMidiExpression expression;
   EXPECT_FALSE(expression.LoadFirst());  // no cell connected

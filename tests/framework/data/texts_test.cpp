@@ -4,11 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "boundary/tags.h"
 #include "framework/data/rawtext.h"
 #include "framework/data/string.h"
 #include "framework/data/textblock.h"
-#include "tests/framework/testrecords.h"
 #include "tests/framework/liveblocks.h"
+#include "tests/framework/testrecords.h"
 #include "tests/support/hostfixture.h"
 
 namespace {
@@ -16,10 +17,6 @@ namespace {
 using finalehost::ItemKey;
 using finalehost::RecordBytes;
 using finalehost::RecordKey;
-
-constexpr uint32_t kRawTextTag = 0x7478626C;
-constexpr uint32_t kExpressionTextTag = 0x74787870;
-constexpr uint32_t kTextBlockTag = 0x534F5458;
 
 RecordBytes Chars(const std::string& text) { return RecordBytes(text.begin(), text.end()); }
 
@@ -40,12 +37,13 @@ TEST_F(TextsTest, ClassNames) {
 // Every call of a raw text uses its custom tag when it has one. A load asks the size twice (for
 // the block and for the capacity), then loads that many bytes.
 TEST_F(TextsTest, RawTextLoadAsksTheSizeThenLoadsUnderItsTag) {
-  for (uint32_t customTag : {0u, kExpressionTextTag}) {
+  for (uint32_t customTag : {0u, tags::kExpressionText}) {
     SCOPED_TRACE(customTag);
     Host().Reset();
-    const uint32_t tag = customTag != 0 ? customTag : kRawTextTag;
+    const uint32_t tag = customTag != 0 ? customTag : tags::kRawText;
     PutRecord(tag, ItemKey(3), Chars(std::string("Hello", 6)));
-    PutRecord(kRawTextTag + kExpressionTextTag - tag, ItemKey(3), Chars(std::string("Other", 6)));
+    PutRecord(tags::kRawText + tags::kExpressionText - tag, ItemKey(3),
+              Chars(std::string("Other", 6)));
     FCRawText raw;
     raw.SetCustomTag(customTag);
     Host().RecordDataCalls(true);
@@ -82,7 +80,7 @@ TEST_F(TextsTest, MissingRawTextLoadsNothing) {
 
 // A host record without its terminating zero is read up to the end of the block only.
 TEST_F(TextsTest, UnterminatedRawTextEndsWithTheBlock) {
-  PutRecord(kRawTextTag, ItemKey(2), Chars("abc"));
+  PutRecord(tags::kRawText, ItemKey(2), Chars("abc"));
   FCRawText raw;
   ASSERT_TRUE(raw.Load(2));
   EXPECT_EQ(TextOf(raw.CreateString()), "abc");
@@ -133,19 +131,19 @@ TEST_F(TextsTest, SetTextMakesATerminatedCopy) {
     ASSERT_TRUE(raw.SaveNew());
     const auto& call = Host().DataRecordCalls().at(0);
     EXPECT_EQ(call.entry, "FX_CreateEData");
-    EXPECT_EQ(call.tag, kRawTextTag);
+    EXPECT_EQ(call.tag, tags::kRawText);
     EXPECT_EQ(call.key[0], 0xFF);
     EXPECT_EQ(call.key[1], 0xFF);
     EXPECT_EQ(call.size, static_cast<int32_t>(c.text.size()) + 1);
     RecordBytes stored = Chars(c.text);
     stored.push_back(0);
-    EXPECT_EQ(*FindRecord(kRawTextTag, ItemKey(static_cast<uint16_t>(raw.GetNumber()))), stored);
+    EXPECT_EQ(*FindRecord(tags::kRawText, ItemKey(static_cast<uint16_t>(raw.GetNumber()))), stored);
   }
 }
 
 TEST_F(TextsTest, NewRawTextsGetAPositiveNumber) {
-  PutRecord(kRawTextTag, ItemKey(static_cast<uint16_t>(-5)), Chars(std::string("neg", 4)));
-  PutRecord(kRawTextTag, ItemKey(3), Chars(std::string("three", 6)));
+  PutRecord(tags::kRawText, ItemKey(static_cast<uint16_t>(-5)), Chars(std::string("neg", 4)));
+  PutRecord(tags::kRawText, ItemKey(3), Chars(std::string("three", 6)));
   FCRawText raw;
   FCString text;
   text.SetCString("new");
@@ -155,13 +153,13 @@ TEST_F(TextsTest, NewRawTextsGetAPositiveNumber) {
 }
 
 TEST_F(TextsTest, SaveAsReplacesTheNamedRawText) {
-  PutRecord(kRawTextTag, ItemKey(1), Chars(std::string("old", 4)));
+  PutRecord(tags::kRawText, ItemKey(1), Chars(std::string("old", 4)));
   FCRawText raw;
   FCString text;
   text.SetCString("newer");
   raw.SetText(&text);
   ASSERT_TRUE(raw.SaveAs(1));
-  EXPECT_EQ(*FindRecord(kRawTextTag, ItemKey(1)), Chars(std::string("newer", 6)));
+  EXPECT_EQ(*FindRecord(tags::kRawText, ItemKey(1)), Chars(std::string("newer", 6)));
   EXPECT_FALSE(raw.SaveAs(2));  // saving never creates
 }
 
@@ -175,7 +173,7 @@ TEST_F(TextsTest, RawTextLoadFirstSkipsNumberZero) {
   for (const Case& c : cases) {
     Host().Reset();
     for (int16_t number : c.numbers) {
-      PutRecord(kRawTextTag, ItemKey(static_cast<uint16_t>(number)), Chars(std::string("t", 2)));
+      PutRecord(tags::kRawText, ItemKey(static_cast<uint16_t>(number)), Chars(std::string("t", 2)));
     }
     FCRawText raw;
     EXPECT_EQ(raw.LoadFirst(), c.found);
@@ -186,7 +184,7 @@ TEST_F(TextsTest, RawTextLoadFirstSkipsNumberZero) {
 }
 
 TEST_F(TextsTest, RawTextsOfferNoClone) {
-  PutRecord(kRawTextTag, ItemKey(1), Chars(std::string("x", 2)));
+  PutRecord(tags::kRawText, ItemKey(1), Chars(std::string("x", 2)));
   FCRawText raw;
   ASSERT_TRUE(raw.Load(1));
   EXPECT_EQ(raw.CreateObject(), nullptr);
@@ -196,9 +194,9 @@ TEST_F(TextsTest, RawTextsOfferNoClone) {
 // A new text as the text-expression definitions write one: a raw text under its own tag, then
 // a new text block naming it.
 TEST_F(TextsTest, NewTextBlockNamesItsRawText) {
-  PutRecord(kTextBlockTag, ItemKey(1), RecordBytes(26, 0));
+  PutRecord(tags::kTextBlock, ItemKey(1), RecordBytes(26, 0));
   FCRawText raw;
-  raw.SetCustomTag(kExpressionTextTag);
+  raw.SetCustomTag(tags::kExpressionText);
   FCString text;
   text.SetCString("Allegro");
   raw.SetText(&text);
@@ -215,7 +213,7 @@ TEST_F(TextsTest, NewTextBlockNamesItsRawText) {
 
   const auto& call = Host().DataRecordCalls().at(0);
   EXPECT_EQ(call.entry, "FX_CreateEData");
-  EXPECT_EQ(call.tag, kTextBlockTag);
+  EXPECT_EQ(call.tag, tags::kTextBlock);
   EXPECT_EQ(call.size, 26);
   EXPECT_EQ(call.version, FINALE_FRAMEWORK_VERSION);
   RecordBytes expected(26, 0);
@@ -225,12 +223,12 @@ TEST_F(TextsTest, NewTextBlockNamesItsRawText) {
   expected[15] = 0x1A;
   expected[24] = 0x70;  // low half of the raw text's tag
   expected[25] = 0x78;
-  EXPECT_EQ(*FindRecord(kTextBlockTag, ItemKey(2)), expected);
+  EXPECT_EQ(*FindRecord(tags::kTextBlock, ItemKey(2)), expected);
 }
 
 TEST_F(TextsTest, CreateRawTextString) {
-  PutRecord(kRawTextTag, ItemKey(4), Chars(std::string("Violin", 7)));
-  PutRecord(kExpressionTextTag, ItemKey(5), Chars(std::string("Other tag", 10)));
+  PutRecord(tags::kRawText, ItemKey(4), Chars(std::string("Violin", 7)));
+  PutRecord(tags::kExpressionText, ItemKey(5), Chars(std::string("Other tag", 10)));
   struct Case {
     int16_t rawTextNumber;
     const char* text;
@@ -239,7 +237,7 @@ TEST_F(TextsTest, CreateRawTextString) {
   for (const Case& c : cases) {
     RecordBytes record(26, 0);
     record[0] = static_cast<uint8_t>(c.rawTextNumber);
-    PutRecord(kTextBlockTag, ItemKey(1), record);
+    PutRecord(tags::kTextBlock, ItemKey(1), record);
     FCTextBlock block;
     ASSERT_TRUE(block.Load(1));
     FCString* string = block.CreateRawTextString();
@@ -252,7 +250,7 @@ TEST_F(TextsTest, TextBlockCloneHoldsItsOwnCopy) {
   RecordBytes record(26, 0);
   record[0] = 9;
   record[25] = 0x55;
-  PutRecord(kTextBlockTag, ItemKey(3), record);
+  PutRecord(tags::kTextBlock, ItemKey(3), record);
   FCTextBlock block;
   ASSERT_TRUE(block.Load(3));
   std::unique_ptr<__FCBaseData> clone(block.CreateClone());

@@ -1,14 +1,15 @@
 // Articulations of note entries: their records and flag, the collection of one entry's
 // articulations with deletion and renumbering, caching, and copying them onto another entry.
+#include "framework/entries/articulations.h"
+
 #include <memory>
 #include <vector>
 
+#include "boundary/tags.h"
 #include "framework/data/articulationdef.h"
-#include "framework/entries/articulations.h"
 #include "framework/entries/noteentry.h"
-#include "host/document/tags.h"
-#include "tests/framework/testrecords.h"
 #include "tests/framework/looseentry.h"
+#include "tests/framework/testrecords.h"
 #include "tests/support/hostfixture.h"
 
 namespace {
@@ -16,7 +17,7 @@ namespace {
 using datatests::KeyOf;
 using entrytests::LooseEntry;
 using finalehost::EntryKey;
-using finalehost::kTagArticulation;
+using tags::kArticulation;
 
 // An articulation record showing definition `id`; the other eight bytes tell records apart.
 std::vector<uint8_t> Articulation(int16_t id, uint8_t fill = 0xA0) {
@@ -31,7 +32,7 @@ class ArticulationTest : public testsupport::HostFixture {
   void PutArticulations(uint32_t entry, std::initializer_list<int16_t> ids) {
     int16_t incidence = 0;
     for (int16_t id : ids) {
-      PutRecord(kTagArticulation, EntryKey(entry, incidence),
+      PutRecord(tags::kArticulation, EntryKey(entry, incidence),
                 Articulation(id, static_cast<uint8_t>(entry * 16 + incidence)));
       ++incidence;
     }
@@ -40,7 +41,7 @@ class ArticulationTest : public testsupport::HostFixture {
   std::vector<int16_t> DocumentIDs(uint32_t entry) {
     std::vector<int16_t> ids;
     for (int16_t incidence = 0;; ++incidence) {
-      const auto* bytes = FindRecord(kTagArticulation, EntryKey(entry, incidence));
+      const auto* bytes = FindRecord(tags::kArticulation, EntryKey(entry, incidence));
       if (bytes == nullptr) return ids;
       ids.push_back(static_cast<int16_t>((*bytes)[0] | ((*bytes)[1] << 8)));
     }
@@ -169,7 +170,7 @@ TEST_F(ArticulationTest, TheArticulationFlagIsTheRecordsOwn) {
 TEST_F(ArticulationTest, CreateArticulationDefLoadsTheIDAsAnUnsignedNumber) {
   std::vector<uint8_t> definition(48);
   definition[0] = 'Q';
-  PutRecord(0x4F044958, finalehost::ItemKey(0xFFFF), definition);
+  PutRecord(tags::kArticulationDef, finalehost::ItemKey(0xFFFF), definition);
   FCArticulation articulation;
   articulation.SetID(-1);
   std::unique_ptr<FCArticulationDef> loaded(articulation.CreateArticulationDef());
@@ -191,8 +192,8 @@ TEST_F(ArticulationTest, CacheArticulationsKeepsTheLastCacheThatFoundAny) {
   EXPECT_EQ(cache->GetCount(), 2);
   EXPECT_EQ(cache->GetConnectedEntry(), &source.entry);
 
-  Records().Delete(kTagArticulation, EntryKey(9, 1));
-  Records().Delete(kTagArticulation, EntryKey(9, 0));
+  Records().Delete(tags::kArticulation, EntryKey(9, 1));
+  Records().Delete(tags::kArticulation, EntryKey(9, 0));
   source.entry.CacheArticulations();
   EXPECT_EQ(source.entry._GetArticulationCache(), cache);
   EXPECT_EQ(cache->GetCount(), 2);
@@ -248,12 +249,12 @@ TEST_F(ArticulationTest, AddArticulationsCopiesTheSourcesCache) {
   PutArticulations(9, {5, 7});
   LooseEntry source(9);
   source.entry.CacheArticulations();
-  Records().Delete(kTagArticulation, EntryKey(9, 1));
-  Records().Delete(kTagArticulation, EntryKey(9, 0));
+  Records().Delete(tags::kArticulation, EntryKey(9, 1));
+  Records().Delete(tags::kArticulation, EntryKey(9, 0));
   LooseEntry target(7);
   EXPECT_EQ(target.entry.AddArticulations(&source.entry, false), 2);
   EXPECT_EQ(DocumentIDs(7), (std::vector<int16_t>{5, 7}));
-  EXPECT_EQ(*FindRecord(kTagArticulation, EntryKey(7, 1)), Articulation(7, 9 * 16 + 1));
+  EXPECT_EQ(*FindRecord(tags::kArticulation, EntryKey(7, 1)), Articulation(7, 9 * 16 + 1));
   auto* cache = static_cast<FCArticulations*>(source.entry._GetArticulationCache());
   EXPECT_EQ(KeyOf(*cache->GetItemAt(1)), EntryKey(7, 1));
   EXPECT_EQ(cache->GetItemAt(1)->GetConnectedEntry(), &target.entry);

@@ -1,13 +1,14 @@
 // Note entries and notes: keeping the note objects in step with the record's note table, the
 // whole-entry edits, the pitch and stem questions, and the copies.
+#include "framework/entries/noteentry.h"
+
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "boundary/tags.h"
 #include "framework/entries/note.h"
-#include "framework/entries/noteentry.h"
 #include "framework/entries/noteentrycell.h"
-#include "host/document/tags.h"
 #include "tests/framework/looseentry.h"
 #include "tests/support/hostfixture.h"
 
@@ -355,7 +356,7 @@ class FramedEntryTest : public testsupport::HostFixture {
     AddEntry(6, 1, 0, 1024, {{}});
     definition.setting1 = 3;
     definition.setting7 = -4;
-    PutRecord(finalehost::kTagTuplet, finalehost::EntryKey(tupletEntry, 0), definition);
+    PutRecord(tags::kTuplet, finalehost::EntryKey(tupletEntry, 0), definition);
   }
 
   uint32_t tupletEntry = 0;

@@ -1,25 +1,24 @@
 // The note entry layer: one layer of a staff over a range of measures as one chain of entries,
 // the save that gives inserted entries their numbers, the copy to another staff with its
 // tuplets, and the region questions.
+#include "framework/entries/noteentrylayer.h"
+
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "boundary/tags.h"
 #include "framework/entries/articulations.h"
-#include "framework/entries/noteentrylayer.h"
 #include "framework/regions/musicregion.h"
-#include "host/document/tags.h"
 #include "tests/framework/scorefixture.h"
 
 namespace {
 
 using finalehost::EntryKey;
 using finalehost::ItemKey;
-using finalehost::kTagTuplet;
 using scoretests::LoggingHandler;
+using tags::kTuplet;
 using testsupport::NoteSpec;
-
-constexpr uint32_t kMeasureTag = 0x534F4D53;
 
 class NoteEntryLayerTest : public scoretests::ScoreFixture {
  protected:
@@ -56,7 +55,7 @@ class NoteEntryLayerTest : public scoretests::ScoreFixture {
 
 TEST_F(NoteEntryLayerTest, LastMeasureMinusOneIsTheDocumentsLastMeasure) {
   for (uint16_t item = 1; item <= 12; ++item) {
-    PutRecord(kMeasureTag, ItemKey(item), std::vector<uint8_t>(26, 0));
+    PutRecord(tags::kMeasure, ItemKey(item), std::vector<uint8_t>(26, 0));
   }
   FCNoteEntryLayer layer(0, 1, 3, -1);
   EXPECT_EQ(layer.GetFirstMeasure(), 3);
@@ -236,8 +235,8 @@ TEST_F(NoteEntryLayerTest, CopyToAnotherStaffWithItsTuplets) {
   tuplets[0].setting2 = 2;
   tuplets[1].setting1 = 5;
   tuplets[1].setting2 = 4;
-  PutRecord(kTagTuplet, EntryKey(triplet.entryNumber, 0), tuplets[0]);
-  PutRecord(kTagTuplet, EntryKey(triplet.entryNumber, 1), tuplets[1]);
+  PutRecord(tags::kTuplet, EntryKey(triplet.entryNumber, 0), tuplets[0]);
+  PutRecord(tags::kTuplet, EntryKey(triplet.entryNumber, 1), tuplets[1]);
   const std::vector<EXENTRY> source = Cell(1, 3);
 
   FCNoteEntryLayer layer(0, 1, 3, 4);
@@ -268,14 +267,14 @@ TEST_F(NoteEntryLayerTest, CopyToAnotherStaffWithItsTuplets) {
     EXPECT_EQ(entry.flags & kEntryTuplet, i == 0 ? kEntryTuplet : 0u);
   }
   for (int16_t n = 0; n < 2; ++n) {
-    const auto* stored = FindRecord(kTagTuplet, EntryKey(copied[0].entryNumber, n));
+    const auto* stored = FindRecord(tags::kTuplet, EntryKey(copied[0].entryNumber, n));
     ASSERT_NE(stored, nullptr);
     ASSERT_EQ(stored->size(), sizeof(EDTTuplet2005));
     EXPECT_EQ(std::memcmp(stored->data(), &tuplets[n], sizeof(EDTTuplet2005)), 0);
   }
-  EXPECT_EQ(FindRecord(kTagTuplet, EntryKey(copied[0].entryNumber, 2)), nullptr);
-  EXPECT_EQ(FindRecord(kTagTuplet, EntryKey(copied[1].entryNumber, 0)), nullptr);
-  EXPECT_NE(FindRecord(kTagTuplet, EntryKey(triplet.entryNumber, 1)), nullptr);
+  EXPECT_EQ(FindRecord(tags::kTuplet, EntryKey(copied[0].entryNumber, 2)), nullptr);
+  EXPECT_EQ(FindRecord(tags::kTuplet, EntryKey(copied[1].entryNumber, 0)), nullptr);
+  EXPECT_NE(FindRecord(tags::kTuplet, EntryKey(triplet.entryNumber, 1)), nullptr);
 
   copy.reset();
   layer.Load();
@@ -286,7 +285,7 @@ TEST_F(NoteEntryLayerTest, CloneTupletsRefusesLayersOfDifferentSizes) {
   Fill(3, 4);
   Fill(4, 5);
   Cell(1, 3)[0].flags |= kEntryTuplet;
-  PutRecord(kTagTuplet, EntryKey(Cell(1, 3)[0].entryNumber, 0), EDTTuplet2005{});
+  PutRecord(tags::kTuplet, EntryKey(Cell(1, 3)[0].entryNumber, 0), EDTTuplet2005{});
   FCNoteEntryLayer four(0, 1, 3, 3);
   FCNoteEntryLayer five(0, 1, 4, 4);
   ASSERT_TRUE(four.Load());

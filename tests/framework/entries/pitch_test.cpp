@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "boundary/tags.h"
 #include "framework/data/keysignature.h"
 #include "framework/data/string.h"
 #include "framework/entries/note.h"
@@ -15,11 +16,6 @@ namespace {
 using entrytests::LooseEntry;
 using finalehost::ItemKey;
 using testsupport::NoteSpec;
-
-constexpr uint32_t kMeasureTag = 0x534F4D53;
-constexpr uint32_t kGeneralPrefsTag = 0x70666770;
-constexpr uint32_t kClefTag = 0x67626366;
-constexpr uint32_t kStaffSpecTag = 0x534F5343;
 
 constexpr uint16_t kCMajor = 0x0000;
 constexpr uint16_t kGMajor = 0x0001;
@@ -50,10 +46,12 @@ std::string Name(FCNote& note, FCKeySignature& key, bool doubleSharpX = false) {
 class PitchTest : public testsupport::HostFixture {
  protected:
   // The measure of every loose entry (measure 1) carries the key.
-  void SetMeasureKey(uint16_t keyValue) { PutRecord(kMeasureTag, ItemKey(1), WithWord(26, 2, keyValue)); }
+  void SetMeasureKey(uint16_t keyValue) {
+    PutRecord(tags::kMeasure, ItemKey(1), WithWord(26, 2, keyValue));
+  }
   // Twelve times the octave base, in general preferences 1.
   void SetOctaveReference(int16_t value) {
-    PutRecord(kGeneralPrefsTag, ItemKey(1), WithWord(66, 40, static_cast<uint16_t>(value)));
+    PutRecord(tags::kGeneralPrefs, ItemKey(1), WithWord(66, 40, static_cast<uint16_t>(value)));
   }
   static FCKeySignature* Key(FCKeySignature& key, uint16_t value) {
     key.SetKeyValue(value);
@@ -233,7 +231,7 @@ TEST_F(PitchTest, RestsAndDetachedPitchesHaveNoLetter) {
 }
 
 TEST_F(PitchTest, AMeasureThatDoesNotLoadCountsAsCMajor) {
-  PutRecord(kMeasureTag, ItemKey(2), WithWord(26, 2, kGMajor));
+  PutRecord(tags::kMeasure, ItemKey(2), WithWord(26, 2, kGMajor));
   LooseEntry loose(4, {{.displacement = 3, .raiseLower = 0}});  // in measure 1
   EXPECT_EQ(loose.entry.GetItemAt(0)->CalcPitchChar(), 'F');
   EXPECT_EQ(loose.entry.GetItemAt(0)->CalcPitchRaiseLower(), 0);
@@ -247,15 +245,15 @@ TEST_F(PitchTest, ActualDisplacementAddsClefTranspositionAndKey) {
   FCNote* note = loose.entry.GetItemAt(0);
   EXPECT_EQ(note->CalcActualDisplacement(), 3 + 4);  // no clef, no staff settings
 
-  PutRecord(kClefTag, ItemKey(2), WithWord(18, 0, static_cast<uint16_t>(-6)));
-  PutRecord(kClefTag, ItemKey(0), WithWord(18, 0, 50));
+  PutRecord(tags::kClefDef, ItemKey(2), WithWord(18, 0, static_cast<uint16_t>(-6)));
+  PutRecord(tags::kClefDef, ItemKey(0), WithWord(18, 0, 50));
   // Staff 1, measure 1 at the entry's position: transposed two steps down (bit 13 form).
   finalehost::RecordKey at{1, 0, 1, 0};
   std::memcpy(at.data() + 4, &loose.record.position, 4);
-  PutRecord(kStaffSpecTag, at, WithWord(114, 20, 0x2000 | 0x00FE));
+  PutRecord(tags::kStaffSpec, at, WithWord(114, 20, 0x2000 | 0x00FE));
   finalehost::RecordKey elsewhere = at;
   elsewhere[6] = 1;  // another position, whose settings are not in effect
-  PutRecord(kStaffSpecTag, elsewhere, WithWord(114, 20, 0x2000 | 0x0010));
+  PutRecord(tags::kStaffSpec, elsewhere, WithWord(114, 20, 0x2000 | 0x0010));
   EXPECT_EQ(note->CalcActualDisplacement(), 3 - 6 - 2 + 4);
 
   SetMeasureKey(kAMinor);  // A lies five letters above C

@@ -1,23 +1,24 @@
 // The region browsers: the cell order of a walk, where it stops, and what each browser hands
 // over from a cell.
+#include "framework/entries/regionbrowsers.h"
+
 #include <gtest/gtest.h>
 
 #include <utility>
 #include <vector>
 
+#include "boundary/tags.h"
 #include "framework/data/cell.h"
 #include "framework/data/iteratorhandler.h"
 #include "framework/entries/noteentry.h"
-#include "framework/entries/regionbrowsers.h"
 #include "framework/entries/tuplet.h"
 #include "framework/regions/musicregion.h"
-#include "host/document/tags.h"
 #include "tests/support/hostfixture.h"
 
 namespace {
 
 using finalehost::EntryKey;
-using finalehost::kTagTuplet;
+using tags::kTuplet;
 
 // Notes the cells it is handed and answers true.
 class CellRecorder : public __FCBrowserRegionBase {
@@ -37,9 +38,8 @@ class Collector : public FCIteratorHandler {
   bool Iterate(__FCBase* item) override {
     items.push_back(item);
     if (auto* tuplet = dynamic_cast<FCTuplet*>(item)) {
-      const uint8_t* key = tuplet->GetDataKey();
-      tuplets.emplace_back(static_cast<uint32_t>(key[0] | key[1] << 8 | key[2] << 16 | key[3] << 24),
-                           static_cast<int16_t>(key[4] | key[5] << 8));
+      const recordkey::RecordKey& key = tuplet->GetDataKey();
+      tuplets.emplace_back(recordkey::EntryNumber(key), recordkey::Incidence(key, 2));
     }
     if (auto* entry = dynamic_cast<FCNoteEntry*>(item)) entries.push_back(entry->GetEntryNumber());
     return static_cast<int>(items.size()) != stopAt_;
@@ -65,7 +65,7 @@ class RegionBrowsers : public testsupport::HostFixture {
     const uint32_t number = AddEntry(staff, measure, 0, duration, {{0, 0, 1}});
     AddEntryFlags(number, kEntryTuplet);
     for (int i = 0; i < tuplets; ++i) {
-      PutRecord(kTagTuplet, EntryKey(number, static_cast<int16_t>(i)),
+      PutRecord(tags::kTuplet, EntryKey(number, static_cast<int16_t>(i)),
                 std::vector<uint8_t>(30, static_cast<uint8_t>(i)));
     }
     return number;
@@ -147,7 +147,7 @@ TEST_F(RegionBrowsers, TupletsComeFromTheShownLayersAndFlaggedEntriesOnly) {
   auto entryWithTuplet = [&](int layerIndex, bool flagged) {
     const uint32_t number = AddEntry(1, 1, layerIndex, 1024, {{0, 0, 1}});
     if (flagged) AddEntryFlags(number, kEntryTuplet);
-    PutRecord(kTagTuplet, EntryKey(number, 0), std::vector<uint8_t>(30, 0));
+    PutRecord(tags::kTuplet, EntryKey(number, 0), std::vector<uint8_t>(30, 0));
     return number;
   };
   const uint32_t shown = entryWithTuplet(0, true);

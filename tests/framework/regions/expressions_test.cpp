@@ -1,50 +1,26 @@
 // Expressions and text expression definitions: visibility through staff lists by mode, the
 // expressions of a cell, storing an expression in a cell, descriptions of dynamic size,
 // categories, texts and rehearsal marks in every style.
+#include "framework/regions/expressions.h"
+
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "boundary/littleendian.h"
+#include "boundary/tags.h"
 #include "framework/data/cell.h"
 #include "framework/data/string.h"
-#include "framework/regions/expressions.h"
 #include "framework/regions/textexpressiondef.h"
+#include "tests/framework/regions/expressionrecords.h"
 #include "tests/framework/scorefixture.h"
 
 namespace {
 
 using finalehost::ItemKey;
 using Mode = FCStaffListElement::STAFFLIST_MODES;
-
-constexpr uint32_t kExpressionTag = 0x534F4459;
-constexpr uint32_t kDefinitionTag = 0x534F4454;
-constexpr uint32_t kMeasureTag = 0x534F4D53;
-constexpr uint32_t kTextBlockTag = 0x534F5458;
-constexpr uint32_t kRawTextTag = 0x74787870;
-
-void PutWord(std::vector<uint8_t>& bytes, size_t offset, uint16_t value) {
-  std::memcpy(bytes.data() + offset, &value, sizeof value);
-}
-
-uint16_t WordAt(const std::vector<uint8_t>& bytes, size_t offset) {
-  uint16_t value;
-  std::memcpy(&value, bytes.data() + offset, sizeof value);
-  return value;
-}
-
-// An expression record: definition, own staff, flags and staff list.
-std::vector<uint8_t> ExpressionBytes(uint16_t definition, int16_t staff, uint16_t staffList = 0,
-                                     uint16_t flags = 0, int32_t position = 0) {
-  std::vector<uint8_t> bytes(24, 0);
-  PutWord(bytes, 0, definition);
-  PutWord(bytes, 2, static_cast<uint16_t>(position & 0xFFFF));
-  PutWord(bytes, 8, static_cast<uint16_t>(staff));
-  PutWord(bytes, 10, flags);
-  PutWord(bytes, 14, staffList);
-  PutWord(bytes, 16, static_cast<uint16_t>(static_cast<uint32_t>(position) >> 16));
-  return bytes;
-}
+using scoretests::ExpressionBytes;
 
 class ExpressionTest : public scoretests::ScoreFixture {
  protected:
@@ -63,12 +39,12 @@ class ExpressionTest : public scoretests::ScoreFixture {
 };
 
 TEST_F(ExpressionTest, VisibilityThroughStaffListsByMode) {
-  PutStaffList(0x6F744443, 7, {1, 5});  // mode 1
-  PutStaffList(0x6F746463, 7, {2});     // mode 2
-  PutStaffList(0x6F74494F, 7, {4});     // mode 3
-  PutStaffList(0x6F74696F, 7, {6});     // mode 4
-  PutRecord(kExpressionTag, ItemKey(1, 0), ExpressionBytes(1, 3, 7));
-  PutRecord(kExpressionTag, ItemKey(1, 1), ExpressionBytes(1, 3, 0));
+  PutStaffList(tags::kStaffListMode1, 7, {1, 5});  // mode 1
+  PutStaffList(tags::kStaffListMode2, 7, {2});     // mode 2
+  PutStaffList(tags::kStaffListMode3, 7, {4});     // mode 3
+  PutStaffList(tags::kStaffListMode4, 7, {6});     // mode 4
+  PutRecord(tags::kExpression, ItemKey(1, 0), ExpressionBytes(1, 3, 7));
+  PutRecord(tags::kExpression, ItemKey(1, 1), ExpressionBytes(1, 3, 0));
 
   struct Case {
     int16_t incidence;
@@ -90,11 +66,11 @@ TEST_F(ExpressionTest, VisibilityThroughStaffListsByMode) {
 }
 
 TEST_F(ExpressionTest, LoadAllInCellKeepsThoseShownOnTheCellsStaff) {
-  PutStaffList(0x6F744443, 2, {1});
-  PutRecord(kExpressionTag, ItemKey(4, 0), ExpressionBytes(11, 1));
-  PutRecord(kExpressionTag, ItemKey(4, 1), ExpressionBytes(12, 2));
-  PutRecord(kExpressionTag, ItemKey(4, 2), ExpressionBytes(13, 3, 2));
-  PutRecord(kExpressionTag, ItemKey(5, 0), ExpressionBytes(14, 1));
+  PutStaffList(tags::kStaffListMode1, 2, {1});
+  PutRecord(tags::kExpression, ItemKey(4, 0), ExpressionBytes(11, 1));
+  PutRecord(tags::kExpression, ItemKey(4, 1), ExpressionBytes(12, 2));
+  PutRecord(tags::kExpression, ItemKey(4, 2), ExpressionBytes(13, 3, 2));
+  PutRecord(tags::kExpression, ItemKey(5, 0), ExpressionBytes(14, 1));
 
   struct Case {
     int32_t measure;
@@ -120,11 +96,11 @@ TEST_F(ExpressionTest, LoadAllInCellKeepsThoseShownOnTheCellsStaff) {
 }
 
 TEST_F(ExpressionTest, DefinitionOfTextAndShapeExpressions) {
-  PutRecord(kExpressionTag, ItemKey(1, 0), ExpressionBytes(0, 1, 0, 0x2001));
-  PutRecord(kExpressionTag, ItemKey(1, 1), ExpressionBytes(9, 1));
+  PutRecord(tags::kExpression, ItemKey(1, 0), ExpressionBytes(0, 1, 0, 0x2001));
+  PutRecord(tags::kExpression, ItemKey(1, 1), ExpressionBytes(9, 1));
   std::vector<uint8_t> definition(40, 0);
-  PutWord(definition, 2, 5);
-  PutRecord(kDefinitionTag, ItemKey(7), definition);
+  littleendian::WriteU16(definition.data(), 2, 5);
+  PutRecord(tags::kTextExpressionDef, ItemKey(7), definition);
 
   EXPECT_EQ(Loaded(1, 0).CreateTextExpressionDef(), nullptr);
   std::unique_ptr<FCTextExpressionDef> missing(Loaded(1, 1).CreateTextExpressionDef());
@@ -151,22 +127,22 @@ TEST_F(ExpressionTest, DefinitionOfTextAndShapeExpressions) {
 }
 
 TEST_F(ExpressionTest, SaveNewToCellStoresOnTheCellsStaffAndMarksTheMeasure) {
-  PutRecord(kMeasureTag, ItemKey(3), std::vector<uint8_t>(26, 0));
-  PutRecord(kExpressionTag, ItemKey(3, 0), ExpressionBytes(5, 2, 9, 0, 0x00010200));
+  PutRecord(tags::kMeasure, ItemKey(3), std::vector<uint8_t>(26, 0));
+  PutRecord(tags::kExpression, ItemKey(3, 0), ExpressionBytes(5, 2, 9, 0, 0x00010200));
 
   FCExpression& expression = Loaded(3, 0);
   FCCell cell(3, 4);
   ASSERT_TRUE(expression.SaveNewToCell(&cell));
-  const auto* stored = FindRecord(kExpressionTag, ItemKey(3, 1));
+  const auto* stored = FindRecord(tags::kExpression, ItemKey(3, 1));
   ASSERT_NE(stored, nullptr);
   EXPECT_EQ(*stored, ExpressionBytes(5, 4, 0, 0, 0x00010200));  // its staff list is dropped
-  EXPECT_EQ(WordAt(*FindRecord(kMeasureTag, ItemKey(3)), 10), 0x4000);
+  EXPECT_EQ(littleendian::ReadU16(*FindRecord(tags::kMeasure, ItemKey(3)), 10), 0x4000);
   EXPECT_EQ(expression.GetMeasurePos(), 0x00010200);
 
   FCExpression fresh;
   FCCell nowhere(8, 1);
   EXPECT_FALSE(fresh.SaveNewToCell(&nowhere));
-  EXPECT_EQ(FindRecord(kExpressionTag, ItemKey(8, 0)), nullptr);
+  EXPECT_EQ(FindRecord(tags::kExpression, ItemKey(8, 0)), nullptr);
 }
 
 class TextExpressionDefTest : public scoretests::ScoreFixture {};
@@ -174,7 +150,7 @@ class TextExpressionDefTest : public scoretests::ScoreFixture {};
 TEST_F(TextExpressionDefTest, DescriptionMakesTheRecordItsLengthPlus36) {
   std::vector<uint8_t> stored(50, 0xAB);
   stored[49] = 0;
-  PutRecord(kDefinitionTag, ItemKey(3), stored);
+  PutRecord(tags::kTextExpressionDef, ItemKey(3), stored);
   struct Case {
     const char* text;
     bool loaded;
@@ -204,8 +180,8 @@ TEST_F(TextExpressionDefTest, DescriptionMakesTheRecordItsLengthPlus36) {
 TEST_F(TextExpressionDefTest, DescriptionOfAShortOrUnterminatedRecord) {
   std::vector<uint8_t> unterminated(38, 0);
   std::memcpy(unterminated.data() + 34, "Vivo", 4);
-  PutRecord(kDefinitionTag, ItemKey(1), unterminated);
-  PutRecord(kDefinitionTag, ItemKey(2), std::vector<uint8_t>(10, 0));
+  PutRecord(tags::kTextExpressionDef, ItemKey(1), unterminated);
+  PutRecord(tags::kTextExpressionDef, ItemKey(2), std::vector<uint8_t>(10, 0));
   FCTextExpressionDef definition;
   FCString out;
   ASSERT_TRUE(definition.Load(1));
@@ -244,15 +220,17 @@ TEST_F(TextExpressionDefTest, TextStoredAsANewTextBlockReadsBack) {
   ASSERT_TRUE(definition.SaveNewTextBlock(&text));
   const int16_t block = definition.GetTextBlockID();
   ASSERT_NE(block, 0);
-  const auto* blockRecord = FindRecord(kTextBlockTag, ItemKey(static_cast<uint16_t>(block)));
+  const auto* blockRecord = FindRecord(tags::kTextBlock, ItemKey(static_cast<uint16_t>(block)));
   ASSERT_NE(blockRecord, nullptr);
-  EXPECT_EQ(WordAt(*blockRecord, 24), 0x7870);
-  const auto* raw = FindRecord(kRawTextTag, ItemKey(WordAt(*blockRecord, 0)));
+  EXPECT_EQ(littleendian::ReadU16(*blockRecord, 24), 0x7870);
+  const auto* raw =
+      FindRecord(tags::kExpressionText, ItemKey(littleendian::ReadU16(*blockRecord, 0)));
   ASSERT_NE(raw, nullptr);
   EXPECT_STREQ(reinterpret_cast<const char*>(raw->data()), "Presto");
   std::unique_ptr<FCString> read(definition.CreateTextString());
   EXPECT_STREQ(read->GetCString(), "Presto");
-  EXPECT_EQ(FindRecord(kDefinitionTag, ItemKey(1)), nullptr);  // the definition is not saved
+  EXPECT_EQ(FindRecord(tags::kTextExpressionDef, ItemKey(1)),
+            nullptr);  // the definition is not saved
 
   std::unique_ptr<__FCBaseData> clone(definition.CreateClone());
   EXPECT_EQ(static_cast<FCTextExpressionDef*>(clone.get())->GetTextBlockID(), block);
@@ -261,13 +239,13 @@ TEST_F(TextExpressionDefTest, TextStoredAsANewTextBlockReadsBack) {
 TEST_F(TextExpressionDefTest, RehearsalMarksInEveryStyle) {
   // Measures 1 to 30 numbered from 101 on.
   std::vector<uint8_t> region(196, 0);
-  PutWord(region, 132, 1);
-  PutWord(region, 134, 31);
-  PutWord(region, 136, '0');
-  PutWord(region, 138, 10);
-  PutWord(region, 140, 100);
+  littleendian::WriteU16(region.data(), 132, 1);
+  littleendian::WriteU16(region.data(), 134, 31);
+  littleendian::WriteU16(region.data(), 136, '0');
+  littleendian::WriteU16(region.data(), 138, 10);
+  littleendian::WriteU16(region.data(), 140, 100);
   region[190] = 0x80;
-  PutRecord(0x534F4D4E, ItemKey(1), region);
+  PutRecord(tags::kMeasureNumberRegion, ItemKey(1), region);
 
   struct Case {
     int16_t style;

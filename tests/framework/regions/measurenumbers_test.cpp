@@ -1,21 +1,21 @@
 // Measure number regions: the displayed number of a measure in digits or letters, with
 // double-up numbering and counting from one, and the record layout that follows the host's
 // version.
+#include "framework/regions/measurenumbers.h"
+
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "boundary/tags.h"
 #include "framework/data/string.h"
-#include "framework/regions/measurenumbers.h"
 #include "host/host.h"
 #include "tests/framework/scorefixture.h"
 
 namespace {
 
 using finalehost::ItemKey;
-
-constexpr uint32_t kTag = 0x534F4D4E;
 
 // The fields of a region as a test writes them.
 struct RegionFields {
@@ -62,7 +62,7 @@ class MeasureNumberTest : public scoretests::ScoreFixture {
  protected:
   // Region 1 of the document, loaded.
   FCMeasureNumberRegion& Loaded(const RegionFields& fields, const LayoutOffsets& layout = kNewLayout) {
-    PutRecord(kTag, ItemKey(1), RegionBytes(fields, layout));
+    PutRecord(tags::kMeasureNumberRegion, ItemKey(1), RegionBytes(fields, layout));
     EXPECT_TRUE(region_.Load(1));
     return region_;
   }
@@ -173,7 +173,7 @@ TEST_F(MeasureNumberTest, LayoutFollowsTheHostVersion) {
     saved.start = 2;
     saved.end = 8;
     saved.startNumber = 20;
-    EXPECT_EQ(*FindRecord(kTag, ItemKey(1)), RegionBytes(saved, c.layout));
+    EXPECT_EQ(*FindRecord(tags::kMeasureNumberRegion, ItemKey(1)), RegionBytes(saved, c.layout));
     for (const auto& call : Host().DataRecordCalls()) EXPECT_EQ(call.version, c.version);
 
     std::unique_ptr<__FCBaseData> clone(region.CreateClone());
@@ -192,8 +192,8 @@ TEST_F(MeasureNumberTest, CalcMeasureNumberAsksTheFirstRegionThatContainsTheMeas
   overlapping.end = 20;
   overlapping.startChar = 'A';
   overlapping.base = 26;
-  PutRecord(kTag, ItemKey(1), RegionBytes(first, kNewLayout));
-  PutRecord(kTag, ItemKey(2), RegionBytes(overlapping, kNewLayout));
+  PutRecord(tags::kMeasureNumberRegion, ItemKey(1), RegionBytes(first, kNewLayout));
+  PutRecord(tags::kMeasureNumberRegion, ItemKey(2), RegionBytes(overlapping, kNewLayout));
   FCMeasureNumberRegions regions;
   regions.LoadAll();
   ASSERT_EQ(regions.GetCount(), 2);

@@ -1,14 +1,16 @@
 // The music region against the substitute host: its position rules at both ends, inclusion of
 // staves through instrument lists, overlap, duration, the selection and whole-document
 // regions, the measure stack, the staff walk and the clipboard.
+#include "framework/regions/musicregion.h"
+
 #include <cstring>
 #include <vector>
 
+#include "boundary/tags.h"
 #include "framework/data/cell.h"
 #include "framework/data/iteratorhandler.h"
 #include "framework/data/staff.h"
 #include "framework/entries/noteentry.h"
-#include "framework/regions/musicregion.h"
 #include "tests/support/hostfixture.h"
 
 namespace {
@@ -228,9 +230,9 @@ TEST_F(MusicRegionTest, StaffWalk) {
   std::vector<uint8_t> transposed(114, 0);
   transposed[20] = 0x03;
   transposed[21] = 0x20;
-  PutRecord(0x534F4953, finalehost::ItemKey(3), transposed);
-  PutRecord(0x534F4953, finalehost::ItemKey(4), transposed);
-  Records().Delete(0x534F4953, finalehost::ItemKey(2));
+  PutRecord(tags::kStaff, finalehost::ItemKey(3), transposed);
+  PutRecord(tags::kStaff, finalehost::ItemKey(4), transposed);
+  Records().Delete(tags::kStaff, finalehost::ItemKey(2));
 
   StaffRecorder all(true);
   EXPECT_EQ(Region(Bounds(2, 1, 0, 4, 1, kEnd)).ForEachStaff(&all), 3);

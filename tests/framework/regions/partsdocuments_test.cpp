@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "boundary/tags.h"
 #include "framework/data/string.h"
 #include "framework/regions/documents.h"
 #include "framework/regions/parts.h"
@@ -145,7 +146,7 @@ class DocumentEditor : public LoggingHandler {
   void OnIterate(__FCBase*) override {
     finalehost::Host& host = finalehost::Host::Current();
     currentDuringVisit.push_back(host.CurrentDocumentNumber());
-    host.CurrentDocument().records.Put(0x54455354, finalehost::ItemKey(1), {1, 2});
+    host.CurrentDocument().records.Put(tags::FourCharTag("TEST"), finalehost::ItemKey(1), {1, 2});
   }
 };
 
@@ -189,7 +190,8 @@ TEST_F(DocumentsTest, ScopedWalkMakesOneUndoStepPerDocumentAndRestoresTheCurrent
       const bool visited = number <= static_cast<int16_t>(c.visited.size());
       EXPECT_EQ(document.undoSteps, visited ? std::vector<std::string>{c.step}
                                             : std::vector<std::string>{});
-      EXPECT_EQ(document.records.Find(0x54455354, finalehost::ItemKey(1)) != nullptr, visited);
+      EXPECT_EQ(document.records.Find(tags::FourCharTag("TEST"), finalehost::ItemKey(1)) != nullptr,
+                visited);
     }
     for (int i = 0; i < documents.GetCount(); ++i) {
       EXPECT_EQ(documents.GetItemAt(i)->GetSavedDocument(), 0);
@@ -202,7 +204,7 @@ class DocumentSwitcher : public LoggingHandler {
  protected:
   void OnIterate(__FCBase*) override {
     finalehost::Host& host = finalehost::Host::Current();
-    host.CurrentDocument().records.Put(0x54455354, finalehost::ItemKey(1), {1});
+    host.CurrentDocument().records.Put(tags::FourCharTag("TEST"), finalehost::ItemKey(1), {1});
     FX_SetCurrentEnigmaDocument(3, FINALE_FRAMEWORK_VERSION);
   }
 };

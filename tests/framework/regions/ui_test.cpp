@@ -1,15 +1,16 @@
 // The user-interface services: message boxes, window questions, scrolling and undo blocks.
+#include "framework/regions/ui.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <utility>
 #include <vector>
 
-#include "framework/data/string.h"
-#include "framework/regions/ui.h"
-#include "host/document/tags.h"
-#include "host/entryregistry.h"
 #include "boundary/callconv.h"
+#include "boundary/tags.h"
+#include "framework/data/string.h"
+#include "host/entryregistry.h"
 #include "tests/support/hostfixture.h"
 
 namespace {
@@ -146,9 +147,8 @@ TEST_F(UserInterface, MoveToMeasureFindsTheFirstStaffThatExists) {
   EXPECT_TRUE(Host().Window().scrolls.empty());
 
   // Staff 101 is the last one looked for; measure and staff reach the host as 16-bit values.
-  constexpr uint32_t kStaffTag = 0x534F4953;
   for (int16_t staff : {int16_t{102}, int16_t{101}}) {
-    PutRecord(kStaffTag, finalehost::ItemKey(static_cast<uint16_t>(staff)),
+    PutRecord(tags::kStaff, finalehost::ItemKey(static_cast<uint16_t>(staff)),
               std::vector<uint8_t>(114, 0));
     ui.MoveToMeasure(70000, 0);
   }
@@ -161,7 +161,7 @@ class Edit : public __FCUndoBlockHandler {
  public:
   Edit(finalehost::RecordStore& records, bool keep) : records_(records), keep_(keep) {}
   bool PerformEdit() override {
-    records_.Put(finalehost::FourCharTag("SOMS"), finalehost::ItemKey(1), {1, 2, 3});
+    records_.Put(tags::kMeasure, finalehost::ItemKey(1), {1, 2, 3});
     return keep_;
   }
 

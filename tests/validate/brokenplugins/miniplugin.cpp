@@ -11,13 +11,13 @@
 #include <cstring>
 #include <thread>
 
-#include "boundary/records.h"
-#include "platform/substitute.h"
 #include "boundary/extension.h"
+#include "boundary/records.h"
+#include "boundary/tags.h"
+#include "platform/substitute.h"
 
 namespace {
 
-constexpr uint32_t kTupletTag = 0x45035450;  // a tuplet on an entry
 constexpr uint32_t kVersion = 0x0F000200;
 constexpr uint16_t kAlwaysFlat = 0x0001;
 
@@ -53,7 +53,7 @@ void FlattenEntry(const EXENTRY& entry, int32_t measure, const EREGION& region) 
     TupletKey(entry.entryNumber, incidence, key);
     EDTTuplet2005 tuplet;
     int32_t size = sizeof tuplet;
-    if (Entry<LoadEData>("FX_LoadEData")(kTupletTag, key, &tuplet, &size, kVersion) == 0) return;
+    if (Entry<LoadEData>("FX_LoadEData")(tags::kTuplet, key, &tuplet, &size, kVersion) == 0) return;
     tuplet.optionFlags = static_cast<uint16_t>(tuplet.optionFlags | kAlwaysFlat);
 #if defined(MINI_FAULT_CLOCK_DEPENDENT)
     // The fault: stamps the tuplet with the time of the run.
@@ -64,7 +64,7 @@ void FlattenEntry(const EXENTRY& entry, int32_t measure, const EREGION& region) 
     // The fault: saves the tuplet without its last byte.
     size -= 1;
 #endif
-    Entry<SaveEData>("FX_SaveEData")(kTupletTag, key, &tuplet, size, kVersion);
+    Entry<SaveEData>("FX_SaveEData")(tags::kTuplet, key, &tuplet, size, kVersion);
   }
 }
 
@@ -81,7 +81,8 @@ void FlattenCell(int32_t slot, int32_t measure, const EREGION& region) {
     using CreateEData = int32_t FX_CALL(uint32_t, void*, const void*, int32_t, uint32_t);
     uint8_t key[8] = {0xFF, 0xFF};
     const int32_t visited[2] = {slot, measure};
-    Entry<CreateEData>("FX_CreateEData")(0x4D494E49, key, visited, sizeof visited, kVersion);
+    Entry<CreateEData>("FX_CreateEData")(tags::FourCharTag("MINI"), key, visited, sizeof visited,
+                                         kVersion);
 #endif
 #if !defined(MINI_FAULT_LEAKS_FRAME)
     Entry<FreeTGF>("FX_FreeTGF")(frame, kVersion);
@@ -193,7 +194,8 @@ FX_EXPORT uint32_t FX_CALL FinaleExtensionGetMenuStatus(uint32_t) {
   using CreateEData = int32_t FX_CALL(uint32_t, void*, const void*, int32_t, uint32_t);
   uint8_t key[8] = {0xFF, 0xFF};
   const uint8_t shown[2] = {1, 0};
-  Entry<CreateEData>("FX_CreateEData")(0x4D454E55, key, shown, sizeof shown, kVersion);
+  Entry<CreateEData>("FX_CreateEData")(tags::FourCharTag("MENU"), key, shown, sizeof shown,
+                                       kVersion);
 #endif
   return 1;
 }
