@@ -31,6 +31,7 @@
 #include "host/file/tuplettext.h"
 #include "host/host.h"
 #include "host/pluginlibrary.h"
+#include "host/validate/versiontext.h"
 #include "platform/platform.h"
 
 namespace finalehost::cli {
@@ -38,13 +39,6 @@ namespace finalehost::cli {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-// "0x11000000".
-std::string VersionText(uint32_t version) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08" PRIX32, version);
-  return text;
-}
 
 struct RunOptions {
   std::string plugin;

@@ -17,6 +17,8 @@
 #include <unistd.h>
 #endif
 
+#include "host/validate/versiontext.h"
+
 namespace finalehost::validate {
 
 namespace {
@@ -202,8 +204,7 @@ std::string EndDescription(int status) {
 
 std::vector<std::string> CheckArguments(const CheckDefinition& check, const CheckSettings& settings,
                                         const std::string& channel) {
-  char version[16];
-  std::snprintf(version, sizeof version, "0x%08" PRIX32, settings.hostVersion);
+  const std::string version = VersionText(settings.hostVersion);
   std::vector<std::string> arguments = {kCheckSubcommand, settings.plugin,
                                         "--check",        check.name,
                                         "--strictness",   std::to_string(settings.strictness),

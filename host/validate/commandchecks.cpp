@@ -44,29 +44,40 @@ bool StartSession(const CheckSettings& settings, CheckLog& log, CommandSession& 
   return true;
 }
 
+// The frame of a check that runs the commands on the session's documents: starts the session,
+// lets `runs(session, findings, matrix)` run what it checks and answer the text of a pass, then
+// ends the plug-in and notes the counts of the runs.
+template <typename Runs>
+CheckOutcome RunMatrixCheck(const CheckSettings& settings, CheckLog& log, Runs runs,
+                            int largeMeasures = 0) {
+  CommandSession session;
+  CheckOutcome failure;
+  if (!StartSession(settings, log, session, failure, largeMeasures)) return failure;
+  Findings findings(log);
+  RunMatrix matrix(*session.library, session.commands, settings.hostVersion, log, findings);
+  const std::string passed = runs(session, findings, matrix);
+  session.library->Terminate();
+  matrix.NoteCounts();
+  return findings.Outcome(passed);
+}
+
 // Every command with both answers on every document and on the selections `selectionsOf`
 // gives for it, checking `properties`.
 template <typename Selections>
 CheckOutcome RunOnDocuments(const CheckSettings& settings, CheckLog& log, uint32_t properties,
                             Selections selectionsOf, const std::string& passed) {
-  CommandSession session;
-  CheckOutcome failure;
-  if (!StartSession(settings, log, session, failure)) return failure;
-  std::string names;
-  for (const NamedDocument& document : session.documents) {
-    names += (names.empty() ? "" : ", ") + document.name;
-  }
-  log.Note("on " + names);
-  Findings findings(log);
-  RunMatrix matrix(*session.library, session.commands, settings.hostVersion, log, findings);
-  for (const NamedDocument& document : session.documents) {
-    matrix.RunAll(document, selectionsOf(document.document), properties);
-  }
-  session.library->Terminate();
-  matrix.NoteCounts();
-  return findings.Outcome(std::to_string(matrix.Runs()) + " runs of " +
-                          std::to_string(session.commands.size()) + " commands on " +
-                          std::to_string(session.documents.size()) + " documents: " + passed);
+  return RunMatrixCheck(settings, log, [&](CommandSession& session, Findings&, RunMatrix& matrix) {
+    std::string names;
+    for (const NamedDocument& document : session.documents) {
+      names += (names.empty() ? "" : ", ") + document.name;
+    }
+    log.Note("on " + names);
+    for (const NamedDocument& document : session.documents) {
+      matrix.RunAll(document, selectionsOf(document.document), properties);
+    }
+    return std::to_string(matrix.Runs()) + " runs of " + std::to_string(session.commands.size()) +
+           " commands on " + std::to_string(session.documents.size()) + " documents: " + passed;
+  });
 }
 
 std::vector<NamedSelection> NullSelection(const Document&) {
@@ -140,115 +151,101 @@ CheckOutcome OddSelectionsCheck(const CheckSettings& settings, CheckLog& log) {
 }
 
 CheckOutcome DeterminismCheck(const CheckSettings& settings, CheckLog& log) {
-  CommandSession session;
-  CheckOutcome failure;
-  if (!StartSession(settings, log, session, failure)) return failure;
-  Findings findings(log);
-  RunMatrix matrix(*session.library, session.commands, settings.hostVersion, log, findings);
-  auto runAgain = [&](const Run& run, const RunResult& first) {
-    log.Step("running again " + DescribeRun(run, first));
-    const RunResult second = RunCommand(*session.library, run);
-    std::vector<std::string> differences = AnyChanges(first.after, second.after);
-    if (!differences.empty()) {
-      findings.Add(DescribeRun(run, first) + " twice: the documents differ (" +
-                   std::to_string(differences.size()) +
-                   " differences, first: " + differences.front() + ")");
+  auto runs = [&](CommandSession& session, Findings& findings, RunMatrix& matrix) {
+    auto runAgain = [&](const Run& run, const RunResult& first) {
+      log.Step("running again " + DescribeRun(run, first));
+      const RunResult second = RunCommand(*session.library, run);
+      std::vector<std::string> differences = AnyChanges(first.after, second.after);
+      if (!differences.empty()) {
+        findings.Add(DescribeRun(run, first) + " twice: the documents differ (" +
+                     std::to_string(differences.size()) +
+                     " differences, first: " + differences.front() + ")");
+      }
+      if (!SameAlerts(first.alerts, second.alerts)) {
+        findings.Add(DescribeRun(run, first) + " twice: the alerts differ");
+      }
+    };
+    for (const NamedDocument& document : session.documents) {
+      matrix.RunAll(document, UsualSelections(document.document), 0, runAgain);
     }
-    if (!SameAlerts(first.alerts, second.alerts)) {
-      findings.Add(DescribeRun(run, first) + " twice: the alerts differ");
-    }
+    return std::to_string(matrix.Runs()) +
+           " runs, each twice: the same document and the same alerts";
   };
-  for (const NamedDocument& document : session.documents) {
-    matrix.RunAll(document, UsualSelections(document.document), 0, runAgain);
-  }
-  session.library->Terminate();
-  matrix.NoteCounts();
-  return findings.Outcome(std::to_string(matrix.Runs()) +
-                          " runs, each twice: the same document and the same alerts");
+  return RunMatrixCheck(settings, log, runs);
 }
 
 CheckOutcome RoundTripCheck(const CheckSettings& settings, CheckLog& log) {
-  CommandSession session;
-  CheckOutcome failure;
   // Writing and reading a score file takes far longer than a command: up to the default
   // strictness the large document is a fifth of its size here.
   const int largeMeasures = settings.strictness <= kDefaultStrictness
                                 ? LargeDocumentMeasures(1)
                                 : LargeDocumentMeasures(settings.strictness);
-  if (!StartSession(settings, log, session, failure, largeMeasures)) return failure;
-  Findings findings(log);
-  // Written, read and written again, a document gives the same file and the same document.
-  auto roundTrip = [&](const Document& document, const std::string& whose) {
-    const std::string text = FormatScore(document);
-    Document back;
-    std::string error;
-    // The reader names its source before the place: "its score file: /records/0/bytes: ...".
-    if (!ParseScore(text, "its score file", back, error)) {
-      findings.Add(whose + ": " + error + " (it does not read back)");
-      return;
+  auto runs = [&](CommandSession& session, Findings& findings, RunMatrix& matrix) {
+    // Written, read and written again, a document gives the same file and the same document.
+    auto roundTrip = [&](const Document& document, const std::string& whose) {
+      const std::string text = FormatScore(document);
+      Document back;
+      std::string error;
+      // The reader names its source before the place: "its score file: /records/0/bytes: ...".
+      if (!ParseScore(text, "its score file", back, error)) {
+        findings.Add(whose + ": " + error + " (it does not read back)");
+        return;
+      }
+      const std::string again = FormatScore(back);
+      if (again != text) {
+        findings.Add(whose +
+                     ": written, read and written again, the score file differs from byte " +
+                     std::to_string(FirstDifference(text, again)) + " on");
+      }
+      const std::vector<std::string> differences = AnyChanges(document, back);
+      if (!differences.empty()) {
+        findings.Add(whose + ": its score file reads back as another document (" +
+                     differences.front() + ")");
+      }
+    };
+    for (const NamedDocument& document : session.documents) {
+      log.Step("writing and reading " + document.name + " before any command");
+      roundTrip(document.document, document.name + " before any command");
     }
-    const std::string again = FormatScore(back);
-    if (again != text) {
-      findings.Add(whose + ": written, read and written again, the score file differs from byte " +
-                   std::to_string(FirstDifference(text, again)) + " on");
+    auto afterRun = [&](const Run& run, const RunResult& result) {
+      // A document the command left as it was has been written and read above.
+      if (AnyChanges(run.document->document, result.after, result.storedSelection).empty()) return;
+      log.Step("writing and reading the document after " + DescribeRun(run, result));
+      roundTrip(result.after, "the document after " + DescribeRun(run, result));
+    };
+    for (const NamedDocument& document : session.documents) {
+      std::vector<NamedSelection> selections = UsualSelections(document.document);
+      // What the commands leave of the large document on parts of it, they leave on the whole.
+      if (&document == &session.documents.back()) selections.resize(1);
+      matrix.RunAll(document, selections, 0, afterRun);
     }
-    const std::vector<std::string> differences = AnyChanges(document, back);
-    if (!differences.empty()) {
-      findings.Add(whose + ": its score file reads back as another document (" +
-                   differences.front() + ")");
-    }
+    return std::to_string(matrix.Runs()) +
+           " runs: every document left behind saves, loads and saves again byte for byte";
   };
-  for (const NamedDocument& document : session.documents) {
-    log.Step("writing and reading " + document.name + " before any command");
-    roundTrip(document.document, document.name + " before any command");
-  }
-  RunMatrix matrix(*session.library, session.commands, settings.hostVersion, log, findings);
-  auto afterRun = [&](const Run& run, const RunResult& result) {
-    // A document the command left as it was has been written and read above.
-    if (AnyChanges(run.document->document, result.after, result.storedSelection).empty()) return;
-    log.Step("writing and reading the document after " + DescribeRun(run, result));
-    roundTrip(result.after, "the document after " + DescribeRun(run, result));
-  };
-  for (const NamedDocument& document : session.documents) {
-    std::vector<NamedSelection> selections = UsualSelections(document.document);
-    // What the commands leave of the large document on parts of it, they leave on the whole.
-    if (&document == &session.documents.back()) selections.resize(1);
-    matrix.RunAll(document, selections, 0, afterRun);
-  }
-  session.library->Terminate();
-  matrix.NoteCounts();
-  return findings.Outcome(std::to_string(matrix.Runs()) +
-                          " runs: every document left behind saves, loads and saves again byte "
-                          "for byte");
+  return RunMatrixCheck(settings, log, runs, largeMeasures);
 }
 
 CheckOutcome FuzzSelectionsCheck(const CheckSettings& settings, CheckLog& log) {
-  CommandSession session;
-  CheckOutcome failure;
-  if (!StartSession(settings, log, session, failure)) return failure;
   const int cases = 10 * settings.strictness;
-  Findings findings(log);
-  RunMatrix matrix(*session.library, session.commands, settings.hostVersion, log, findings);
-  for (int index = 0; index < cases; ++index) {
-    SeededRandom random = SeededRandom::ForCase(settings.seed, static_cast<uint64_t>(index));
-    // The empty document has no selection but the whole one: only the example and the large.
-    const NamedDocument& document = session.documents[1 + random.Between(0, 1)];
-    const NamedSelection selection{"random selection " + std::to_string(index),
-                                   RandomSelection(document.document, random)};
-    const PluginCommand& command = session.commands[static_cast<size_t>(
-        random.Between(0, static_cast<int32_t>(session.commands.size()) - 1))];
-    if (index < kCasesNoted) {
-      log.Note(selection.name + ": " + command.menuText + " on " +
-               DescribeRegion(selection.region) + " of " + document.name);
+  auto runs = [&](CommandSession& session, Findings&, RunMatrix& matrix) {
+    for (int index = 0; index < cases; ++index) {
+      SeededRandom random = SeededRandom::ForCase(settings.seed, static_cast<uint64_t>(index));
+      // The empty document has no selection but the whole one: only the example and the large.
+      const NamedDocument& document = session.documents[1 + random.Between(0, 1)];
+      const NamedSelection selection{"random selection " + std::to_string(index),
+                                     RandomSelection(document.document, random)};
+      const PluginCommand& command = session.commands[static_cast<size_t>(
+          random.Between(0, static_cast<int32_t>(session.commands.size()) - 1))];
+      if (index < kCasesNoted) {
+        log.Note(selection.name + ": " + command.menuText + " on " +
+                 DescribeRegion(selection.region) + " of " + document.name);
+      }
+      matrix.RunBothAnswers(document, selection, command, kAllRunProperties);
     }
-    matrix.RunBothAnswers(document, selection, command, kAllRunProperties);
-  }
-  session.library->Terminate();
-  matrix.NoteCounts();
-  return findings.Outcome(std::to_string(cases) + " random selections of seed " +
-                          std::to_string(settings.seed) +
-                          ": nothing changed beyond them, "
-                          "nothing left behind, nothing written to them");
+    return std::to_string(cases) + " random selections of seed " + std::to_string(settings.seed) +
+           ": nothing changed beyond them, nothing left behind, nothing written to them";
+  };
+  return RunMatrixCheck(settings, log, runs);
 }
 
 CheckOutcome FuzzDocumentsCheck(const CheckSettings& settings, CheckLog& log) {

@@ -146,12 +146,9 @@ CheckOutcome LoadUnloadCheck(const CheckSettings& settings, CheckLog& log) {
 }
 
 CheckOutcome CallOrderCheck(const CheckSettings& settings, CheckLog& log) {
-  NamedDocument example;
-  std::string error;
-  if (!ExampleDocument(settings, example, error)) return CheckOutcome::Fail(error);
+  ExampleSession session;
   CheckOutcome failure;
-  auto library = OpenPlugin(settings, log, failure);
-  if (!library) return failure;
+  if (!OpenOnExample(settings, log, session, failure)) return failure;
   Findings findings(log);
   const std::vector<NamedSelection> selections = {{"a null selection", std::nullopt},
                                                   {"an empty selection", EREGION{}}};
@@ -165,10 +162,11 @@ CheckOutcome CallOrderCheck(const CheckSettings& settings, CheckLog& log) {
       command.menuText = "menu index " + std::to_string(index);
       for (const NamedSelection& selection : selections) {
         log.Step("invoking " + command.menuText + " " + when + " on " + selection.name);
-        const Run run{&example, &selection, &command, platform::kAnswerYes, settings.hostVersion};
-        const RunResult result = RunCommand(*library, run);
+        const Run run{&session.example, &selection, &command, platform::kAnswerYes,
+                      settings.hostVersion};
+        const RunResult result = RunCommand(*session.library, run);
         std::vector<std::string> problems =
-            AnyChanges(example.document, result.after, result.storedSelection);
+            AnyChanges(session.example.document, result.after, result.storedSelection);
         for (std::string& problem : RunProblems(run, result, kBalance)) {
           problems.push_back(std::move(problem));
         }
@@ -182,32 +180,32 @@ CheckOutcome CallOrderCheck(const CheckSettings& settings, CheckLog& log) {
 
   Host::Current().SetVersion(settings.hostVersion);
   log.Step("enumerating before the version is told");
-  const size_t offeredEarly = EnumerateMenu(*library).size();
+  const size_t offeredEarly = EnumerateMenu(*session.library).size();
   invokeEach(offeredEarly, "before the version is told");
 
   log.Step("telling the version, then init twice");
-  library->Version(settings.hostVersion);
+  session.library->Version(settings.hostVersion);
   uint32_t flags = 0;
-  library->Init(flags);
-  library->Init(flags);
-  const std::vector<MenuRecordBytes> afterDoubleInit = EnumerateMenu(*library);
+  session.library->Init(flags);
+  session.library->Init(flags);
+  const std::vector<MenuRecordBytes> afterDoubleInit = EnumerateMenu(*session.library);
 
   log.Step("terminating, then enumerating");
-  library->Terminate();
-  EnumerateMenu(*library);
+  session.library->Terminate();
+  EnumerateMenu(*session.library);
   invokeEach(afterDoubleInit.size(), "after terminate");
   log.Step("terminating a second time");
-  library->Terminate();
+  session.library->Terminate();
 
   log.Step("starting again after terminate");
-  library->Version(settings.hostVersion);
-  library->Init(flags);
-  if (EnumerateMenu(*library) != afterDoubleInit) {
+  session.library->Version(settings.hostVersion);
+  session.library->Init(flags);
+  if (EnumerateMenu(*session.library) != afterDoubleInit) {
     findings.Add(
         "the menu after terminate and a new start differs from the menu after a double "
         "init");
   }
-  library->Terminate();
+  session.library->Terminate();
   log.Note("before the version was told the plug-in offered " + std::to_string(offeredEarly) +
            " commands, after it " + std::to_string(afterDoubleInit.size()));
   return findings.Outcome(

@@ -14,6 +14,7 @@
 #include "host/validate/pluginsession.h"
 #include "host/validate/scope.h"
 #include "host/validate/testdocuments.h"
+#include "host/validate/versiontext.h"
 
 namespace finalehost::validate {
 
@@ -36,12 +37,6 @@ std::string IndexText(uint32_t index) {
   } else {
     std::snprintf(text, sizeof text, "index 0x%" PRIX32, index);
   }
-  return text;
-}
-
-std::string VersionText(uint32_t version) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08" PRIX32, version);
   return text;
 }
 
@@ -226,18 +221,15 @@ CheckOutcome MenuStableCheck(const CheckSettings& settings, CheckLog& log) {
 }
 
 CheckOutcome MenuStatusCheck(const CheckSettings& settings, CheckLog& log) {
-  NamedDocument example;
-  std::string error;
-  if (!ExampleDocument(settings, example, error)) return CheckOutcome::Fail(error);
+  ExampleSession session;
   CheckOutcome failure;
-  auto library = OpenPlugin(settings, log, failure);
-  if (!library) return failure;
-  StartPlugin(*library, settings.hostVersion, log);
-  const std::vector<MenuRecordBytes> menu = EnumerateMenu(*library);
+  if (!OpenOnExample(settings, log, session, failure)) return failure;
+  StartPlugin(*session.library, settings.hostVersion, log);
+  const std::vector<MenuRecordBytes> menu = EnumerateMenu(*session.library);
   Host& host = Host::Current();
   host.Reset();
   host.SetVersion(settings.hostVersion);
-  host.OpenDocument(example.document);
+  host.OpenDocument(session.example.document);
   std::vector<uint32_t> indexes;
   for (uint32_t index = 0; index < menu.size(); ++index) indexes.push_back(index);
   indexes.insert(indexes.end(), {static_cast<uint32_t>(menu.size()), 0xFFFFFFFF, 0x7FFFFFFF});
@@ -245,8 +237,8 @@ CheckOutcome MenuStatusCheck(const CheckSettings& settings, CheckLog& log) {
   std::string answers;
   for (const uint32_t index : indexes) {
     log.Step("asking the menu status of " + IndexText(index));
-    const uint32_t answer = library->GetMenuStatus(index);
-    const uint32_t again = library->GetMenuStatus(index);
+    const uint32_t answer = session.library->GetMenuStatus(index);
+    const uint32_t again = session.library->GetMenuStatus(index);
     if (again != answer) {
       findings.Add("the status of " + IndexText(index) + " answered " + std::to_string(answer) +
                    " and then " + std::to_string(again));
@@ -254,7 +246,7 @@ CheckOutcome MenuStatusCheck(const CheckSettings& settings, CheckLog& log) {
     answers +=
         (answers.empty() ? "" : ", ") + IndexText(index).substr(6) + ": " + std::to_string(answer);
   }
-  for (const std::string& change : AnyChanges(example.document, host.CurrentDocument())) {
+  for (const std::string& change : AnyChanges(session.example.document, host.CurrentDocument())) {
     findings.Add("a status call changed the document: " + change);
   }
   if (host.FramesOutstanding() > 0 || !host.OpenEdits().empty()) {
@@ -263,8 +255,8 @@ CheckOutcome MenuStatusCheck(const CheckSettings& settings, CheckLog& log) {
   if (!host.Alerts().empty()) {
     findings.Add("status calls raised " + std::to_string(host.Alerts().size()) + " alert(s)");
   }
-  if (EnumerateMenu(*library) != menu) findings.Add("after status calls the menu differs");
-  library->Terminate();
+  if (EnumerateMenu(*session.library) != menu) findings.Add("after status calls the menu differs");
+  session.library->Terminate();
   log.Note("status answers: " + answers);
   return findings.Outcome(
       "status calls for every index change neither the document nor the "

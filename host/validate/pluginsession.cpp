@@ -23,6 +23,17 @@ std::unique_ptr<PluginLibrary> OpenPlugin(const CheckSettings& settings, CheckLo
   return library;
 }
 
+bool OpenOnExample(const CheckSettings& settings, CheckLog& log, ExampleSession& session,
+                   CheckOutcome& failure) {
+  std::string error;
+  if (!ExampleDocument(settings, session.example, error)) {
+    failure = CheckOutcome::Fail(error);
+    return false;
+  }
+  session.library = OpenPlugin(settings, log, failure);
+  return session.library != nullptr;
+}
+
 std::vector<PluginCommand> StartPlugin(PluginLibrary& library, uint32_t hostVersion,
                                        CheckLog& log) {
   log.Step("starting the plug-in: version, init and menu");

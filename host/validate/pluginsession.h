@@ -10,6 +10,7 @@
 
 #include "host/pluginlibrary.h"
 #include "host/validate/check.h"
+#include "host/validate/testdocuments.h"
 
 namespace finalehost::validate {
 
@@ -17,6 +18,18 @@ namespace finalehost::validate {
 // library cannot be used as a plug-in.
 std::unique_ptr<PluginLibrary> OpenPlugin(const CheckSettings& settings, CheckLog& log,
                                           CheckOutcome& failure);
+
+// What the checks that call the plug-in on one document start with: the example document (or
+// the one the user named) read, and the library opened.
+struct ExampleSession {
+  NamedDocument example;
+  std::unique_ptr<PluginLibrary> library;
+};
+
+// Reads the document, then opens the library. On failure answers false and sets `failure` to
+// why the document cannot be read or the library cannot be used.
+bool OpenOnExample(const CheckSettings& settings, CheckLog& log, ExampleSession& session,
+                   CheckOutcome& failure);
 
 // The host's start-up: the version told, init, the menu enumerated from index 0 until the
 // plug-in answers 0.

@@ -3,18 +3,14 @@
 #include <cinttypes>
 #include <nlohmann/json.hpp>
 
+#include "host/validate/versiontext.h"
+
 namespace finalehost::validate {
 
 namespace {
 
 // Notes shown under a check in the text report; the JSON report has them all.
 constexpr size_t kNotesShown = 8;
-
-std::string VersionText(uint32_t version) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08" PRIX32, version);
-  return text;
-}
 
 }  // namespace
 

@@ -12,7 +12,7 @@
 #include "host/document/changes.h"
 #include "host/file/tuplettext.h"
 #include "host/pluginlibrary.h"
-#include "tests/support/hostfixture.h"
+#include "tests/support/pluginfixture.h"
 
 namespace {
 
@@ -46,14 +46,11 @@ EDTTuplet2005 Definition() {
   return tuplet;
 }
 
-class Commands : public testsupport::HostFixture {
+class Commands : public testsupport::PluginFixture {
  protected:
   void SetUp() override {
-    HostFixture::SetUp();
-    std::string error;
-    plugin_ = finalehost::PluginLibrary::Open(TEST_PLUGIN_PATH, error);
-    ASSERT_TRUE(plugin_) << error;
-    plugin_->StartUp(finalehost::Host::kAnnouncedVersion);
+    PluginFixture::SetUp();
+    if (HasFatalFailure()) return;
     MakeScore(2, 3);
     PutRecord(tags::kTupletPrefs, ItemKey(0), Definition());
   }
@@ -122,7 +119,6 @@ class Commands : public testsupport::HostFixture {
 
   const std::vector<Alert>& Alerts() { return Host().Alerts(); }
 
-  std::unique_ptr<finalehost::PluginLibrary> plugin_;
 };
 
 TEST_F(Commands, ResetWithoutTupletsChangesNothingAndSaysNothing) {

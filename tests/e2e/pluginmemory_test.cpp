@@ -12,7 +12,7 @@
 #include "boundary/tags.h"
 #include "host/commandrun.h"
 #include "host/pluginlibrary.h"
-#include "tests/support/hostfixture.h"
+#include "tests/support/pluginfixture.h"
 
 namespace {
 
@@ -22,14 +22,11 @@ struct Heap {
   bool operator==(const Heap&) const = default;
 };
 
-class PluginMemory : public testsupport::HostFixture {
+class PluginMemory : public testsupport::PluginFixture {
  protected:
   void SetUp() override {
-    HostFixture::SetUp();
-    std::string error;
-    plugin_ = finalehost::PluginLibrary::Open(TEST_PLUGIN_PATH, error);
-    ASSERT_TRUE(plugin_) << error;
-    plugin_->StartUp(finalehost::Host::kAnnouncedVersion);
+    PluginFixture::SetUp();
+    if (HasFatalFailure()) return;
     bench::CountAsPlugin(dlsym(plugin_->Module(), "FinaleExtensionInvoke"));
   }
 
@@ -71,8 +68,6 @@ class PluginMemory : public testsupport::HostFixture {
     EXPECT_FALSE(run.LeftSomethingBehind());
     return {after.plugin - before.plugin, after.pluginPeakBytes - before.pluginBytes};
   }
-
-  std::unique_ptr<finalehost::PluginLibrary> plugin_;
 };
 
 TEST_F(PluginMemory, TheCommandsAllocateForTheirFirstCellOnly) {

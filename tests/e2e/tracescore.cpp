@@ -32,14 +32,6 @@ EDTTuplet2005 Moved() {
 
 }  // namespace
 
-void TraceScore::SetUp() {
-  HostFixture::SetUp();
-  std::string error;
-  plugin_ = finalehost::PluginLibrary::Open(TEST_PLUGIN_PATH, error);
-  ASSERT_TRUE(plugin_) << error;
-  plugin_->StartUp(finalehost::Host::kAnnouncedVersion);
-}
-
 void TraceScore::MakeTraceScore() {
   using finalehost::EntryKey;
   using tags::kTuplet;

@@ -5,23 +5,16 @@
 // tuplet before the start of a selection, a shown layer that is empty and an empty cell.
 #pragma once
 
-#include <memory>
-
-#include "host/pluginlibrary.h"
-#include "tests/support/hostfixture.h"
+#include "tests/support/pluginfixture.h"
 
 namespace testsupport {
 
-class TraceScore : public HostFixture {
+class TraceScore : public PluginFixture {
  protected:
-  void SetUp() override;
-
   // Builds the document in the host.
   void MakeTraceScore();
   // Measure 2 from position 512 on both staves: it holds exactly one tuplet of a shown layer.
   EREGION OneTupletSelection();
-
-  std::unique_ptr<finalehost::PluginLibrary> plugin_;
 };
 
 }  // namespace testsupport

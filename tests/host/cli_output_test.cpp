@@ -3,11 +3,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -16,7 +11,8 @@
 #include <vector>
 
 #include "tests/support/files.h"
-#include "tests/support/shellcommand.h"
+#include "tests/support/hostprogram.h"
+#include "tests/support/scratchdirectory.h"
 
 namespace {
 
@@ -34,9 +30,8 @@ struct Outcome {
 Outcome RunProgram(const std::string& arguments, const fs::path& scratch,
                    const std::string& input = "") {
   const fs::path err = scratch / "stderr.txt";
-  const std::string command = std::string(HOST_PROGRAM) + " " + arguments + " 2>" + err.string() +
-                              " <" + (input.empty() ? std::string("/dev/null") : input);
-  const testsupport::ShellOutcome ran = testsupport::RunShellCommand(command);
+  const testsupport::ShellOutcome ran = testsupport::RunHost(
+      arguments, "2>" + err.string() + " <" + (input.empty() ? std::string("/dev/null") : input));
   Outcome outcome;
   outcome.exitCode = ran.exitCode;
   outcome.out = ran.output;
@@ -65,30 +60,14 @@ std::vector<std::string> LinesStartingWith(const std::string& text, const std::s
 // The example score: 2 staves, 4 measures of 4096 units, six tuplets (entries 1 and 4 in
 // measure 1, 9 and 12 in measure 2 and 18 in measure 3 of staff 1, 27 in measure 2 of staff 2).
 // Entry 9 differs in its number style, 12 in its position only, 18 in placement and shape.
-class CommandOutput : public ::testing::Test {
+class CommandOutput : public testsupport::ExampleScoreCopy {
  protected:
-  void SetUp() override {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    directory_ = fs::temp_directory_path() /
-                 ("cli-output-" + std::to_string(getpid()) + "-" + test->name());
-    fs::remove_all(directory_);
-    ASSERT_TRUE(fs::create_directory(directory_));
-    score_ = (directory_ / "score.json").string();
-    fs::copy_file(std::string(EXAMPLES_DIR) + "/triplet-etude.json", score_);
-    original_ = ReadText(score_);
-  }
-  void TearDown() override { fs::remove_all(directory_); }
-
   Outcome Host(const std::string& arguments, const std::string& input = "") {
     return RunProgram(arguments, directory_, input);
   }
   std::string RunOn(const std::string& document) const {
     return std::string("run ") + TEST_PLUGIN_PATH + " " + document;
   }
-
-  fs::path directory_;
-  std::string score_;
-  std::string original_;
 };
 
 TEST_F(CommandOutput, ShowNamesTheSettingsAndTheRatio) {
@@ -214,8 +193,7 @@ TEST_F(CommandOutput, RunListsEachTupletItChanged) {
       << reset.out;
 
   // Change with the moved tuplet of entry 12 and its position: the definition before and after.
-  fs::copy_file(std::string(EXAMPLES_DIR) + "/triplet-etude.json", score_,
-                fs::copy_options::overwrite_existing);
+  RestoreScore();
   const Outcome change =
       Host(RunOn(score_) + " -c 2 --measures 2 --staves 1 --start-pos 1024 --answer yes");
   ASSERT_EQ(change.exitCode, 0) << change.err;

@@ -1,32 +1,22 @@
 // The host's command line as its users run it.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "tests/support/files.h"
-#include "tests/support/shellcommand.h"
+#include "tests/support/hostprogram.h"
+#include "tests/support/scratchdirectory.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int exitCode = -1;
-  std::string output;  // standard output and standard error
-};
-
-Outcome RunHost(const std::string& arguments) {
-  const std::string command = std::string(HOST_PROGRAM) + " " + arguments + " 2>&1 </dev/null";
-  const testsupport::ShellOutcome ran = testsupport::RunShellCommand(command);
-  return {ran.exitCode, ran.output};
-}
+using Outcome = testsupport::ShellOutcome;  // standard output and standard error
+using testsupport::RunHost;
 
 TEST(CommandLine, ListsThePluginMenuForTheAnnouncedHostVersion) {
   Outcome listed = RunHost(std::string("list ") + TEST_PLUGIN_PATH);
@@ -158,26 +148,8 @@ namespace {
 
 using testsupport::ReadText;
 
-// A directory of the test's own in the system's temporary folder, with a copy of an example
-// score in it; removed afterwards.
-class RunCommandLine : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    directory_ = fs::temp_directory_path() /
-                 ("cli-" + std::to_string(getpid()) + "-" + test->name());
-    fs::remove_all(directory_);
-    ASSERT_TRUE(fs::create_directory(directory_));
-    score_ = (directory_ / "score.json").string();
-    fs::copy_file(std::string(EXAMPLES_DIR) + "/triplet-etude.json", score_);
-    original_ = ReadText(score_);
-  }
-  void TearDown() override { fs::remove_all(directory_); }
-
-  fs::path directory_;
-  std::string score_;
-  std::string original_;
-};
+// Each test on a copy of the example score of its own.
+using RunCommandLine = testsupport::ExampleScoreCopy;
 
 // The example has 2 staves and 4 measures of 4096 units. Compare changes nothing, so with -o
 // it writes the output exactly when the command line was taken.
@@ -352,8 +324,7 @@ TEST_F(RunCommandLine, WritesNothingAfterLeftoversUnlessAskedTo) {
           << asked.output;
       EXPECT_NE(asked.output.find("Written: "), std::string::npos) << asked.output;
       EXPECT_NE(ReadText(target.empty() ? score_ : output), original_);
-      fs::copy_file(std::string(EXAMPLES_DIR) + "/triplet-etude.json", score_,
-                    fs::copy_options::overwrite_existing);
+      RestoreScore();
       fs::remove(output);
     }
   }

@@ -28,7 +28,7 @@
 #include "host/musicxml/tupletdisplay.h"
 #include "tests/support/files.h"
 #include "tests/support/hostfixture.h"
-#include "tests/support/shellcommand.h"
+#include "tests/support/hostprogram.h"
 
 namespace {
 
@@ -411,6 +411,34 @@ std::string Ties(pugi::xml_node note) {
 using Strings = std::vector<std::string>;
 using Ints = std::vector<int>;
 
+// How a run of notes is written, column by column (see Names and the others); an empty column
+// is not checked.
+struct Written {
+  Strings names = {};
+  Ints durations = {};
+  Strings types = {};
+  Strings modifications = {};
+  Strings marks = {};
+};
+
+void ExpectWritten(const std::vector<pugi::xml_node>& notes, const Written& expected) {
+  if (!expected.names.empty()) {
+    EXPECT_EQ(Names(notes), expected.names);
+  }
+  if (!expected.durations.empty()) {
+    EXPECT_EQ(Durations(notes), expected.durations);
+  }
+  if (!expected.types.empty()) {
+    EXPECT_EQ(Types(notes), expected.types);
+  }
+  if (!expected.modifications.empty()) {
+    EXPECT_EQ(Modifications(notes), expected.modifications);
+  }
+  if (!expected.marks.empty()) {
+    EXPECT_EQ(TupletMarks(notes), expected.marks);
+  }
+}
+
 TEST_F(ExportTest, TheExampleScore) {
   finalehost::Document etude;
   std::string error;
@@ -441,12 +469,12 @@ TEST_F(ExportTest, TheExampleScore) {
 
   // Two triplets of eighths, written 512, sounding from the positions.
   const auto notes = Notes(first);
-  EXPECT_EQ(Names(notes), (Strings{"C4", "D4", "E4", "F4", "E4", "D4", "C4", "B3"}));
-  EXPECT_EQ(Durations(notes), (Ints{341, 341, 342, 341, 341, 342, 1024, 1024}));
-  EXPECT_EQ(Types(notes), (Strings{"eighth", "eighth", "eighth", "eighth", "eighth", "eighth",
-                                   "quarter", "quarter"}));
-  EXPECT_EQ(Modifications(notes), (Strings{"3:2", "3:2", "3:2", "3:2", "3:2", "3:2", "", ""}));
-  EXPECT_EQ(TupletMarks(notes), (Strings{"<1", "", ">1", "<1", "", ">1", "", ""}));
+  ExpectWritten(notes, {.names = {"C4", "D4", "E4", "F4", "E4", "D4", "C4", "B3"},
+                        .durations = {341, 341, 342, 341, 341, 342, 1024, 1024},
+                        .types = {"eighth", "eighth", "eighth", "eighth", "eighth", "eighth",
+                                  "quarter", "quarter"},
+                        .modifications = {"3:2", "3:2", "3:2", "3:2", "3:2", "3:2", "", ""},
+                        .marks = {"<1", "", ">1", "<1", "", ">1", "", ""}});
   // Placement 1 (stem side) has no MusicXML placement; number style 1 and shape 1.
   const pugi::xml_node start = notes[0].child("notations").child("tuplet");
   EXPECT_FALSE(start.attribute("placement"));
@@ -467,12 +495,12 @@ TEST_F(ExportTest, TheExampleScore) {
   const auto chords = Notes(Measure(score, 2, 1));
   EXPECT_EQ(Names(chords), (Strings{"C3", "+G3", "C3", "+G3", "C3", "+G3", "C3", "+G3"}));
   const auto triplet = Notes(Measure(score, 2, 2));
-  EXPECT_EQ(Names(triplet), (Strings{"C3", "+E3", "C3", "+E3", "C3", "+E3", "B2", "+F3"}));
-  EXPECT_EQ(Durations(triplet), (Ints{683, 683, 683, 683, 682, 682, 2048, 2048}));
-  EXPECT_EQ(Types(triplet), (Strings{"quarter", "quarter", "quarter", "quarter", "quarter",
-                                     "quarter", "half", "half"}));
-  EXPECT_EQ(Modifications(triplet), (Strings{"3:2", "3:2", "3:2", "3:2", "3:2", "3:2", "", ""}));
-  EXPECT_EQ(TupletMarks(triplet), (Strings{"<1", "", "", "", ">1", "", "", ""}));
+  ExpectWritten(triplet, {.names = {"C3", "+E3", "C3", "+E3", "C3", "+E3", "B2", "+F3"},
+                          .durations = {683, 683, 683, 683, 682, 682, 2048, 2048},
+                          .types = {"quarter", "quarter", "quarter", "quarter", "quarter",
+                                    "quarter", "half", "half"},
+                          .modifications = {"3:2", "3:2", "3:2", "3:2", "3:2", "3:2", "", ""},
+                          .marks = {"<1", "", "", "", ">1", "", "", ""}});
   EXPECT_FALSE(Measure(score, 2, 1).child("backup")) << "one layer only";
 }
 
@@ -485,10 +513,10 @@ TEST_F(ExportTest, DurationsStoredAsTheySoundAreWrittenAsTheyAre) {
   Add(1, 1, 0, 1024, 3072, {{3}});
   Tuplet(1, 1, 0, first, {3, 2});
   const auto notes = Notes(Measure(Exported(), 1, 1));
-  EXPECT_EQ(Types(notes), (Strings{"eighth", "eighth", "eighth", "half."}));
-  EXPECT_EQ(Durations(notes), (Ints{341, 341, 341, 3072}));
-  EXPECT_EQ(Modifications(notes), (Strings{"3:2", "3:2", "3:2", ""}));
-  EXPECT_EQ(TupletMarks(notes), (Strings{"<1", "", ">1", ""}));
+  ExpectWritten(notes, {.durations = {341, 341, 341, 3072},
+                        .types = {"eighth", "eighth", "eighth", "half."},
+                        .modifications = {"3:2", "3:2", "3:2", ""},
+                        .marks = {"<1", "", ">1", ""}});
   // The rounding of the positions is kept exactly: 341 + 341 is 682, the third is at 683.
   const pugi::xml_node forward = notes[1].next_sibling();
   EXPECT_STREQ(forward.name(), "forward");
@@ -553,11 +581,11 @@ TEST_F(SmallScoreTest, ElementByElement) {
   EXPECT_STREQ(backup.name(), "backup");
   EXPECT_EQ(backup.child("duration").text().as_int(), 3072);
   const auto voice2 = Notes(first, 2);
-  EXPECT_EQ(Names(voice2), (Strings{"G3", "A3", "B3", "C4", "D4", "rest"}));
-  EXPECT_EQ(Durations(voice2), (Ints{205, 205, 204, 205, 205, 2048}));
-  EXPECT_EQ(Types(voice2), (Strings{"16th", "16th", "16th", "16th", "16th", "half"}));
-  EXPECT_EQ(Modifications(voice2), (Strings{"5:4", "5:4", "5:4", "5:4", "5:4", ""}));
-  EXPECT_EQ(TupletMarks(voice2), (Strings{"<1", "", "", "", ">1", ""}));
+  ExpectWritten(voice2, {.names = {"G3", "A3", "B3", "C4", "D4", "rest"},
+                         .durations = {205, 205, 204, 205, 205, 2048},
+                         .types = {"16th", "16th", "16th", "16th", "16th", "half"},
+                         .modifications = {"5:4", "5:4", "5:4", "5:4", "5:4", ""},
+                         .marks = {"<1", "", "", "", ">1", ""}});
   const pugi::xml_node quintuplet = voice2[0].child("notations").child("tuplet");
   EXPECT_STREQ(quintuplet.attribute("placement").value(), "above");
   EXPECT_STREQ(quintuplet.attribute("show-number").value(), "both");
@@ -574,14 +602,14 @@ TEST_F(SmallScoreTest, ElementByElement) {
   EXPECT_FALSE(second.child("attributes").child("time")) << "the length stays";
   EXPECT_FALSE(second.child("attributes").child("divisions"));
   const auto notes = Notes(second);
-  EXPECT_EQ(Names(notes), (Strings{"F#4", "+A4", "D4", "E4", "F4", "Bb4"}));
+  ExpectWritten(notes, {.names = {"F#4", "+A4", "D4", "E4", "F4", "Bb4"},
+                        .durations = {1024, 1024, 341, 342, 341, 1024},
+                        .types = {"quarter", "quarter", "eighth", "eighth", "eighth", "quarter"},
+                        .modifications = {"", "", "3:2", "3:2", "3:2", ""},
+                        .marks = {"", "", "<1", "", ">1", ""}});
   EXPECT_EQ(Ties(notes[0]), "tie-stop tied-stop ");
   EXPECT_EQ(Ties(notes[1]), "") << "only the note of the tied pitch";
   EXPECT_EQ(Ties(notes[4]), "") << "an F natural is no F sharp";
-  EXPECT_EQ(Durations(notes), (Ints{1024, 1024, 341, 342, 341, 1024}));
-  EXPECT_EQ(Types(notes), (Strings{"quarter", "quarter", "eighth", "eighth", "eighth", "quarter"}));
-  EXPECT_EQ(Modifications(notes), (Strings{"", "", "3:2", "3:2", "3:2", ""}));
-  EXPECT_EQ(TupletMarks(notes), (Strings{"", "", "<1", "", ">1", ""}));
   const pugi::xml_node triplet = notes[2].child("notations").child("tuplet");
   EXPECT_STREQ(triplet.attribute("placement").value(), "below");
   EXPECT_STREQ(triplet.attribute("show-number").value(), "none");
@@ -607,10 +635,10 @@ TEST_F(ExportTest, NestedTupletsPairTheirNotations) {
   Tuplet(1, 1, 0, first, {});
   Tuplet(1, 1, 0, first, {});
   const auto notes = Notes(Measure(Exported(), 1, 1));
-  EXPECT_EQ(Modifications(notes), (Strings{"9:4", "9:4", "9:4", "3:2", "3:2", ""}));
-  EXPECT_EQ(TupletMarks(notes), (Strings{"<1<2", "", ">2", "", ">1", ""}));
-  EXPECT_EQ(Types(notes), (Strings{"eighth", "eighth", "eighth", "quarter", "quarter", "half"}));
-  EXPECT_EQ(Durations(notes), (Ints{228, 227, 228, 682, 683, 2048}));
+  ExpectWritten(notes, {.durations = {228, 227, 228, 682, 683, 2048},
+                        .types = {"eighth", "eighth", "eighth", "quarter", "quarter", "half"},
+                        .modifications = {"9:4", "9:4", "9:4", "3:2", "3:2", ""},
+                        .marks = {"<1<2", "", ">2", "", ">1", ""}});
   // Each start says its own ratio, which the time modification of its note does not.
   for (pugi::xml_node start : notes[0].child("notations").children("tuplet")) {
     EXPECT_STREQ(start.child("tuplet-actual").child_value("tuplet-number"), "3");
@@ -1080,16 +1108,8 @@ TEST_F(ExportTest, TupletNotesComeBackWithTheirWrittenDurations) {
 
 // ---- The command line ----------------------------------------------------------------------
 
-struct Outcome {
-  int exitCode = -1;
-  std::string output;
-};
-
-Outcome RunHost(const std::string& arguments) {
-  const std::string command = std::string(HOST_PROGRAM) + " " + arguments + " 2>&1 </dev/null";
-  const testsupport::ShellOutcome ran = testsupport::RunShellCommand(command);
-  return {ran.exitCode, ran.output};
-}
+using Outcome = testsupport::ShellOutcome;  // standard output and standard error
+using testsupport::RunHost;
 
 TEST(ExportCommand, WritesAScoreAndReplacesOneOnlyWhenForced) {
   const fs::path directory = fs::temp_directory_path() / ("export-command-" + std::to_string(getpid()));

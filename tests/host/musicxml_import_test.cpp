@@ -19,7 +19,8 @@
 #include "host/musicxml/tupletdisplay.h"
 #include "tests/host/musicxmlscores.h"
 #include "tests/support/files.h"
-#include "tests/support/shellcommand.h"
+#include "tests/support/scratchdirectory.h"
+#include "tests/support/hostprogram.h"
 
 namespace {
 
@@ -31,11 +32,7 @@ using namespace musicxmlscores;
 class MusicXmlFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = fs::temp_directory_path() /
-              ("mxl-import-" + std::string(test->name()) + "-" + std::to_string(getpid()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
+    folder_ = testsupport::FreshTestDirectory("mxl-import");
   }
   void TearDown() override { fs::remove_all(folder_); }
 
@@ -348,9 +345,7 @@ TEST_F(MusicXmlFiles, WhatCannotBeKeptIsAWarningWithItsPlaceAndStrictRefusesIt) 
 }
 
 int RunHost(const std::string& arguments, std::string& output) {
-  // Standard error joins the pipe before the arguments redirect anything.
-  const std::string command = std::string(HOST_PROGRAM) + " 2>&1 " + arguments;
-  const testsupport::ShellOutcome ran = testsupport::RunShellCommand(command);
+  const testsupport::ShellOutcome ran = testsupport::RunHost(arguments);
   output += ran.output;
   return ran.exitCode;
 }

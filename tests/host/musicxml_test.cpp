@@ -18,8 +18,9 @@
 #include "host/musicxml/importer.h"
 #include "host/pluginlibrary.h"
 #include "tests/support/files.h"
+#include "tests/support/scratchdirectory.h"
 #include "tests/support/hostfixture.h"
-#include "tests/support/shellcommand.h"
+#include "tests/support/hostprogram.h"
 
 namespace {
 
@@ -235,8 +236,7 @@ TEST_F(ImportedScoreCommands, CompareCountsTheImportedTuplets) {
 }
 
 int RunHost(const std::string& arguments, std::string& output) {
-  const std::string command = std::string(HOST_PROGRAM) + " " + arguments + " 2>&1 </dev/null";
-  const testsupport::ShellOutcome ran = testsupport::RunShellCommand(command);
+  const testsupport::ShellOutcome ran = testsupport::RunHost(arguments);
   output += ran.output;
   return ran.exitCode;
 }
@@ -283,10 +283,7 @@ TEST(MusicXmlImport, AFileThatIsNotAPartwiseScoreGetsOneErrorAndNoOutput) {
 class ImportCounts : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = fs::temp_directory_path() /
-              ("musicxml-" + std::string(test->name()) + "-" + std::to_string(getpid()));
-    fs::create_directories(folder_);
+    folder_ = testsupport::FreshTestDirectory("musicxml");
   }
   void TearDown() override { fs::remove_all(folder_); }
 

@@ -23,6 +23,7 @@
 #include "host/pluginlibrary.h"
 #include "tests/host/musicxmlscores.h"
 #include "tests/support/files.h"
+#include "tests/support/scratchdirectory.h"
 #include "tests/support/hostfixture.h"
 
 namespace {
@@ -100,11 +101,7 @@ class WriteBack : public testsupport::HostFixture {
  protected:
   void SetUp() override {
     HostFixture::SetUp();
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = fs::temp_directory_path() /
-              ("mxl-writeback-" + std::string(test->name()) + "-" + std::to_string(getpid()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
+    folder_ = testsupport::FreshTestDirectory("mxl-writeback");
   }
   void TearDown() override {
     fs::remove_all(folder_);

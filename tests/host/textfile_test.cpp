@@ -15,6 +15,7 @@
 
 #include "host/file/textfile.h"
 #include "tests/support/files.h"
+#include "tests/support/scratchdirectory.h"
 
 namespace {
 
@@ -27,11 +28,7 @@ namespace fs = std::filesystem;
 class TextFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    directory_ = fs::temp_directory_path() /
-                 ("textfile-" + std::to_string(getpid()) + "-" + test->name());
-    fs::remove_all(directory_);
-    ASSERT_TRUE(fs::create_directory(directory_));
+    directory_ = testsupport::FreshTestDirectory("textfile");
   }
   void TearDown() override {
     std::error_code ignored;

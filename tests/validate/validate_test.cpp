@@ -14,7 +14,7 @@
 #include <string>
 
 #include "host/validate/check.h"
-#include "tests/support/shellcommand.h"
+#include "tests/support/hostprogram.h"
 
 namespace {
 
@@ -22,16 +22,12 @@ using Json = nlohmann::json;
 using finalehost::validate::AllChecks;
 using finalehost::validate::FindCheck;
 
-struct Outcome {
-  int exitCode = -1;
-  std::string output;
-};
+using Outcome = testsupport::ShellOutcome;
 
 // Runs the host program; `withErrors` adds its standard error to the output.
 Outcome RunHost(const std::string& arguments, bool withErrors = true) {
-  const std::string command = std::string(HOST_PROGRAM) + " " + arguments +
-                              (withErrors ? " 2>&1" : " 2>/dev/null") + " </dev/null";
-  const testsupport::ShellOutcome ran = testsupport::RunShellCommand(command);
+  const testsupport::ShellOutcome ran = testsupport::RunHost(
+      arguments, withErrors ? testsupport::kErrorsJoined : testsupport::kErrorsDropped);
   return {ran.exitCode, ran.output};
 }
 

@@ -1,0 +1,19 @@
+// Running the host program of the build as its users run it, for the tests of its command line.
+#pragma once
+
+#include <string>
+
+#include "tests/support/shellcommand.h"
+
+namespace testsupport {
+
+// What the host's standard error and input are unless `arguments` redirect them again: by
+// default standard error joins `output` and standard input is empty. The redirections come
+// before the arguments, so that a `>` among them moves standard output alone.
+inline constexpr const char* kErrorsJoined = "2>&1 </dev/null";
+inline constexpr const char* kErrorsDropped = "2>/dev/null </dev/null";
+
+// Runs the host program with `arguments` (shell words).
+ShellOutcome RunHost(const std::string& arguments, const std::string& redirections = kErrorsJoined);
+
+}  // namespace testsupport

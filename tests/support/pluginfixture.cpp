@@ -1,0 +1,15 @@
+#include "tests/support/pluginfixture.h"
+
+#include <string>
+
+namespace testsupport {
+
+void PluginFixture::SetUp() {
+  HostFixture::SetUp();
+  std::string error;
+  plugin_ = finalehost::PluginLibrary::Open(TEST_PLUGIN_PATH, error);
+  ASSERT_TRUE(plugin_) << error;
+  plugin_->StartUp(finalehost::Host::kAnnouncedVersion);
+}
+
+}  // namespace testsupport
