@@ -36,7 +36,11 @@ EXTGF2005a* FCNoteEntryCell::GetFrame(int layerIndex) const {
 }
 
 void FCNoteEntryCell::ReleaseEntries() {
-  _FreeElements();
+  // The next cell's entries are made from these (FCNoteEntry::_Make).
+  for (int index = 0; index < count_; ++index) {
+    FCNoteEntry::_Discard(items_[index]);
+    items_[index] = nullptr;
+  }
   count_ = 0;
 }
 
@@ -81,8 +85,8 @@ void FCNoteEntryCell::_SetupEntries() {
     const int16_t staff = FX_SlotToInst(frame->slot, frame->instrumentList, kVersion);
     FCNoteEntry* previous = nullptr;
     for (int j = 0; j < frame->entryCount; ++j) {
-      auto* entry = new FCNoteEntry(&frame->entries[j], frame, frame->measure, staff, previous);
-      entry->_UpdateNoteCollection();
+      FCNoteEntry* entry = FCNoteEntry::_Make(&frame->entries[j], frame, frame->measure, staff,
+                                              previous);
       if (previous != nullptr) previous->SetNext(entry);
       Add(entry);
       previous = entry;
