@@ -8,6 +8,18 @@
 
 namespace hostcall {
 
+// Every data-record call asks the questions below, and nearly all tags need none of the steps:
+// these say so in line, before any step is called.
+inline constexpr uint32_t kTagSOSD = 0x534F5344;  // 'SOSD'
+inline constexpr uint32_t kTagArticulationDef = 0x4F044958;
+inline constexpr uint32_t kTag4F096649 = 0x4F096649;
+// The tags with special load rules.
+constexpr bool HasSpecialLoad(uint32_t tag) {
+  return tag == kTagSOSD || tag == kTagArticulationDef || tag == kTag4F096649;
+}
+// The tags the preference maps may cover: the 'pf' tags.
+constexpr bool IsPreferenceTag(uint32_t tag) { return (tag >> 16) == 0x7066; }
+
 // Special load rules. A load of such a record asks the host first (after
 // BeginSpecialLoad has prepared the block); a non-zero answer goes on as any other load, a zero
 // answer is replaced by AnswerFailedSpecialLoad.

@@ -8,9 +8,9 @@
 
 namespace {
 
-constexpr uint32_t kArticulationDef = 0x4F044958;
-constexpr uint32_t kTag4F096649 = 0x4F096649;
-constexpr uint32_t kTagSOSD = 0x534F5344;  // 'SOSD'
+using hostcall::kTag4F096649;
+using hostcall::kTagSOSD;
+constexpr uint32_t kArticulationDef = hostcall::kTagArticulationDef;
 constexpr uint32_t kTagOtSD = 0x6F745344;  // 'otSD'
 constexpr int32_t kSOSDSize = 66;
 
@@ -56,6 +56,7 @@ int16_t AnswerMissingSOSD(const void* key, void* block, int32_t* size) {
 namespace hostcall {
 
 bool BeginSpecialLoad(uint32_t tag, void* block) {
+  if (!HasSpecialLoad(tag)) return false;
   if (tag == kTagSOSD) return true;
   const int32_t guarded = GuardedBytes(tag);
   if (guarded == 0 || block == nullptr) return false;

@@ -250,8 +250,7 @@ constexpr ArrayMap kArrayMaps[] = {
 // is answered from the tag's first two characters for all but the 'pf' tags, and for those by
 // halving a table of the mapped tags in tag order, never by going through the maps.
 
-constexpr uint32_t kPreferenceTagPrefix = 0x7066;  // 'pf'
-constexpr bool IsPreferenceTag(uint32_t tag) { return (tag >> 16) == kPreferenceTagPrefix; }
+using hostcall::IsPreferenceTag;
 
 template <typename Map, size_t N>
 constexpr std::array<Map, N> ByTag(const Map (&maps)[N]) {

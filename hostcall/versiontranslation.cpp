@@ -24,13 +24,7 @@ struct Layout {
   const char* warning;
 };
 
-constexpr uint32_t kMeasureSpec = 0x534F4D53;       // 'SOMS'
-constexpr uint32_t kStaffSystemSpec = 0x534F5353;   // 'SOSS'
-constexpr uint32_t kStaffSystemSpecAlt = 0x4F025353;
-constexpr uint32_t kStaffSpec = 0x534F4953;         // 'SOIS'
-constexpr uint32_t kGraphicsHold = 0x53444746;      // 'SDGF'
-constexpr uint32_t kTextBlock = 0x534F5458;         // 'SOTX'
-constexpr uint32_t kShapeExpression = 0x6F74444F;   // 'otDO'
+using namespace enigmalayouts;
 
 constexpr Layout kLayouts[] = {
     {{kMeasureSpec}, 26, UpTo(0x09FFFFFF), 0x0A000000, nullptr},
@@ -54,22 +48,6 @@ constexpr Layout kLayouts[] = {
 bool Names(const Layout& layout, uint32_t tag, int32_t size) {
   if (layout.size != size || tag == 0) return false;
   return layout.tags[0] == tag || layout.tags[1] == tag;
-}
-
-// Whether a tag has layouts at all: every data-record call asks, and nearly all tags have none.
-constexpr bool HasLayouts(uint32_t tag) {
-  switch (tag) {
-    case kMeasureSpec:
-    case kStaffSystemSpec:
-    case kStaffSystemSpecAlt:
-    case kStaffSpec:
-    case kGraphicsHold:
-    case kTextBlock:
-    case kShapeExpression:
-      return true;
-    default:
-      return false;
-  }
 }
 
 constexpr bool EveryLayoutsTagListed() {
