@@ -1,6 +1,7 @@
 #include "framework/entries/noteentrycell.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "framework/data/cell.h"
 #include "framework/regions/musicregion.h"
@@ -45,11 +46,14 @@ void FCNoteEntryCell::ReleaseEntries() {
 }
 
 void FCNoteEntryCell::ReleaseFrames() {
-  // Every slot of the table, whatever the host's layer count is now.
-  for (EXTGF2005a*& frame : frames_) {
-    if (frame != nullptr) FX_FreeTGF(frame, kVersion);
+  // Every slot of the table that holds a frame, whatever the host's layer count is now, from
+  // the first slot up.
+  for (uint32_t held = framesHeld_; held != 0; held &= held - 1) {
+    EXTGF2005a*& frame = frames_[std::countr_zero(held)];
+    FX_FreeTGF(frame, kVersion);
     frame = nullptr;
   }
+  framesHeld_ = 0;
 }
 
 bool FCNoteEntryCell::IsLayerTaken(int layerIndex) const {
@@ -72,6 +76,7 @@ bool FCNoteEntryCell::Load() {
       ReleaseFrames();
       return false;
     }
+    framesHeld_ |= uint32_t{1} << layer;
   }
   _SetupEntries();
   return true;
