@@ -152,18 +152,12 @@ void RecordStore::Index::Clear() {
 }
 
 size_t RecordStore::Index::Home(const Slot& slot) const {
-  // Records next to each other in the host's order are mostly looked up one after the other
-  // (an entry's tuplets and the next incidence, the entries of a frame): the lowest bit of the
-  // incidence and the four lowest of the word above it (an entry number's, an item's incidence)
-  // choose among 32 places side by side, so that a walk reads the index in order rather than at
-  // random. The runs are spread over the index by a mix of every other bit.
-  constexpr uint64_t kRunBits = (uint64_t{0xF} << 32) | (uint64_t{1} << 16);
-  const uint64_t run = ((slot.second >> 32) & 0xF) << 1 | ((slot.second >> 16) & 1);
-  uint64_t mixed = (slot.second & ~kRunBits) ^ (static_cast<uint64_t>(slot.first) << 29);
+  // Neighbouring records differ in the low bits of their key words: mix every bit in.
+  uint64_t mixed = slot.second ^ (static_cast<uint64_t>(slot.first) << 29);
   mixed ^= mixed >> 33;
   mixed *= 0xFF51AFD7ED558CCDull;
   mixed ^= mixed >> 33;
-  return static_cast<size_t>(mixed << 5 | run) & (places_.size() - 1);
+  return static_cast<size_t>(mixed) & (places_.size() - 1);
 }
 
 void RecordStore::Index::Build(Records& records) {
