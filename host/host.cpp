@@ -1,5 +1,6 @@
 #include "host/host.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/platform.h"
@@ -45,9 +46,14 @@ void Host::SetCurrentDocument(int16_t number) {
   if (FindDocument(number) != nullptr) currentDocument_ = number;
 }
 
+std::vector<std::unique_ptr<HostFrame>>::iterator Host::PlaceOfFrame(const EXTGF2005a* record) {
+  return std::find_if(frames_.begin(), frames_.end(),
+                      [record](const auto& frame) { return &frame->record == record; });
+}
+
 HostFrame* Host::FindFrame(const EXTGF2005a* record) {
-  auto found = frames_.find(record);
-  return found == frames_.end() ? nullptr : found->second.get();
+  auto found = PlaceOfFrame(record);
+  return found == frames_.end() ? nullptr : found->get();
 }
 
 namespace {
@@ -68,31 +74,25 @@ constexpr size_t kSpareFrames = 32;
 
 HostFrame& Host::NewFrame() {
   ++framesHandedOut_;
-  if (spareFrames_.empty()) {
-    auto frame = std::make_unique<HostFrame>();
-    const EXTGF2005a* key = &frame->record;
-    return *frames_.emplace(key, std::move(frame)).first->second;
-  }
-  Frames::node_type node = std::move(spareFrames_.back());
+  if (spareFrames_.empty()) return *frames_.emplace_back(std::make_unique<HostFrame>());
+  frames_.push_back(std::move(spareFrames_.back()));
   spareFrames_.pop_back();
-  HostFrame& frame = *node.mapped();
+  HostFrame& frame = *frames_.back();
   frame.record = {};
   frame.documentNumber = 0;
   frame.staff = 0;
   frame.entries.clear();
   frame.tuplets.clear();
-  frames_.insert(std::move(node));
   return frame;
 }
 
 void Host::FreeFrame(const EXTGF2005a* record) {
-  auto found = frames_.find(record);
+  auto found = PlaceOfFrame(record);
   if (found == frames_.end()) return;
-  if (spareFrames_.size() < kSpareFrames) {
-    spareFrames_.push_back(frames_.extract(found));
-  } else {
-    frames_.erase(found);
-  }
+  std::unique_ptr<HostFrame> frame = std::move(*found);
+  *found = std::move(frames_.back());
+  frames_.pop_back();
+  if (spareFrames_.size() < kSpareFrames) spareFrames_.push_back(std::move(frame));
 }
 
 int32_t Host::ShowAlert(std::string caption, std::string text, uint32_t style) {

@@ -269,11 +269,13 @@ class Host {
   // The document found under currentDocument_ last, asked first (a document keeps its address
   // while the host holds it; it may have been given another number since).
   Document* lastCurrent_ = nullptr;
-  using Frames = std::map<const EXTGF2005a*, std::unique_ptr<HostFrame>>;
-  Frames frames_;
-  // Frames given back, with their map nodes, for NewFrame; a frame's key is its own record's
-  // address, which stays the same.
-  std::vector<Frames::node_type> spareFrames_;
+  // The frames handed out and not given back, in no order: a plug-in holds a few at a time, so
+  // a search of them is shorter than a tree's steps.
+  std::vector<std::unique_ptr<HostFrame>> frames_;
+  // Frames given back, for NewFrame.
+  std::vector<std::unique_ptr<HostFrame>> spareFrames_;
+  // Where the frame of `record` is in frames_, or frames_.end().
+  std::vector<std::unique_ptr<HostFrame>>::iterator PlaceOfFrame(const EXTGF2005a* record);
   uint32_t framesHandedOut_ = 0;
   std::vector<OpenEdit> openEdits_;
   AlertAnswerer alertAnswerer_;

@@ -1,6 +1,7 @@
 // Forwarding of the data-record entries. In front of the host call the record-layout version is
 // brought into line with the block size, a few record types get special load rules, and the
 // preference records that the host keeps elsewhere are served from their source records.
+#include "boundary/tags.h"
 #include "hostcall/datarecordsteps.h"
 #include "hostcall/forwarding.h"
 #include "hostcall/hostentries.h"
@@ -13,7 +14,7 @@ namespace {
 constexpr uint32_t kLastUnmappedSaveVersion = 0x07FFFFFF;
 
 uint32_t TranslatedVersion(uint32_t tag, int32_t size, uint32_t version) {
-  HandleEnigmaVersion(tag, size, version);
+  TranslateEnigmaVersion(tag, size, version);
   return version;
 }
 
@@ -26,20 +27,22 @@ int16_t FX_LoadEData(uint32_t tag, void* key, void* block, int32_t* size, uint32
     if (entry == nullptr) return 0;
     return hostcall::S16(hostcall::CallHost(entry, tag, key, block, size, hostVersion));
   };
-  if (hostcall::BeginSpecialLoad(tag, block)) {
+  if (hostcall::HasSpecialLoad(tag) && hostcall::BeginSpecialLoad(tag, block)) {
     const int32_t capacity = size != nullptr ? *size : 0;
     if (askHost() == 0) return hostcall::AnswerFailedSpecialLoad(tag, key, block, size);
     // The general path asks again with the same arguments: the capacity, not the count the
     // first answer delivered.
     if (size != nullptr) *size = capacity;
   }
-  if (auto mapped = hostcall::LoadMappedPreferences(tag, key, block, size)) return *mapped;
+  if (tags::IsPreferenceTag(tag)) {
+    if (auto mapped = hostcall::LoadMappedPreferences(tag, key, block, size)) return *mapped;
+  }
   return askHost();
 }
 
 int16_t FX_SaveEData(uint32_t tag, void* key, const void* block, int32_t size, uint32_t version) {
   const uint32_t hostVersion = TranslatedVersion(tag, size, version);
-  if (version > kLastUnmappedSaveVersion) {
+  if (version > kLastUnmappedSaveVersion && tags::IsPreferenceTag(tag)) {
     if (auto mapped = hostcall::SaveMappedPreferences(tag, key, block, size)) return *mapped;
   }
   FX_FORWARD(0, hostcall::S16, tag, key, block, size, hostVersion);

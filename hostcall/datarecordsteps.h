@@ -6,7 +6,15 @@
 #include <cstdint>
 #include <optional>
 
+#include "boundary/tags.h"
+
 namespace hostcall {
+
+// Every data-record call asks whether its tag has special load rules, and nearly all tags have
+// none: this says so in line, before any step is called.
+constexpr bool HasSpecialLoad(uint32_t tag) {
+  return tag == tags::kRecordSOSD || tag == tags::kArticulationDef || tag == tags::kRecord4F096649;
+}
 
 // Special load rules. A load of such a record asks the host first (after
 // BeginSpecialLoad has prepared the block); a non-zero answer goes on as any other load, a zero

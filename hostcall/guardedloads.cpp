@@ -53,6 +53,7 @@ int16_t AnswerMissingSOSD(const void* key, void* block, int32_t* size) {
 namespace hostcall {
 
 bool BeginSpecialLoad(uint32_t tag, void* block) {
+  if (!HasSpecialLoad(tag)) return false;
   if (tag == tags::kRecordSOSD) return true;
   const int32_t guarded = GuardedBytes(tag);
   if (guarded == 0 || block == nullptr) return false;

@@ -66,22 +66,6 @@ bool Names(const Layout& layout, uint32_t tag, int32_t size) {
   return layout.tags[0] == tag || layout.tags[1] == tag;
 }
 
-// Whether a tag has layouts at all: every data-record call asks, and nearly all tags have none.
-constexpr bool HasLayouts(uint32_t tag) {
-  switch (tag) {
-    case tags::kMeasure:
-    case tags::kStaffSystemSpec:
-    case tags::kStaffSystemSpecAlt:
-    case tags::kStaff:
-    case tags::kGraphicsHold:
-    case tags::kTextBlock:
-    case tags::kShapeExpression:
-      return true;
-    default:
-      return false;
-  }
-}
-
 constexpr bool EveryLayoutsTagListed() {
   for (const Layout& layout : kLayouts) {
     for (uint32_t tag : layout.tags) {

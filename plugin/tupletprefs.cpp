@@ -33,6 +33,16 @@ void FCTupletPrefs::CopyFromTuplet(FCTuplet* tuplet, bool copyPosition) {
 
 void FCTupletPrefs::ChangeTuplet(FCTuplet* tuplet, bool copyPosition) {
   EDTTuplet2005 target = tuplet->Record();
-  tupletstyles::CarryDefinition(Record(), target, copyPosition);
+  const EDTTuplet2005 definition = Record();
+  // The flags carried depend on the definition's two flag words alone: worked out again only
+  // when they are not the ones of the last tuplet.
+  if (!carriedKnown_ || definition.styleFlags != carriedFrom_.styleFlags ||
+      definition.optionFlags != carriedFrom_.optionFlags) {
+    carriedFrom_.styleFlags = definition.styleFlags;
+    carriedFrom_.optionFlags = definition.optionFlags;
+    carried_ = tupletstyles::CarriedFlagsOf(definition);
+    carriedKnown_ = true;
+  }
+  tupletstyles::CarryDefinition(definition, carried_, target, copyPosition);
   tuplet->SetRecord(target);
 }

@@ -9,6 +9,7 @@
 #include "framework/data/families.h"
 #include "framework/entries/tuplet.h"
 #include "framework/entries/tupletrecord.h"
+#include "framework/entries/tupletstyles.h"
 
 class FCTupletPrefs : public __FCTupletRecord<FCTupletPrefs, __FCPrefsBase> {
  public:
@@ -39,4 +40,10 @@ class FCTupletPrefs : public __FCTupletRecord<FCTupletPrefs, __FCPrefsBase> {
   // The tuplet takes every item of the definition; the position only when asked. The caller
   // saves the tuplet.
   void ChangeTuplet(FCTuplet* tuplet, bool copyPosition);
+
+ private:
+  // The flags ChangeTuplet carried last, and the definition's flag words they came from.
+  tupletstyles::CarriedFlags carried_;
+  tupletstyles::CarriedFlags carriedFrom_;
+  bool carriedKnown_ = false;
 };

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr int32_t kGrowthStep = 10;
-
 // Element arrays come and go with every cell of a walk: their blocks are recycled.
 __FCBase** AllocateElements(int32_t capacity) {
   return static_cast<__FCBase**>(
@@ -20,11 +18,14 @@ void ReleaseElements(__FCBase** elements, int32_t capacity) {
 
 }  // namespace
 
-__FCCollection::~__FCCollection() {
+__FCCollection::~__FCCollection() { _FreeAll(); }
+
+void __FCCollection::_FreeAll() {
   _FreeElements();
   ReleaseElements(items_, capacity_);
   items_ = nullptr;
   count_ = 0;
+  capacity_ = 0;
 }
 
 int __FCCollection::ForEach(FCIteratorHandler* handler) { return Walk(0, handler, false); }

@@ -47,8 +47,15 @@ class __FCCollection : public __FCIteratorBase {
 
   // Makes room for `extra` further elements, growing in steps of ten slots.
   void _RequireElement(int extra);
+  static constexpr int32_t kGrowthStep = 10;
+  // The capacity of a collection that was empty, without slots, after `count` Adds.
+  static constexpr int32_t CapacityAfterAdds(int32_t count) {
+    return count <= 0 ? 0 : (count + kGrowthStep - 1) / kGrowthStep * kGrowthStep;
+  }
   // Destroys every element and nulls its slot; the count stays, for the caller to reset.
   void _FreeElements();
+  // Destroys every element and gives the slots back: the collection is as a new one.
+  void _FreeAll();
 
  protected:
   int32_t count_ = 0;

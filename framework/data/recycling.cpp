@@ -7,6 +7,7 @@ namespace recycling {
 namespace detail {
 
 KeptBlock** keptBlocks = nullptr;
+Shelf* shelves = nullptr;
 
 void* AllocateFromHeap(std::size_t size) {
   return ::operator new(IsKeptSize(size) ? (ClassOf(size) + 1) * kGrain : size);
@@ -14,9 +15,17 @@ void* AllocateFromHeap(std::size_t size) {
 
 }  // namespace detail
 
-CommandPool::CommandPool() : outer_(detail::keptBlocks) { detail::keptBlocks = kept_; }
+CommandPool::CommandPool() : outer_(detail::keptBlocks), outerShelves_(detail::shelves) {
+  detail::keptBlocks = kept_;
+  detail::shelves = shelves_;
+}
 
 CommandPool::~CommandPool() {
+  // While this pool is still in use: the blocks of the objects destroyed come back to it.
+  for (Shelf& shelf : shelves_) {
+    if (shelf.first != nullptr && shelf.destroyAll != nullptr) shelf.destroyAll(shelf.first);
+    shelf.first = nullptr;
+  }
   for (detail::KeptBlock*& kept : kept_) {
     while (detail::KeptBlock* block = kept) {
       kept = block->next;
@@ -24,6 +33,7 @@ CommandPool::~CommandPool() {
     }
   }
   detail::keptBlocks = outer_;
+  detail::shelves = outerShelves_;
 }
 
 }  // namespace recycling

@@ -10,6 +10,12 @@
 // back into it, and one given back after the pool ended goes to the heap. Release takes only
 // blocks from Allocate. The pool gives everything it kept back to the heap when it ends. The
 // innermost pool is the one in use; the system runs on one thread, so there is no locking.
+//
+// Beside the blocks a pool keeps whole objects on shelves, one shelf per class that asks for one:
+// such a class puts an object it is done with on the shelf of the pool in use, linked through
+// the object itself, and binds a shelved object anew, as a new one would start, instead of
+// building one. When the pool ends it destroys what is left on its shelves, with the function
+// the class put beside them, before it gives its blocks back.
 #pragma once
 
 #include <cstddef>
@@ -22,12 +28,23 @@ inline constexpr std::size_t kGrain = 8;
 inline constexpr std::size_t kLargestKept = 256;
 inline constexpr std::size_t kSizeClasses = kLargestKept / kGrain;
 
+// The classes that keep objects on shelves.
+enum class ShelfOf { kNoteEntries, kCount };
+
+// The objects kept of one class, a list through the objects, and how the class destroys it.
+struct Shelf {
+  void* first = nullptr;
+  void (*destroyAll)(void* first) = nullptr;
+};
+
 namespace detail {
 struct KeptBlock {
   KeptBlock* next;
 };
 // The kept blocks of the pool in use, a list per size class; null while no pool is in use.
 extern KeptBlock** keptBlocks;
+// The shelves of the pool in use, by ShelfOf; null while no pool is in use.
+extern Shelf* shelves;
 // A kept size, and its class; a size of 0 or beyond kLargestKept is no kept size.
 constexpr bool IsKeptSize(std::size_t size) { return size - 1 < kLargestKept; }
 constexpr std::size_t ClassOf(std::size_t size) { return (size - 1) / kGrain; }
@@ -59,17 +76,25 @@ inline void Release(void* block, std::size_t size) noexcept {
   ::operator delete(block);
 }
 
+// The shelf of `kind` of the pool in use; null while no pool is in use.
+inline Shelf* ShelfFor(ShelfOf kind) {
+  return detail::shelves != nullptr ? &detail::shelves[static_cast<int>(kind)] : nullptr;
+}
+
 class CommandPool {
  public:
   CommandPool();
-  // Frees every block kept; the pool around this one, if any, is in use again.
+  // Destroys every object shelved, then frees every block kept; the pool around this one, if
+  // any, is in use again.
   ~CommandPool();
   CommandPool(const CommandPool&) = delete;
   CommandPool& operator=(const CommandPool&) = delete;
 
  private:
   detail::KeptBlock* kept_[kSizeClasses] = {};
+  Shelf shelves_[static_cast<int>(ShelfOf::kCount)] = {};
   detail::KeptBlock** outer_;
+  Shelf* outerShelves_;
 };
 
 }  // namespace recycling

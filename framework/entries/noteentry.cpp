@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <typeinfo>
 
 #include "hostcall/finalepdk.h"
 
@@ -34,6 +36,75 @@ FCNoteEntry* FCNoteEntry::CreateForFrame(EXENTRY* record, EXTGF2005a* frame) {
 }
 
 FCNoteEntry::~FCNoteEntry() { delete articulationCache_; }
+
+FCNoteEntry* FCNoteEntry::_Make(EXENTRY* record, EXTGF2005a* frame, int16_t measure,
+                                int16_t staff, FCNoteEntry* previous) {
+  recycling::Shelf* shelf = recycling::ShelfFor(recycling::ShelfOf::kNoteEntries);
+  auto* entry = shelf != nullptr ? static_cast<FCNoteEntry*>(shelf->first) : nullptr;
+  if (entry == nullptr) {
+    entry = new FCNoteEntry(record, frame, measure, staff, previous);
+    entry->_UpdateNoteCollection();
+    return entry;
+  }
+  shelf->first = entry->next_;
+  // What the constructor sets; userData and the articulation cache were cleared on the shelf.
+  entry->entryRecord_ = record;
+  entry->frame_ = frame;
+  entry->measure_ = measure;
+  entry->staff_ = staff;
+  entry->previous_ = previous;
+  entry->next_ = nullptr;
+  entry->RebuildNotes();
+  return entry;
+}
+
+void FCNoteEntry::_Discard(__FCBase* element) {
+  recycling::Shelf* shelf = recycling::ShelfFor(recycling::ShelfOf::kNoteEntries);
+  if (element == nullptr || shelf == nullptr || typeid(*element) != typeid(FCNoteEntry)) {
+    delete element;
+    return;
+  }
+  auto* entry = static_cast<FCNoteEntry*>(element);
+  entry->_SetArticulationCache(nullptr);
+  entry->userData = nullptr;
+  entry->next_ = static_cast<FCNoteEntry*>(shelf->first);
+  shelf->first = entry;
+  shelf->destroyAll = &DestroyShelved;
+}
+
+void FCNoteEntry::DestroyShelved(void* first) {
+  for (auto* entry = static_cast<FCNoteEntry*>(first); entry != nullptr;) {
+    FCNoteEntry* next = entry->next_;
+    delete entry;
+    entry = next;
+  }
+}
+
+void FCNoteEntry::RebuildNotes() {
+  const int notes = NoteSlotsInUse();
+  // A new entry's slots are those its Adds grew: other slots go, and the notes are built anew.
+  if (capacity_ != CapacityAfterAdds(notes)) _FreeAll();
+  for (int i = 0; i < notes; ++i) {
+    EXNOTE* record = &entryRecord_->notes[i];
+    __FCBase* held = i < count_ ? items_[i] : nullptr;
+    if (held != nullptr && typeid(*held) == typeid(FCNote)) {
+      // Ended and begun again in place: the note is as a new one.
+      auto* note = static_cast<FCNote*>(held);
+      note->FCNote::~FCNote();
+      ::new (static_cast<void*>(note)) FCNote(i, record, this);
+    } else if (i < count_) {
+      delete held;
+      items_[i] = new FCNote(i, record, this);
+    } else {
+      Add(new FCNote(i, record, this));
+    }
+  }
+  for (int i = notes; i < count_; ++i) {
+    delete items_[i];
+    items_[i] = nullptr;
+  }
+  count_ = notes;
+}
 
 void FCNoteEntry::_SetArticulationCache(__FCBase* cache) {
   if (cache == articulationCache_) return;

@@ -31,6 +31,15 @@ class FCNoteEntry : public __FCCollection {
   // Bound to `record` inside `frame`, with the frame's measure and the staff at the frame's
   // slot, unlinked and with its notes built.
   static FCNoteEntry* CreateForFrame(EXENTRY* record, EXTGF2005a* frame);
+  // As the constructor and _UpdateNoteCollection() make one: an entry off the note-entry shelf
+  // of the pool in use when it holds one (recycling.h), bound anew, else a new one. Either way
+  // it starts as a new entry does, and _Discard ends it.
+  static FCNoteEntry* _Make(EXENTRY* record, EXTGF2005a* frame, int16_t measure, int16_t staff,
+                            FCNoteEntry* previous);
+  // Ends an element its collection is done with, as `delete` does: while a pool is in use an
+  // entry of this very class goes onto its shelf, its articulation cache destroyed as the
+  // destructor would; anything else is destroyed.
+  static void _Discard(__FCBase* element);
 
   const char* ClassName() override { return "FCNoteEntry"; }
   // Destroys the articulation cache, then the notes.
@@ -130,6 +139,11 @@ class FCNoteEntry : public __FCCollection {
   void _SetArticulationCache(__FCBase* cache);
 
  private:
+  // The notes of the record as _UpdateNoteCollection() builds them on a new entry, the slots
+  // and the plain note objects the entry holds reused.
+  void RebuildNotes();
+  // Destroys a shelf's list of entries.
+  static void DestroyShelved(void* first);
   // Appends a note on note slot `index`, marked as created by the system.
   FCNote* AppendCreatedNote(int index);
   // Note records in use, within the record's 12 slots.

@@ -1,6 +1,7 @@
 #include "framework/entries/noteentrycell.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "framework/data/cell.h"
 #include "framework/regions/musicregion.h"
@@ -36,16 +37,23 @@ EXTGF2005a* FCNoteEntryCell::GetFrame(int layerIndex) const {
 }
 
 void FCNoteEntryCell::ReleaseEntries() {
-  _FreeElements();
+  // The next cell's entries are made from these (FCNoteEntry::_Make).
+  for (int index = 0; index < count_; ++index) {
+    FCNoteEntry::_Discard(items_[index]);
+    items_[index] = nullptr;
+  }
   count_ = 0;
 }
 
 void FCNoteEntryCell::ReleaseFrames() {
-  // Every slot of the table, whatever the host's layer count is now.
-  for (EXTGF2005a*& frame : frames_) {
-    if (frame != nullptr) FX_FreeTGF(frame, kVersion);
+  // Every slot of the table that holds a frame, whatever the host's layer count is now, from
+  // the first slot up.
+  for (uint32_t held = framesHeld_; held != 0; held &= held - 1) {
+    EXTGF2005a*& frame = frames_[std::countr_zero(held)];
+    FX_FreeTGF(frame, kVersion);
     frame = nullptr;
   }
+  framesHeld_ = 0;
 }
 
 bool FCNoteEntryCell::IsLayerTaken(int layerIndex) const {
@@ -68,6 +76,7 @@ bool FCNoteEntryCell::Load() {
       ReleaseFrames();
       return false;
     }
+    framesHeld_ |= uint32_t{1} << layer;
   }
   _SetupEntries();
   return true;
@@ -81,8 +90,8 @@ void FCNoteEntryCell::_SetupEntries() {
     const int16_t staff = FX_SlotToInst(frame->slot, frame->instrumentList, kVersion);
     FCNoteEntry* previous = nullptr;
     for (int j = 0; j < frame->entryCount; ++j) {
-      auto* entry = new FCNoteEntry(&frame->entries[j], frame, frame->measure, staff, previous);
-      entry->_UpdateNoteCollection();
+      FCNoteEntry* entry = FCNoteEntry::_Make(&frame->entries[j], frame, frame->measure, staff,
+                                              previous);
       if (previous != nullptr) previous->SetNext(entry);
       Add(entry);
       previous = entry;

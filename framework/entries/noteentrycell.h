@@ -58,6 +58,9 @@ class FCNoteEntryCell : public __FCNoteEntryCollection {
   void ReleaseFrames();
 
   EXTGF2005a* frames_[kFrameSlots] = {};
+  // Bit i set while frames_[i] holds a frame, so that a release visits the frames held only.
+  uint32_t framesHeld_ = 0;
+  static_assert(kFrameSlots <= 32, "a bit of framesHeld_ per frame slot");
   int32_t measure_;
   int32_t staff_;
   int32_t layerSelection_ = 0;

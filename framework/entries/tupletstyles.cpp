@@ -2,20 +2,28 @@
 
 namespace tupletstyles {
 
-void CarryDefinition(const EDTTuplet2005& source, EDTTuplet2005& target, bool copyPosition) {
+CarriedFlags CarriedFlagsOf(const EDTTuplet2005& source) {
   using namespace tupletbits;
   using namespace tupletfields;
   // What the four setters and the flag copies leave, built in one go: the source's settings
   // decoded and encoded again fill every bit of the style word, and the option switches and the
   // appearance's second bit the low five option bits.
   const int32_t appearance = AppearanceMode(source);
-  target.styleFlags = static_cast<uint16_t>(
+  CarriedFlags flags;
+  flags.styleFlags = static_cast<uint16_t>(
       NumberStyleBits(NumberStyle(source)) |
       PlacementBits(Placement(source)) | ShapeBits(ShapeStyle(source)) |
       AppearanceStyleBits(appearance) | (source.styleFlags & kSingleStyleFlags));
-  target.optionFlags = static_cast<uint16_t>(
-      (target.optionFlags & ~(kOptionSwitches | kAppearanceSecondBit)) |
-      (source.optionFlags & kOptionSwitches) | AppearanceOptionBits(appearance));
+  flags.optionFlags = static_cast<uint16_t>((source.optionFlags & kOptionSwitches) |
+                                            AppearanceOptionBits(appearance));
+  return flags;
+}
+
+void CarryDefinition(const EDTTuplet2005& source, const CarriedFlags& flags,
+                     EDTTuplet2005& target, bool copyPosition) {
+  target.styleFlags = flags.styleFlags;
+  target.optionFlags =
+      static_cast<uint16_t>((target.optionFlags & ~kCarriedOptions) | flags.optionFlags);
   if (copyPosition) {
     target.position1 = source.position1;
     target.position2 = source.position2;
@@ -27,6 +35,10 @@ void CarryDefinition(const EDTTuplet2005& source, EDTTuplet2005& target, bool co
   target.setting5 = source.setting5;
   target.setting6 = source.setting6;
   target.setting7 = source.setting7;
+}
+
+void CarryDefinition(const EDTTuplet2005& source, EDTTuplet2005& target, bool copyPosition) {
+  CarryDefinition(source, CarriedFlagsOf(source), target, copyPosition);
 }
 
 }  // namespace tupletstyles

@@ -15,4 +15,18 @@ namespace tupletstyles {
 // position when `copyPosition` is set. Bytes 0-7 and option bits 5-15 stay the target's own.
 void CarryDefinition(const EDTTuplet2005& source, EDTTuplet2005& target, bool copyPosition);
 
+// The flag bits a target takes from a source, which depend on the source's two flag words
+// alone: its whole style word, and the option bits under kCarriedOptions.
+inline constexpr uint16_t kCarriedOptions =
+    tupletbits::kOptionSwitches | tupletbits::kAppearanceSecondBit;
+struct CarriedFlags {
+  uint16_t styleFlags = 0;
+  uint16_t optionFlags = 0;
+};
+CarriedFlags CarriedFlagsOf(const EDTTuplet2005& source);
+// CarryDefinition with the flags worked out from `source` before (CarriedFlagsOf(source)), for
+// a caller that carries one definition into many tuplets.
+void CarryDefinition(const EDTTuplet2005& source, const CarriedFlags& flags,
+                     EDTTuplet2005& target, bool copyPosition);
+
 }  // namespace tupletstyles

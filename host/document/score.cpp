@@ -67,8 +67,14 @@ std::vector<EXENTRY>& Score::Layer(int16_t staff, int16_t measure, int layerInde
 const std::vector<EXENTRY>* Score::FindLayer(int16_t staff, int16_t measure,
                                              int layerIndex) const {
   if (layerIndex < 0 || layerIndex >= kHostLayers) return nullptr;
-  auto found = cells_.find({staff, measure});
-  return found == cells_.end() ? nullptr : &found->second.layers[layerIndex];
+  const std::pair<int16_t, int16_t> at{staff, measure};
+  if (found_.cell == nullptr || found_.at != at) {
+    auto found = cells_.find(at);
+    if (found == cells_.end()) return nullptr;
+    found_.at = at;
+    found_.cell = &found->second;
+  }
+  return &found_.cell->layers[layerIndex];
 }
 
 }  // namespace finalehost

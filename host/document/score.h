@@ -70,6 +70,21 @@ class Score {
   std::map<uint16_t, std::vector<int16_t>> instrumentLists_;
   std::vector<int32_t> measureDurations_;
   std::map<std::pair<int16_t, int16_t>, CellMusic> cells_;  // by staff, measure
+  // The cell FindLayer found last, as a frame's layers are asked for one after the other. No
+  // part of the score's value: a copy starts without it, and it never makes two scores differ.
+  // Cells are never removed, so the pointer stays good while the score lives.
+  struct FoundCell {
+    FoundCell() = default;
+    FoundCell(const FoundCell&) {}
+    FoundCell& operator=(const FoundCell&) {
+      cell = nullptr;
+      return *this;
+    }
+    bool operator==(const FoundCell&) const { return true; }
+    std::pair<int16_t, int16_t> at{};
+    const CellMusic* cell = nullptr;
+  };
+  mutable FoundCell found_;
   uint8_t shownLayers_ = 0x0F;
   int16_t reportedLayers_ = kHostLayers;
   uint32_t nextEntryNumber_ = 1;

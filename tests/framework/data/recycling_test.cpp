@@ -1,6 +1,7 @@
 // The blocks kept while a command pool lives: handed out again for their size class only, not
 // kept without a pool, kept by the innermost pool, given back to the heap when the pool ends;
-// and entry and note objects made on recycled blocks start as new ones.
+// and entry and note objects made on recycled blocks, or taken off the pool's shelf of entries,
+// start as new ones.
 #include <gtest/gtest.h>
 
 #include "framework/data/recycling.h"
@@ -86,6 +87,98 @@ TEST(CommandPool, EntriesAndNotesOnRecycledBlocksStartAsNew) {
   EXPECT_EQ(second->GetItemAt(0)->GetEntry(), second);
   EXPECT_EQ(second->GetMeasure(), 5);
   delete second;
+}
+
+// What a new entry on `record` holds, to hold a made one against.
+void ExpectAsNew(FCNoteEntry* entry, EXENTRY* record, EXTGF2005a* frame, int16_t measure,
+                 FCNoteEntry* previous) {
+  FCNoteEntry fresh(record, frame, measure, 2, previous);
+  fresh._UpdateNoteCollection();
+  EXPECT_EQ(entry->GetEntryRecord(), record);
+  EXPECT_EQ(entry->GetFrame(), frame);
+  EXPECT_EQ(entry->GetMeasure(), measure);
+  EXPECT_EQ(entry->GetStaff(), 2);
+  EXPECT_EQ(entry->GetPrevious(), previous);
+  EXPECT_EQ(entry->GetNext(), nullptr);
+  EXPECT_EQ(entry->userData, nullptr);
+  EXPECT_EQ(entry->_GetArticulationCache(), nullptr);
+  ASSERT_EQ(entry->GetCount(), fresh.GetCount());
+  EXPECT_EQ(entry->GetCapacity(), fresh.GetCapacity());
+  for (int i = 0; i < entry->GetCount(); ++i) {
+    FCNote* note = entry->GetItemAt(i);
+    ASSERT_NE(note, nullptr);
+    EXPECT_STREQ(note->ClassName(), "FCNote");
+    EXPECT_EQ(note->GetIndex(), i);
+    EXPECT_EQ(note->GetNoteRecord(), &record->notes[i]);
+    EXPECT_EQ(note->GetEntry(), entry);
+    EXPECT_FALSE(note->IsDeleted());
+    EXPECT_EQ(note->userData, nullptr);
+  }
+  EXPECT_EQ(entry->GetItemAt(entry->GetCount()), nullptr);
+}
+
+TEST(CommandPool, AShelvedEntryIsMadeAgainAsANewOne) {
+  EXENTRY records[2]{};
+  EXTGF2005a frame{};
+  // Note counts and what the entry went through before it was shelved.
+  struct Case {
+    int16_t before;
+    int16_t after;
+    bool touched;
+  };
+  const Case cases[] = {{1, 1, false}, {2, 1, true}, {1, 3, true}, {0, 2, false},
+                        {3, 0, true},  {12, 1, false}, {1, 11, true}};
+  {
+    recycling::CommandPool pool;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.before << " notes, then " << c.after);
+      records[0].noteCount = c.before;
+      records[1].noteCount = c.after;
+      FCNoteEntry* first = FCNoteEntry::_Make(&records[0], &frame, 3, 2, nullptr);
+      if (c.touched) {
+        first->userData = first;
+        first->_SetArticulationCache(new FCNotePitches);
+        if (first->GetCount() > 0) {
+          first->GetItemAt(0)->_SetDeleted(true);
+          first->GetItemAt(0)->userData = first;
+          // A detached pitch in the entry's last slot is no note to reuse.
+          FCNote* last = first->GetItemAt(first->GetCount() - 1);
+          first->DeleteItemAt(first->GetCount() - 1);
+          delete last;
+          first->Add(new FCNotePitch(EXNOTE{}));
+        }
+      }
+      FCNoteEntry::_Discard(first);
+      FCNoteEntry* previous = first == nullptr ? nullptr : reinterpret_cast<FCNoteEntry*>(&frame);
+      FCNoteEntry* second = FCNoteEntry::_Make(&records[1], &frame, 5, 2, previous);
+      EXPECT_EQ(second, first) << "taken off the shelf";
+      ExpectAsNew(second, &records[1], &frame, 5, previous);
+      FCNoteEntry::_Discard(second);
+    }
+  }
+}
+
+TEST(CommandPool, TheShelfOfEntriesEndsWithThePool) {
+  const frameworktests::LiveBlocks live;
+  EXENTRY records[3]{};
+  records[0].noteCount = 2;
+  records[2].noteCount = 12;
+  EXTGF2005a frame{};
+  {
+    recycling::CommandPool pool;
+    FCNoteEntry* entries[3];
+    for (int round = 0; round < 2; ++round) {
+      for (int i = 0; i < 3; ++i) {
+        entries[i] = FCNoteEntry::_Make(&records[(i + round) % 3], &frame, 1, 2, nullptr);
+      }
+      for (FCNoteEntry* entry : entries) FCNoteEntry::_Discard(entry);
+    }
+    FCNoteEntry::_Discard(new FCNoteEntry(&records[0], &frame, 1, 2));
+    EXPECT_GT(live.Added(), 0) << "kept on the shelf";
+  }
+  EXPECT_EQ(live.Added(), 0) << "the pool destroyed its shelf";
+  FCNoteEntry::_Discard(FCNoteEntry::_Make(&records[0], &frame, 1, 2, nullptr));
+  EXPECT_EQ(live.Added(), 0) << "without a pool an entry is destroyed";
 }
 
 }  // namespace
