@@ -43,6 +43,7 @@
 #include "host/entryregistry.h"
 #include "host/host.h"
 #include "host/pluginlibrary.h"
+#include "host/validate/testdocuments.h"
 
 #if !defined(_WIN32)
 extern "C" void* FinaleHostEntryAddress(const char* name);
@@ -77,25 +78,17 @@ constexpr int kSizes[] = {16, 125, 1000, 1600};  // measures
 constexpr int kMinimumRepeats = 5;
 constexpr double kMinimumSeconds = 1.0;
 
-EDTTuplet2005 Definition() {
-  EDTTuplet2005 tuplet{};
-  tuplet.styleFlags = 0x2111;
-  tuplet.optionFlags = 0x000A;
-  tuplet.setting1 = 96;
-  return tuplet;
-}
-
 // measures x 16 staves x 2 layers, 4 entries a layer, tuplets on entries 0 and 2 that all
 // differ from the definition. All four layers are shown: two of each cell's frames are empty.
 Document MakeDocument(int measures) {
   Document document;
   auto& staves = document.score.InstrumentList(finalehost::kGlobalInstrumentList);
   for (int staff = 1; staff <= kStaves; ++staff) staves.push_back(static_cast<int16_t>(staff));
-  EDTTuplet2005 different = Definition();
+  EDTTuplet2005 different = finalehost::validate::LargeDefinition();
   different.styleFlags = 0x0042;
   different.position1 = 17;
   const auto* differentBytes = reinterpret_cast<const uint8_t*>(&different);
-  const EDTTuplet2005 definition = Definition();
+  const EDTTuplet2005 definition = finalehost::validate::LargeDefinition();
   const auto* bytes = reinterpret_cast<const uint8_t*>(&definition);
   document.records.Put(tags::kTupletPrefs, finalehost::ItemKey(0),
                        finalehost::RecordBytes(bytes, bytes + sizeof definition));

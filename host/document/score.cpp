@@ -18,6 +18,20 @@ EXENTRY SingleNoteEntry(uint32_t entryNumber, int32_t position, int16_t duration
   return entry;
 }
 
+EREGION SlotRegion(int16_t startSlot, int16_t endSlot, int16_t startMeasure, int16_t endMeasure,
+                   int32_t startPos, int32_t endPos) {
+  EREGION region{};
+  region.startInstList = kGlobalInstrumentList;
+  region.startSlot = startSlot;
+  region.startMeasure = startMeasure;
+  region.startPos = startPos;
+  region.endInstList = kGlobalInstrumentList;
+  region.endSlot = endSlot;
+  region.endMeasure = endMeasure;
+  region.endPos = endPos;
+  return region;
+}
+
 bool CellMusic::operator==(const CellMusic& other) const {
   for (int layer = 0; layer < kHostLayers; ++layer) {
     const auto& mine = layers[layer];

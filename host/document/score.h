@@ -26,6 +26,11 @@ struct CellMusic {
 EXENTRY SingleNoteEntry(uint32_t entryNumber, int32_t position, int16_t duration,
                         uint32_t extraFlags = 0);
 
+// A region of the global instrument list over slots and measures, from `startPos` in the
+// first measure to `endPos` in the last (by default whole measures).
+EREGION SlotRegion(int16_t startSlot, int16_t endSlot, int16_t startMeasure, int16_t endMeasure,
+                   int32_t startPos = 0, int32_t endPos = kRegionEndOfMeasure);
+
 class Score {
  public:
   // Staff numbers in slot order (slot 1 first) of an instrument list; list 0 is global.

@@ -29,28 +29,6 @@ RecordBytes RandomBytes(SeededRandom& random, size_t size) {
   return bytes;
 }
 
-EDTTuplet2005 LargeDefinition() {
-  EDTTuplet2005 definition{};
-  definition.optionFlags = 0x000A;
-  definition.styleFlags = 0x2111;
-  definition.setting1 = 96;
-  return definition;
-}
-
-EREGION Region(int16_t startSlot, int16_t endSlot, int16_t startMeasure, int16_t endMeasure,
-               int32_t startPos = 0, int32_t endPos = kRegionEndOfMeasure) {
-  EREGION region{};
-  region.startInstList = kGlobalInstrumentList;
-  region.endInstList = kGlobalInstrumentList;
-  region.startSlot = startSlot;
-  region.endSlot = endSlot;
-  region.startMeasure = startMeasure;
-  region.endMeasure = endMeasure;
-  region.startPos = startPos;
-  region.endPos = endPos;
-  return region;
-}
-
 bool SameRegion(const EREGION& a, const EREGION& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // Adds a selection unless one with the same bounds is there already (a small document makes
@@ -65,6 +43,14 @@ void AddDistinct(std::vector<NamedSelection>& selections, std::string name, cons
 int16_t Narrow(int value) { return static_cast<int16_t>(value); }
 
 }  // namespace
+
+EDTTuplet2005 LargeDefinition() {
+  EDTTuplet2005 definition{};
+  definition.optionFlags = 0x000A;
+  definition.styleFlags = 0x2111;
+  definition.setting1 = 96;
+  return definition;
+}
 
 Document EmptyDocument() { return Document{}; }
 
@@ -198,17 +184,18 @@ std::vector<NamedSelection> UsualSelections(const Document& document) {
   const int16_t innerFirstSlot = staves >= 2 ? 2 : 1;
   const int16_t innerLastSlot = staves >= 3 ? Narrow(staves - 1) : staves;
   AddDistinct(selections, "the inner measures and staves",
-              Region(innerFirstSlot, innerLastSlot, innerFirstMeasure, innerLastMeasure));
+              SlotRegion(innerFirstSlot, innerLastSlot, innerFirstMeasure, innerLastMeasure));
   const int32_t firstLength = document.score.MeasureDuration(1);
   const int32_t lastLength = document.score.MeasureDuration(measures);
   if (measures >= 2) {
     AddDistinct(selections, "parts of the first and the last measure",
-                Region(1, staves, 1, measures, firstLength / 2, lastLength / 2 - 1));
+                SlotRegion(1, staves, 1, measures, firstLength / 2, lastLength / 2 - 1));
   } else {
     AddDistinct(selections, "the middle of the measure",
-                Region(1, staves, 1, 1, firstLength / 4, firstLength * 3 / 4 - 1));
+                SlotRegion(1, staves, 1, 1, firstLength / 4, firstLength * 3 / 4 - 1));
   }
-  AddDistinct(selections, "the first beat of the first cell", Region(1, 1, 1, 1, 0, kQuarter - 1));
+  AddDistinct(selections, "the first beat of the first cell",
+              SlotRegion(1, 1, 1, 1, 0, kQuarter - 1));
   return selections;
 }
 
@@ -219,19 +206,20 @@ std::vector<NamedSelection> OddSelections(const Document& document, int strictne
   std::vector<NamedSelection> selections;
   AddDistinct(selections, "an empty selection", EREGION{});
   AddDistinct(selections, "a selection whose start lies after its end in one measure",
-              Region(1, std::max<int16_t>(staves, 1), 1, 1, 2 * kQuarter, kQuarter - 1));
+              SlotRegion(1, std::max<int16_t>(staves, 1), 1, 1, 2 * kQuarter, kQuarter - 1));
   if (measures >= 2 || staves >= 2) {
     AddDistinct(selections, "a reversed selection",
-                Region(std::max<int16_t>(staves, 1), 1, std::max<int16_t>(measures, 1), 1));
+                SlotRegion(std::max<int16_t>(staves, 1), 1, std::max<int16_t>(measures, 1), 1));
   }
   AddDistinct(selections, "a selection reaching past the end",
-              Region(1, Narrow(staves + 2), std::max<int16_t>(1, Narrow(measures - 1)),
-                     Narrow(measures + 3)));
+              SlotRegion(1, Narrow(staves + 2), std::max<int16_t>(1, Narrow(measures - 1)),
+                         Narrow(measures + 3)));
   AddDistinct(selections, "a selection beyond the end",
-              Region(1, std::max<int16_t>(staves, 1), Narrow(measures + 1), Narrow(measures + 4)));
+              SlotRegion(1, std::max<int16_t>(staves, 1), Narrow(measures + 1),
+                         Narrow(measures + 4)));
   if (strictness >= 6) {
     AddDistinct(selections, "a selection starting before the first measure and staff",
-                Region(-1, 1, -2, 1));
+                SlotRegion(-1, 1, -2, 1));
   }
   return selections;
 }
@@ -250,7 +238,7 @@ EREGION RandomSelection(const Document& document, SeededRandom& random) {
     const int32_t low = startMeasure == endMeasure ? startPos : 0;
     endPos = random.Between(low, std::max(low, document.score.MeasureDuration(endMeasure)));
   }
-  return Region(startSlot, endSlot, startMeasure, endMeasure, startPos, endPos);
+  return SlotRegion(startSlot, endSlot, startMeasure, endMeasure, startPos, endPos);
 }
 
 std::string DescribeRegion(const std::optional<EREGION>& region) {

@@ -23,6 +23,8 @@ struct NamedSelection {
   std::optional<EREGION> region;  // none: the host passes a null pointer
 };
 
+// The tuplet definition of the large document, which the reset benchmark's documents share.
+EDTTuplet2005 LargeDefinition();
 // A document with nothing in it: no staves, no measures, no records.
 Document EmptyDocument();
 // The user's document when the settings name one, else the example shipped with the host.

@@ -299,7 +299,26 @@ class ExportTest : public testsupport::HostFixture {
     PutRecord(tags::kTuplet, EntryKey(entry.entryNumber, incidence), tuplet);
   }
 
+  // Staff 1, measure 1: a triplet of quarters whose first quarter is a triplet of eighths; the
+  // caller adds the two tuplets on the answered first entry (incidence 0 the outer).
+  size_t NestedTriplets() {
+    const size_t first = Add(1, 1, 0, 0, 512, {{0}});
+    Add(1, 1, 0, 228, 512, {{1}});
+    Add(1, 1, 0, 455, 512, {{2}});
+    Add(1, 1, 0, 683, 1024, {{3}});
+    Add(1, 1, 0, 1365, 1024, {{4}});
+    return first;
+  }
+
   void Use(finalehost::Document document) { Host().OpenDocument(std::move(document)); }
+
+  // Opens the shipped example score; `etude` keeps it as read, to compare with what comes back.
+  void UseExample(finalehost::Document& etude) {
+    std::string error;
+    ASSERT_TRUE(ReadScoreFile(std::string(EXAMPLES_DIR) + "/triplet-etude.json", etude, error))
+        << error;
+    Use(etude);
+  }
 
   // Exports the current document and reads the text back as XML.
   const pugi::xml_node Exported() {
@@ -441,9 +460,7 @@ void ExpectWritten(const std::vector<pugi::xml_node>& notes, const Written& expe
 
 TEST_F(ExportTest, TheExampleScore) {
   finalehost::Document etude;
-  std::string error;
-  ASSERT_TRUE(ReadScoreFile(std::string(EXAMPLES_DIR) + "/triplet-etude.json", etude, error)) << error;
-  Use(etude);
+  ASSERT_NO_FATAL_FAILURE(UseExample(etude));
   const pugi::xml_node score = Exported();
   EXPECT_EQ(text_.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
                         "<!DOCTYPE score-partwise PUBLIC \"-//Recordare//DTD MusicXML 4.0 "
@@ -571,8 +588,8 @@ TEST_F(SmallScoreTest, ElementByElement) {
   EXPECT_EQ(divisions, 1024);
 
   const auto voice1 = Notes(first, 1);
-  EXPECT_EQ(Names(voice1), (Strings{"G4", "Bb4", "+D5", "F#4"}));
-  EXPECT_EQ(Durations(voice1), (Ints{1024, 1024, 1024, 1024}));
+  ExpectWritten(voice1,
+                {.names = {"G4", "Bb4", "+D5", "F#4"}, .durations = {1024, 1024, 1024, 1024}});
   EXPECT_EQ(Ties(voice1[3]), "tie-start tied-start ");
   EXPECT_EQ(Ties(voice1[0]), "");
 
@@ -625,12 +642,7 @@ TEST_F(SmallScoreTest, ElementByElement) {
 
 TEST_F(ExportTest, NestedTupletsPairTheirNotations) {
   Score({1}, {4096});
-  // A triplet of quarters whose first quarter is a triplet of eighths: incidence 0 the outer.
-  const size_t first = Add(1, 1, 0, 0, 512, {{0}});
-  Add(1, 1, 0, 228, 512, {{1}});
-  Add(1, 1, 0, 455, 512, {{2}});
-  Add(1, 1, 0, 683, 1024, {{3}});
-  Add(1, 1, 0, 1365, 1024, {{4}});
+  const size_t first = NestedTriplets();
   Add(1, 1, 0, 2048, 2048, {{5}});
   Tuplet(1, 1, 0, first, {});
   Tuplet(1, 1, 0, first, {});
@@ -731,8 +743,7 @@ TEST_F(ExportTest, ATupletEndsWhereThePositionsSayAndNotEarlier) {
   for (const Case& check : cases) {
     SCOPED_TRACE("measure " + std::to_string(check.measure));
     const auto notes = Notes(Measure(score, 1, check.measure));
-    EXPECT_EQ(TupletMarks(notes), check.marks);
-    EXPECT_EQ(Modifications(notes), check.modifications);
+    ExpectWritten(notes, {.modifications = check.modifications, .marks = check.marks});
   }
 }
 
@@ -782,9 +793,9 @@ TEST_F(ExportTest, WithoutEvidenceDurationsCountAsWritten) {
   Add(1, 1, 0, 0, 3072, {{0}});
   Tuplet(1, 1, 0, Add(1, 1, 0, 3072, 512, {{1}}), {});
   const auto notes = Notes(Measure(Exported(), 1, 1));
-  EXPECT_EQ(Durations(notes), (Ints{3072, 341}));
-  EXPECT_EQ(Types(notes), (Strings{"half.", "eighth"}));
-  EXPECT_EQ(Modifications(notes), (Strings{"", "3:2"}));
+  ExpectWritten(notes, {.durations = {3072, 341},
+                        .types = {"half.", "eighth"},
+                        .modifications = {"", "3:2"}});
 }
 
 // A document may call middle C "C3" (an octave base of -1 in general preferences 1);
@@ -915,9 +926,7 @@ void ExpectSameMusic(const finalehost::Document& original, const finalehost::Doc
 
 TEST_F(ExportTest, TheExampleScoreComesBackNoteForNote) {
   finalehost::Document etude;
-  std::string error;
-  ASSERT_TRUE(ReadScoreFile(std::string(EXAMPLES_DIR) + "/triplet-etude.json", etude, error)) << error;
-  Use(etude);
+  ASSERT_NO_FATAL_FAILURE(UseExample(etude));
   ExpectSameMusic(etude, RoundTrip());
 }
 
@@ -930,11 +939,7 @@ TEST_F(SmallScoreTest, ComesBackNoteForNote) {
 
 TEST_F(ExportTest, NestedTupletsComeBackWithTheirOwnRatios) {
   Score({1}, {4096});
-  const size_t first = Add(1, 1, 0, 0, 512, {{0}});
-  Add(1, 1, 0, 228, 512, {{1}});
-  Add(1, 1, 0, 455, 512, {{2}});
-  Add(1, 1, 0, 683, 1024, {{3}});
-  Add(1, 1, 0, 1365, 1024, {{4}});
+  const size_t first = NestedTriplets();
   Tuplet(1, 1, 0, first, {});
   Tuplet(1, 1, 0, first, {3, 2});
   const finalehost::Document original = Document();
@@ -950,8 +955,8 @@ TEST_F(ExportTest, ATupletShowsOneRatioAndPlaysAnother) {
   Add(1, 1, 0, 2048, 2048, {{3}});
   Tuplet(1, 1, 0, first, {3, 2}, {0, 1, 1, 0}, {5, 4});
   const auto notes = Notes(Measure(Exported(), 1, 1));
-  EXPECT_EQ(Modifications(notes), (Strings{"5:4", "5:4", "5:4", "5:4", "5:4", ""}));
-  EXPECT_EQ(TupletMarks(notes), (Strings{"<1", "", "", "", ">1", ""}));
+  ExpectWritten(notes, {.modifications = {"5:4", "5:4", "5:4", "5:4", "5:4", ""},
+                        .marks = {"<1", "", "", "", ">1", ""}});
   const pugi::xml_node start = notes[0].child("notations").child("tuplet");
   EXPECT_STREQ(start.child("tuplet-actual").child_value("tuplet-number"), "3");
   EXPECT_STREQ(start.child("tuplet-normal").child_value("tuplet-number"), "2");
@@ -1082,9 +1087,7 @@ TEST_F(ExportTest, ImportedScoresKeepTheirPitchNamesAndKeys) {
 // (341), what <duration> says, instead of <duration> x actual / normal.
 TEST_F(ExportTest, TupletNotesComeBackWithTheirWrittenDurations) {
   finalehost::Document etude;
-  std::string error;
-  ASSERT_TRUE(ReadScoreFile(std::string(EXAMPLES_DIR) + "/triplet-etude.json", etude, error)) << error;
-  Use(etude);
+  ASSERT_NO_FATAL_FAILURE(UseExample(etude));
   const finalehost::Document back = RoundTrip();
   std::string changed;
   size_t entries = 0;

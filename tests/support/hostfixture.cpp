@@ -106,14 +106,8 @@ void HostFixture::PutRecord(uint32_t tag, const finalehost::RecordKey& key,
 
 void HostFixture::Select(int16_t startSlot, int16_t startMeasure, int16_t endSlot,
                          int16_t endMeasure, int32_t startPos, int32_t endPos) {
-  EREGION& region = Document().selection;
-  region = {};
-  region.startSlot = startSlot;
-  region.startMeasure = startMeasure;
-  region.startPos = startPos;
-  region.endSlot = endSlot;
-  region.endMeasure = endMeasure;
-  region.endPos = endPos;
+  Document().selection =
+      finalehost::SlotRegion(startSlot, endSlot, startMeasure, endMeasure, startPos, endPos);
 }
 
 }  // namespace testsupport

@@ -37,6 +37,13 @@ FCNotePitch Pitch(int16_t displacement, int16_t raiseLower) {
   return FCNotePitch(record);
 }
 
+// Reads a note name into the pitch under the key; answers whether it was a name.
+bool ReadName(FCNote& note, const std::string& name, FCKeySignature* key) {
+  FCString text;
+  text.SetCString(name.c_str());
+  return note.SetString(&text, key);
+}
+
 std::string Name(FCNote& note, FCKeySignature& key, bool doubleSharpX = false) {
   FCString text;
   note.GetString(&text, &key, doubleSharpX);
@@ -94,18 +101,14 @@ TEST_F(PitchTest, NamesReadUnderAKey) {
   for (const Case& c : cases) {
     FCKeySignature key;
     FCNotePitch pitch = Pitch(99, 99);
-    FCString text;
-    text.SetCString(c.name);
-    ASSERT_TRUE(pitch.SetString(&text, Key(key, c.key))) << c.name;
+    ASSERT_TRUE(ReadName(pitch, c.name, Key(key, c.key))) << c.name;
     EXPECT_EQ(pitch.GetDisplacement(), c.displacement) << c.name;
     EXPECT_EQ(pitch.GetRaiseLower(), c.raiseLower) << c.name;
   }
   // One "x" only is read: after it "x4" is no octave number, and reads as octave 0.
   FCKeySignature key;
   FCNotePitch twice = Pitch(0, 0);
-  FCString text;
-  text.SetCString("Dxx4");
-  ASSERT_TRUE(twice.SetString(&text, &key));
+  ASSERT_TRUE(ReadName(twice, "Dxx4", &key));
   EXPECT_EQ(Name(twice, key), "D##0");
 }
 
@@ -113,17 +116,13 @@ TEST_F(PitchTest, NamesThatAreNotNamesChangeNothing) {
   for (const char* name : {"H4", "c4", "C16", "C-6", "", "#4"}) {
     FCKeySignature key;
     FCNotePitch pitch = Pitch(3, -1);
-    FCString text;
-    text.SetCString(name);
-    EXPECT_FALSE(pitch.SetString(&text, &key)) << name;
+    EXPECT_FALSE(ReadName(pitch, name, &key)) << name;
     EXPECT_EQ(pitch.GetDisplacement(), 3) << name;
     EXPECT_EQ(pitch.GetRaiseLower(), -1) << name;
   }
   FCKeySignature key;
   FCNotePitch lowest = Pitch(0, 0);
-  FCString text;
-  text.SetCString("C-5");
-  EXPECT_TRUE(lowest.SetString(&text, &key));
+  EXPECT_TRUE(ReadName(lowest, "C-5", &key));
   EXPECT_EQ(Name(lowest, key), "C-5");
 }
 
@@ -132,10 +131,8 @@ TEST_F(PitchTest, OctaveBaseComesFromTheGeneralPreferences) {
   FCKeySignature key;
   FCNotePitch pitch = Pitch(0, 0);
   EXPECT_EQ(Name(pitch, key), "C2");
-  FCString text;
-  text.SetCString("C2");
   FCNotePitch read = Pitch(5, 5);
-  ASSERT_TRUE(read.SetString(&text, &key));
+  ASSERT_TRUE(ReadName(read, "C2", &key));
   EXPECT_EQ(read.GetDisplacement(), 0);
 }
 
@@ -158,9 +155,7 @@ TEST_F(PitchTest, NamesAndRecordsRoundTripInEveryKey) {
           FCNotePitch written = Pitch(displacement, raiseLower);
           const std::string name = Name(written, key);
           FCNotePitch read = Pitch(0, 0);
-          FCString text;
-          text.SetCString(name.c_str());
-          ASSERT_TRUE(read.SetString(&text, &key)) << name;
+          ASSERT_TRUE(ReadName(read, name, &key)) << name;
           ASSERT_EQ(read.GetDisplacement(), displacement) << "key " << value << " " << name;
           ASSERT_EQ(read.GetRaiseLower(), raiseLower) << "key " << value << " " << name;
         }
@@ -170,9 +165,7 @@ TEST_F(PitchTest, NamesAndRecordsRoundTripInEveryKey) {
           for (int octave = -1; octave <= 9; ++octave) {
             const std::string name = letter + std::string(accidentals) + std::to_string(octave);
             FCNotePitch pitch = Pitch(0, 0);
-            FCString text;
-            text.SetCString(name.c_str());
-            ASSERT_TRUE(pitch.SetString(&text, &key)) << name;
+            ASSERT_TRUE(ReadName(pitch, name, &key)) << name;
             ASSERT_EQ(Name(pitch, key), name) << "key " << value;
           }
         }
