@@ -5,13 +5,15 @@
 
 #include <cstdint>
 
+#include "boundary/records.h"
 #include "boundary/tags.h"
 #include "framework/data/families.h"
 #include "framework/data/fixedrecord.h"
 
 class FCKeySignature;
 
-class FCMeasure : public __FCFixedSizeRecord<FCMeasure, __FCNoInciOther, 26> {
+class FCMeasure
+    : public __FCFixedSizeRecord<FCMeasure, __FCNoInciOther, int32_t{kMeasureRecordSize}> {
  public:
   // Plain numbers: the host gives these values no names of its own.
   enum DISPLAY_STATES : int {};
@@ -63,7 +65,7 @@ class FCMeasure : public __FCFixedSizeRecord<FCMeasure, __FCNoInciOther, 26> {
   void _SetNewFlag(uint16_t mask, bool state) { SetFlagU16(kNewFlagsOffset, mask, state); }
 
  private:
-  static constexpr int kKeyOffset = 2;
+  static constexpr int kKeyOffset = int{kMeasureKeyOffset};
   static constexpr int kAuxFlagsOffset = 8;
   static constexpr int kMeFlagsOffset = 10;
   static constexpr int kNewFlagsOffset = 16;

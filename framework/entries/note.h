@@ -59,6 +59,16 @@ class FCNote : public __FCBase {
   // is not one.
   bool SetString(FCString* string, FCKeySignature* key);
 
+  // Makes this note what FCNote(index, record, entry) makes: a note reused for another record
+  // (FCNoteEntry's recycling) starts as a new one, with no user data and not deleted.
+  void _Rebind(int32_t index, EXNOTE* record, FCNoteEntry* entry) {
+    userData = nullptr;
+    deleted_ = false;
+    index_ = index;
+    noteRecord_ = record;
+    entry_ = entry;
+  }
+
   bool IsDeleted() const { return deleted_; }
   void _SetDeleted(bool state) { deleted_ = state; }
   int32_t GetIndex() const { return index_; }

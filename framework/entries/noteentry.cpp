@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 #include <typeinfo>
 
 #include "hostcall/finalepdk.h"
@@ -88,10 +87,7 @@ void FCNoteEntry::RebuildNotes() {
     EXNOTE* record = &entryRecord_->notes[i];
     __FCBase* held = i < count_ ? items_[i] : nullptr;
     if (held != nullptr && typeid(*held) == typeid(FCNote)) {
-      // Ended and begun again in place: the note is as a new one.
-      auto* note = static_cast<FCNote*>(held);
-      note->FCNote::~FCNote();
-      ::new (static_cast<void*>(note)) FCNote(i, record, this);
+      static_cast<FCNote*>(held)->_Rebind(i, record, this);
     } else if (i < count_) {
       delete held;
       items_[i] = new FCNote(i, record, this);
