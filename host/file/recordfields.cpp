@@ -4,6 +4,7 @@
 #include <bit>
 #include <climits>
 
+#include "boundary/littleendian.h"
 #include "boundary/records.h"
 
 namespace finalehost {
@@ -127,14 +128,21 @@ size_t FieldWidth(FieldKind kind) {
   }
 }
 
+// The field widths are those of FieldWidth: 1, 2 or 4 bytes.
 uint32_t LoadWord(const uint8_t* record, size_t offset, size_t width) {
-  uint32_t value = 0;
-  for (size_t i = width; i-- > 0;) value = value << 8 | record[offset + i];
-  return value;
+  switch (width) {
+    case 1: return littleendian::ReadU8(record, offset);
+    case 2: return littleendian::ReadU16(record, offset);
+    default: return littleendian::ReadU32(record, offset);
+  }
 }
 
 void StoreWord(uint8_t* record, size_t offset, size_t width, uint32_t value) {
-  for (size_t i = 0; i < width; ++i) record[offset + i] = static_cast<uint8_t>(value >> (8 * i));
+  switch (width) {
+    case 1: littleendian::WriteU8(record, offset, static_cast<uint8_t>(value)); return;
+    case 2: littleendian::WriteU16(record, offset, static_cast<uint16_t>(value)); return;
+    default: littleendian::WriteU32(record, offset, value); return;
+  }
 }
 
 ScoreJson NumberJson(const uint8_t* record, size_t offset, FieldKind kind) {

@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstddef>
 
+#include "boundary/littleendian.h"
+
 namespace finalehost {
 
 namespace {
@@ -15,11 +17,9 @@ using Json = ScoreJson;
 constexpr size_t kStyleFlags = offsetof(EDTTuplet2005, styleFlags);
 constexpr size_t kOptionFlags = offsetof(EDTTuplet2005, optionFlags);
 
-uint16_t Word16(const uint8_t* record, size_t offset) {
-  return static_cast<uint16_t>(LoadWord(record, offset, 2));
-}
+using littleendian::ReadU16;
 void SetBits16(uint8_t* record, size_t offset, uint16_t bits) {
-  StoreWord(record, offset, 2, Word16(record, offset) | bits);
+  littleendian::WriteU16(record, offset, static_cast<uint16_t>(ReadU16(record, offset) | bits));
 }
 
 // The style settings with bit patterns of their own are written as the number of their
@@ -41,7 +41,7 @@ constexpr AppearanceBits kAppearances[] = {
 };
 
 std::optional<Json> ShapeJson(const uint8_t* tuplet) {
-  const uint16_t shape = Word16(tuplet, kStyleFlags) & tupletbits::kShapeMask;
+  const uint16_t shape = ReadU16(tuplet, kStyleFlags) & tupletbits::kShapeMask;
   return std::find(std::begin(kShapes), std::end(kShapes), shape) - std::begin(kShapes);
 }
 void ReadShape(const Json& value, const std::string& where, const Json&, const std::string&,
@@ -52,8 +52,8 @@ void ReadShape(const Json& value, const std::string& where, const Json&, const s
 
 std::optional<Json> AppearanceJson(const uint8_t* tuplet) {
   const AppearanceBits bits{
-      static_cast<uint16_t>(Word16(tuplet, kStyleFlags) & tupletbits::kAppearanceFirstBit),
-      static_cast<uint16_t>(Word16(tuplet, kOptionFlags) & tupletbits::kAppearanceSecondBit)};
+      static_cast<uint16_t>(ReadU16(tuplet, kStyleFlags) & tupletbits::kAppearanceFirstBit),
+      static_cast<uint16_t>(ReadU16(tuplet, kOptionFlags) & tupletbits::kAppearanceSecondBit)};
   return std::find(std::begin(kAppearances), std::end(kAppearances), bits) -
          std::begin(kAppearances);
 }
@@ -68,7 +68,7 @@ void ReadAppearance(const Json& value, const std::string& where, const Json&, co
 // The single style flags that are set, by bit number.
 constexpr int kStyleWordBits = 16;
 std::optional<Json> StyleBitsJson(const uint8_t* tuplet) {
-  const uint16_t style = Word16(tuplet, kStyleFlags);
+  const uint16_t style = ReadU16(tuplet, kStyleFlags);
   Json bits = Json::array();
   for (int bit = 0; bit < kStyleWordBits; ++bit) {
     const auto flag = static_cast<uint16_t>(1u << bit);
@@ -92,7 +92,7 @@ void ReadStyleBits(const Json& value, const std::string& where, const Json&, con
 
 // The option bits that belong to the host, as they are.
 std::optional<Json> OtherOptionsJson(const uint8_t* tuplet) {
-  const uint16_t other = Word16(tuplet, kOptionFlags) & tupletbits::kUnnamedOptionBits;
+  const uint16_t other = ReadU16(tuplet, kOptionFlags) & tupletbits::kUnnamedOptionBits;
   if (other == 0) return std::nullopt;
   return HexWordText(other, 4);
 }
