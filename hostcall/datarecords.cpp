@@ -1,6 +1,8 @@
 // Forwarding of the data-record entries. In front of the host call the record-layout version is
 // brought into line with the block size, a few record types get special load rules, and the
-// preference records that the host keeps elsewhere are served from their source records.
+// preference records that the host keeps elsewhere are served from their source records. A call
+// whose tag needs none of that goes straight to the host; the steps live in functions of their
+// own, out of the straight path's way.
 #include "boundary/tags.h"
 #include "hostcall/datarecordsteps.h"
 #include "hostcall/forwarding.h"
@@ -18,11 +20,10 @@ uint32_t TranslatedVersion(uint32_t tag, int32_t size, uint32_t version) {
   return version;
 }
 
-}  // namespace
-
-int16_t FX_LoadEData(uint32_t tag, void* key, void* block, int32_t* size, uint32_t version) {
+// A load whose tag takes steps in front of the host call; `entry` is the host's FX_LoadEData.
+[[gnu::noinline]] int16_t LoadWithSteps(void* entry, uint32_t tag, void* key, void* block,
+                                        int32_t* size, uint32_t version) {
   const uint32_t hostVersion = TranslatedVersion(tag, size != nullptr ? *size : 0, version);
-  FX_ENTRY();
   const auto askHost = [&]() -> int16_t {
     if (entry == nullptr) return 0;
     return hostcall::S16(hostcall::CallHost(entry, tag, key, block, size, hostVersion));
@@ -40,12 +41,31 @@ int16_t FX_LoadEData(uint32_t tag, void* key, void* block, int32_t* size, uint32
   return askHost();
 }
 
-int16_t FX_SaveEData(uint32_t tag, void* key, const void* block, int32_t size, uint32_t version) {
+// A save whose tag takes steps in front of the host call; `entry` is the host's FX_SaveEData.
+[[gnu::noinline]] int16_t SaveWithSteps(void* entry, uint32_t tag, void* key, const void* block,
+                                        int32_t size, uint32_t version) {
   const uint32_t hostVersion = TranslatedVersion(tag, size, version);
   if (version > kLastUnmappedSaveVersion && tags::IsPreferenceTag(tag)) {
     if (auto mapped = hostcall::SaveMappedPreferences(tag, key, block, size)) return *mapped;
   }
-  FX_FORWARD(0, hostcall::S16, tag, key, block, size, hostVersion);
+  if (entry == nullptr) return 0;
+  return hostcall::S16(hostcall::CallHost(entry, tag, key, block, size, hostVersion));
+}
+
+}  // namespace
+
+int16_t FX_LoadEData(uint32_t tag, void* key, void* block, int32_t* size, uint32_t version) {
+  FX_ENTRY();
+  if (hostcall::HasStepsBeforeHost(tag)) return LoadWithSteps(entry, tag, key, block, size, version);
+  if (entry == nullptr) return 0;
+  return hostcall::S16(hostcall::CallHost(entry, tag, key, block, size, version));
+}
+
+int16_t FX_SaveEData(uint32_t tag, void* key, const void* block, int32_t size, uint32_t version) {
+  FX_ENTRY();
+  if (hostcall::HasStepsBeforeHost(tag)) return SaveWithSteps(entry, tag, key, block, size, version);
+  if (entry == nullptr) return 0;
+  return hostcall::S16(hostcall::CallHost(entry, tag, key, block, size, version));
 }
 
 int16_t FX_CreateEData(uint32_t tag, void* key, const void* block, int32_t size,

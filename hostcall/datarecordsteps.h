@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "boundary/tags.h"
+#include "hostcall/versiontranslation.h"
 
 namespace hostcall {
 
@@ -15,6 +16,32 @@ namespace hostcall {
 constexpr bool HasSpecialLoad(uint32_t tag) {
   return tag == tags::kRecordSOSD || tag == tags::kArticulationDef || tag == tags::kRecord4F096649;
 }
+
+// The tags with a step of their own (a version correction or a special load) fall into a few
+// of 32 buckets of a multiplicative hash, so that one multiplication and one bit test clear
+// nearly every other tag before any comparison.
+constexpr uint32_t StepBucket(uint32_t tag) { return (tag * 0x9E3779B1u) >> 27; }
+inline constexpr uint32_t kStepTags[] = {
+    tags::kMeasure,         tags::kStaffSystemSpec, tags::kStaffSystemSpecAlt, tags::kStaff,
+    tags::kGraphicsHold,    tags::kTextBlock,       tags::kShapeExpression,    tags::kRecordSOSD,
+    tags::kArticulationDef, tags::kRecord4F096649};
+inline constexpr uint32_t kStepBuckets = [] {
+  uint32_t buckets = 0;
+  for (uint32_t tag : kStepTags) buckets |= uint32_t{1} << StepBucket(tag);
+  return buckets;
+}();
+
+// Whether a data-record call of this tag takes any step in front of the host call: a version
+// correction, a special load or a preference map. Nearly every call's tag takes none and is
+// forwarded at once, without the steps' code in its way.
+constexpr bool HasStepsBeforeHost(uint32_t tag) {
+  if (tags::IsPreferenceTag(tag)) return true;
+  if (((kStepBuckets >> StepBucket(tag)) & 1) == 0) return false;
+  return HasLayouts(tag) || HasSpecialLoad(tag);
+}
+static_assert(HasStepsBeforeHost(tags::kRecordSOSD) && HasStepsBeforeHost(tags::kArticulationDef) &&
+                  HasStepsBeforeHost(tags::kRecord4F096649),
+              "every tag with a special load takes the steps");
 
 // Special load rules. A load of such a record asks the host first (after
 // BeginSpecialLoad has prepared the block); a non-zero answer goes on as any other load, a zero

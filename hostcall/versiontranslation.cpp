@@ -1,6 +1,7 @@
 #include "hostcall/versiontranslation.h"
 
 #include "boundary/tags.h"
+#include "hostcall/datarecordsteps.h"
 #include "hostcall/hostentries.h"
 #include "hostcall/versions.h"
 
@@ -75,6 +76,17 @@ constexpr bool EveryLayoutsTagListed() {
   return true;
 }
 static_assert(EveryLayoutsTagListed(), "HasLayouts names every tag of the layout table");
+
+constexpr bool EveryLayoutsTagTakesTheSteps() {
+  for (const Layout& layout : kLayouts) {
+    for (uint32_t tag : layout.tags) {
+      if (tag != 0 && !hostcall::HasStepsBeforeHost(tag)) return false;
+    }
+  }
+  return true;
+}
+static_assert(EveryLayoutsTagTakesTheSteps(),
+              "the forwarding's first test lets every tag of the layout table through");
 
 }  // namespace
 

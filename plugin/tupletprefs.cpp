@@ -25,15 +25,14 @@ void FCTupletPrefs::SetAvoidStaff(bool state) {
 }
 
 void FCTupletPrefs::CopyFromTuplet(FCTuplet* tuplet, bool copyPosition) {
-  const EDTTuplet2005 source = tuplet->Record();
+  const EDTTuplet2005& source = tuplet->Record();
   Change([&](EDTTuplet2005& definition) {
     tupletstyles::CarryDefinition(source, definition, copyPosition);
   });
 }
 
 void FCTupletPrefs::ChangeTuplet(FCTuplet* tuplet, bool copyPosition) {
-  EDTTuplet2005 target = tuplet->Record();
-  const EDTTuplet2005 definition = Record();
+  const EDTTuplet2005& definition = Record();
   // The flags carried depend on the definition's two flag words alone: worked out again only
   // when they are not the ones of the last tuplet.
   if (!carriedKnown_ || definition.styleFlags != carriedFrom_.styleFlags ||
@@ -43,6 +42,6 @@ void FCTupletPrefs::ChangeTuplet(FCTuplet* tuplet, bool copyPosition) {
     carried_ = tupletstyles::CarriedFlagsOf(definition);
     carriedKnown_ = true;
   }
-  tupletstyles::CarryDefinition(definition, carried_, target, copyPosition);
-  tuplet->SetRecord(target);
+  // The tuplet and the definition are two objects, so the records never overlap.
+  tupletstyles::CarryDefinition(definition, carried_, tuplet->EditRecord(), copyPosition);
 }

@@ -7,8 +7,10 @@
 // its objects, and those of the classes derived from it, are the records a clone copies from.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <type_traits>
 
 #include "boundary/littleendian.h"
@@ -74,5 +76,26 @@ class __FCFixedSizeRecord : public Family {
     std::memcpy(record_, &layout, sizeof layout);
   }
 
-  alignas(4) uint8_t record_[Size] = {};
+  // For a class whose record is one struct with no padding and no alignment beyond the
+  // array's: the struct as an object living in the array, read and written in place. Its
+  // constructor calls PlaceLayout; the host's loads and the clones then write its bytes, which
+  // is how a trivially copyable object takes a value.
+  template <typename Layout>
+  void PlaceLayout() {
+    static_assert(sizeof(Layout) == Size && std::is_trivially_copyable_v<Layout> &&
+                  std::has_unique_object_representations_v<Layout> &&
+                  alignof(Layout) <= kRecordAlignment);
+    ::new (static_cast<void*>(record_)) Layout;  // default-initialised: the bytes stay as they are
+  }
+  template <typename Layout>
+  const Layout& PlacedLayout() const {
+    return *std::launder(reinterpret_cast<const Layout*>(record_));
+  }
+  template <typename Layout>
+  Layout& PlacedLayout() {
+    return *std::launder(reinterpret_cast<Layout*>(record_));
+  }
+
+  static constexpr std::size_t kRecordAlignment = 4;
+  alignas(kRecordAlignment) uint8_t record_[Size] = {};
 };

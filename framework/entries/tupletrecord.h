@@ -1,8 +1,8 @@
 // __FCTupletRecord: a fixed-size record laid out as the host's tuplet record EDTTuplet2005,
 // and its style accessors. The tuplet (FCTuplet, an entry detail) and the Default Tuplet
 // Definition (FCTupletPrefs, a preferences record) both derive from it, each over its own
-// family; the record itself is read and written as a copy (Record, SetRecord), never through a
-// pointer into the packed bytes.
+// family. The record is an EDTTuplet2005 object living in the record array, read in place
+// (Record) and written in place (EditRecord) or whole (SetRecord).
 #pragma once
 
 #include <cstdint>
@@ -46,10 +46,15 @@ class __FCTupletRecord : public __FCFixedSizeRecord<Self, Family, sizeof(EDTTupl
   using enum tupletvalues::SHAPESTYLE;
   using enum tupletvalues::APPEARANCEMODE;
 
-  // A copy of the record as it stands in the array. Const, so that assigning to it does not
-  // compile as if it changed the record: SetRecord does.
-  const EDTTuplet2005 Record() const { return this->template ReadLayout<EDTTuplet2005>(); }
-  void SetRecord(const EDTTuplet2005& record) { this->WriteLayout(record); }
+  __FCTupletRecord() { this->template PlaceLayout<EDTTuplet2005>(); }
+  __FCTupletRecord(const __FCTupletRecord&) = delete;
+  __FCTupletRecord& operator=(const __FCTupletRecord&) = delete;
+
+  // The record as it stands in the array. Const, so that assigning to it does not compile as if
+  // it changed the record: EditRecord and SetRecord do.
+  const EDTTuplet2005& Record() const { return this->template PlacedLayout<EDTTuplet2005>(); }
+  EDTTuplet2005& EditRecord() { return this->template PlacedLayout<EDTTuplet2005>(); }
+  void SetRecord(const EDTTuplet2005& record) { EditRecord() = record; }
 
   // The settings decoded from the array; they never call the host.
   PLACEMENTMODE GetPlacementMode() const {
@@ -80,11 +85,9 @@ class __FCTupletRecord : public __FCFixedSizeRecord<Self, Family, sizeof(EDTTupl
   }
 
  protected:
-  // Applies `edit` to a copy of the record and writes the copy back.
+  // Applies `edit` to the record in place.
   template <typename Edit>
   void Change(Edit edit) {
-    EDTTuplet2005 record = Record();
-    edit(record);
-    SetRecord(record);
+    edit(EditRecord());
   }
 };
