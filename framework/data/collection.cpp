@@ -20,6 +20,10 @@ void ReleaseElements(__FCBase** elements, int32_t capacity) {
 
 __FCCollection::~__FCCollection() { _FreeAll(); }
 
+void __FCCollection::_ReleaseElementArray(__FCBase** elements, int32_t capacity) {
+  ReleaseElements(elements, capacity);
+}
+
 void __FCCollection::_FreeAll() {
   _FreeElements();
   ReleaseElements(items_, capacity_);

@@ -56,6 +56,9 @@ class __FCCollection : public __FCIteratorBase {
   void _FreeElements();
   // Destroys every element and gives the slots back: the collection is as a new one.
   void _FreeAll();
+  // Gives back an element array that a collection handed over (recycling.h), its elements
+  // already destroyed.
+  static void _ReleaseElementArray(__FCBase** elements, int32_t capacity);
 
  protected:
   int32_t count_ = 0;

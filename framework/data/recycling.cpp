@@ -23,8 +23,8 @@ CommandPool::CommandPool() : outer_(detail::keptBlocks), outerShelves_(detail::s
 CommandPool::~CommandPool() {
   // While this pool is still in use: the blocks of the objects destroyed come back to it.
   for (Shelf& shelf : shelves_) {
-    if (shelf.first != nullptr && shelf.destroyAll != nullptr) shelf.destroyAll(shelf.first);
-    shelf.first = nullptr;
+    if (shelf.destroyAll != nullptr) shelf.destroyAll(shelf);
+    shelf = Shelf{};
   }
   for (detail::KeptBlock*& kept : kept_) {
     while (detail::KeptBlock* block = kept) {

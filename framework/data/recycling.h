@@ -14,11 +14,14 @@
 // Beside the blocks a pool keeps whole objects on shelves, one shelf per class that asks for one:
 // such a class puts an object it is done with on the shelf of the pool in use, linked through
 // the object itself, and binds a shelved object anew, as a new one would start, instead of
-// building one. When the pool ends it destroys what is left on its shelves, with the function
-// the class put beside them, before it gives its blocks back.
+// building one. A collection that is done with all its elements at once may put them there
+// whole, in their element array, for the next one to take over. When the pool ends it destroys
+// what is left on its shelves, with the function the class put beside them, before it gives
+// its blocks back.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <new>
 
 namespace recycling {
@@ -31,10 +34,15 @@ inline constexpr std::size_t kSizeClasses = kLargestKept / kGrain;
 // The classes that keep objects on shelves.
 enum class ShelfOf { kNoteEntries, kCount };
 
-// The objects kept of one class, a list through the objects, and how the class destroys it.
+// The objects kept of one class, and how the class destroys them: one by one in a list through
+// the objects, and the elements of one collection kept whole, in the element array they
+// filled, for the next collection of their kind to take over as they stand.
 struct Shelf {
   void* first = nullptr;
-  void (*destroyAll)(void* first) = nullptr;
+  void* elements = nullptr;     // a block from Allocate of `elementCapacity` pointer slots
+  int32_t elementCount = 0;     // its first slots, each holding a kept object
+  int32_t elementCapacity = 0;
+  void (*destroyAll)(Shelf& shelf) = nullptr;
 };
 
 namespace detail {

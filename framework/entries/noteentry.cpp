@@ -36,49 +36,6 @@ FCNoteEntry* FCNoteEntry::CreateForFrame(EXENTRY* record, EXTGF2005a* frame) {
 
 FCNoteEntry::~FCNoteEntry() { delete articulationCache_; }
 
-FCNoteEntry* FCNoteEntry::_Make(EXENTRY* record, EXTGF2005a* frame, int16_t measure,
-                                int16_t staff, FCNoteEntry* previous) {
-  recycling::Shelf* shelf = recycling::ShelfFor(recycling::ShelfOf::kNoteEntries);
-  auto* entry = shelf != nullptr ? static_cast<FCNoteEntry*>(shelf->first) : nullptr;
-  if (entry == nullptr) {
-    entry = new FCNoteEntry(record, frame, measure, staff, previous);
-    entry->_UpdateNoteCollection();
-    return entry;
-  }
-  shelf->first = entry->next_;
-  // What the constructor sets; userData and the articulation cache were cleared on the shelf.
-  entry->entryRecord_ = record;
-  entry->frame_ = frame;
-  entry->measure_ = measure;
-  entry->staff_ = staff;
-  entry->previous_ = previous;
-  entry->next_ = nullptr;
-  entry->RebuildNotes();
-  return entry;
-}
-
-void FCNoteEntry::_Discard(__FCBase* element) {
-  recycling::Shelf* shelf = recycling::ShelfFor(recycling::ShelfOf::kNoteEntries);
-  if (element == nullptr || shelf == nullptr || typeid(*element) != typeid(FCNoteEntry)) {
-    delete element;
-    return;
-  }
-  auto* entry = static_cast<FCNoteEntry*>(element);
-  entry->_SetArticulationCache(nullptr);
-  entry->userData = nullptr;
-  entry->next_ = static_cast<FCNoteEntry*>(shelf->first);
-  shelf->first = entry;
-  shelf->destroyAll = &DestroyShelved;
-}
-
-void FCNoteEntry::DestroyShelved(void* first) {
-  for (auto* entry = static_cast<FCNoteEntry*>(first); entry != nullptr;) {
-    FCNoteEntry* next = entry->next_;
-    delete entry;
-    entry = next;
-  }
-}
-
 void FCNoteEntry::RebuildNotes() {
   const int notes = NoteSlotsInUse();
   // A new entry's slots are those its Adds grew: other slots go, and the notes are built anew.
@@ -101,6 +58,93 @@ void FCNoteEntry::RebuildNotes() {
   }
   count_ = notes;
 }
+
+FCNoteEntry* FCNoteEntry::_Make(EXENTRY* record, EXTGF2005a* frame, int16_t measure,
+                                int16_t staff, FCNoteEntry* previous) {
+  recycling::Shelf* shelf = recycling::ShelfFor(recycling::ShelfOf::kNoteEntries);
+  auto* entry = shelf != nullptr ? static_cast<FCNoteEntry*>(shelf->first) : nullptr;
+  if (entry == nullptr) {
+    entry = new FCNoteEntry(record, frame, measure, staff, previous);
+    entry->_UpdateNoteCollection();
+    return entry;
+  }
+  shelf->first = entry->next_;
+  entry->_BindAsNew(record, frame, measure, staff, previous);
+  return entry;
+}
+
+void FCNoteEntry::_BindAsNew(EXENTRY* record, EXTGF2005a* frame, int16_t measure,
+                             int16_t staff, FCNoteEntry* previous) {
+  // What the constructor sets; userData and the articulation cache were cleared on the shelf.
+  entryRecord_ = record;
+  frame_ = frame;
+  measure_ = measure;
+  staff_ = staff;
+  previous_ = previous;
+  next_ = nullptr;
+  RebuildNotes();
+}
+
+void FCNoteEntry::ClearForShelf() {
+  _SetArticulationCache(nullptr);
+  userData = nullptr;
+}
+
+void FCNoteEntry::_Discard(__FCBase* element) {
+  recycling::Shelf* shelf = recycling::ShelfFor(recycling::ShelfOf::kNoteEntries);
+  if (element == nullptr || shelf == nullptr || typeid(*element) != typeid(FCNoteEntry)) {
+    delete element;
+    return;
+  }
+  auto* entry = static_cast<FCNoteEntry*>(element);
+  entry->ClearForShelf();
+  entry->next_ = static_cast<FCNoteEntry*>(shelf->first);
+  shelf->first = entry;
+  shelf->destroyAll = &DestroyShelved;
+}
+
+bool FCNoteEntry::_CanShelveElements(__FCBase* const* elements, int32_t count) {
+  recycling::Shelf* shelf = recycling::ShelfFor(recycling::ShelfOf::kNoteEntries);
+  if (shelf == nullptr || shelf->elements != nullptr || elements == nullptr) return false;
+  for (int32_t index = 0; index < count; ++index) {
+    __FCBase* element = elements[index];
+    if (element == nullptr || typeid(*element) != typeid(FCNoteEntry)) return false;
+    static_cast<FCNoteEntry*>(element)->ClearForShelf();
+  }
+  return true;
+}
+
+void FCNoteEntry::_ShelveElements(__FCBase** elements, int32_t count, int32_t capacity) {
+  recycling::Shelf* shelf = recycling::ShelfFor(recycling::ShelfOf::kNoteEntries);
+  shelf->elements = elements;
+  shelf->elementCount = count;
+  shelf->elementCapacity = capacity;
+  shelf->destroyAll = &DestroyShelved;
+}
+
+__FCBase** FCNoteEntry::_TakeShelvedElements(int32_t& count, int32_t& capacity) {
+  recycling::Shelf* shelf = recycling::ShelfFor(recycling::ShelfOf::kNoteEntries);
+  if (shelf == nullptr || shelf->elements == nullptr) return nullptr;
+  auto* elements = static_cast<__FCBase**>(shelf->elements);
+  count = shelf->elementCount;
+  capacity = shelf->elementCapacity;
+  shelf->elements = nullptr;
+  shelf->elementCount = 0;
+  shelf->elementCapacity = 0;
+  return elements;
+}
+
+void FCNoteEntry::DestroyShelved(recycling::Shelf& shelf) {
+  for (auto* entry = static_cast<FCNoteEntry*>(shelf.first); entry != nullptr;) {
+    FCNoteEntry* next = entry->next_;
+    delete entry;
+    entry = next;
+  }
+  auto* elements = static_cast<__FCBase**>(shelf.elements);
+  for (int32_t index = 0; index < shelf.elementCount; ++index) delete elements[index];
+  if (elements != nullptr) _ReleaseElementArray(elements, shelf.elementCapacity);
+}
+
 
 void FCNoteEntry::_SetArticulationCache(__FCBase* cache) {
   if (cache == articulationCache_) return;

@@ -40,6 +40,19 @@ class FCNoteEntry : public __FCCollection {
   // entry of this very class goes onto its shelf, its articulation cache destroyed as the
   // destructor would; anything else is destroyed.
   static void _Discard(__FCBase* element);
+  // For a collection that hands all its elements over at once, in their array, to the
+  // note-entry shelf of the pool in use: true when there is such a shelf, it holds no array yet
+  // and every element is an entry of this very class, each then readied as _Discard readies
+  // one (articulation cache destroyed, user data cleared). The caller then puts the array there
+  // with _ShelveElements; on false it discards the elements one by one.
+  static bool _CanShelveElements(__FCBase* const* elements, int32_t count);
+  static void _ShelveElements(__FCBase** elements, int32_t count, int32_t capacity);
+  // The element array the shelf holds, taken off it: null when it holds none. The entries in
+  // its first `count` slots are to be bound anew with _BindAsNew, or discarded.
+  static __FCBase** _TakeShelvedElements(int32_t& count, int32_t& capacity);
+  // Binds a shelved entry anew, as _Make binds one it takes off the shelf.
+  void _BindAsNew(EXENTRY* record, EXTGF2005a* frame, int16_t measure, int16_t staff,
+                  FCNoteEntry* previous);
 
   const char* ClassName() override { return "FCNoteEntry"; }
   // Destroys the articulation cache, then the notes.
@@ -142,8 +155,10 @@ class FCNoteEntry : public __FCCollection {
   // The notes of the record as _UpdateNoteCollection() builds them on a new entry, the slots
   // and the plain note objects the entry holds reused.
   void RebuildNotes();
-  // Destroys a shelf's list of entries.
-  static void DestroyShelved(void* first);
+  // Destroys a shelf's entries, those in its list and those in its element array.
+  static void DestroyShelved(recycling::Shelf& shelf);
+  // Readies an entry for the shelf, as its destruction would end it.
+  void ClearForShelf();
   // Appends a note on note slot `index`, marked as created by the system.
   FCNote* AppendCreatedNote(int index);
   // Note records in use, within the record's 12 slots.

@@ -37,7 +37,15 @@ EXTGF2005a* FCNoteEntryCell::GetFrame(int layerIndex) const {
 }
 
 void FCNoteEntryCell::ReleaseEntries() {
-  // The next cell's entries are made from these (FCNoteEntry::_Make).
+  // The next cell takes these entries over whole, in their array (_SetupEntries), or else one by
+  // one off the shelf (FCNoteEntry::_Make).
+  if (count_ > 0 && FCNoteEntry::_CanShelveElements(items_, count_)) {
+    FCNoteEntry::_ShelveElements(items_, count_, capacity_);
+    items_ = nullptr;
+    count_ = 0;
+    capacity_ = 0;
+    return;
+  }
   for (int index = 0; index < count_; ++index) {
     FCNoteEntry::_Discard(items_[index]);
     items_[index] = nullptr;
@@ -83,6 +91,16 @@ bool FCNoteEntryCell::Load() {
 }
 
 void FCNoteEntryCell::_SetupEntries() {
+  // A cell without slots takes over the entries a cell before it left whole, and binds them
+  // anew in their slots; entries beyond those are made.
+  int32_t kept = 0;
+  if (items_ == nullptr && count_ == 0) {
+    int32_t capacity = 0;
+    if (__FCBase** elements = FCNoteEntry::_TakeShelvedElements(kept, capacity)) {
+      items_ = elements;
+      capacity_ = capacity;
+    }
+  }
   const int layers = LayerSlots();
   for (int layer = 0; layer < layers; ++layer) {
     EXTGF2005a* frame = frames_[layer];
@@ -90,12 +108,22 @@ void FCNoteEntryCell::_SetupEntries() {
     const int16_t staff = FX_SlotToInst(frame->slot, frame->instrumentList, kVersion);
     FCNoteEntry* previous = nullptr;
     for (int j = 0; j < frame->entryCount; ++j) {
-      FCNoteEntry* entry = FCNoteEntry::_Make(&frame->entries[j], frame, frame->measure, staff,
-                                              previous);
+      FCNoteEntry* entry;
+      if (count_ < kept) {
+        entry = static_cast<FCNoteEntry*>(items_[count_++]);
+        entry->_BindAsNew(&frame->entries[j], frame, frame->measure, staff, previous);
+      } else {
+        entry = FCNoteEntry::_Make(&frame->entries[j], frame, frame->measure, staff, previous);
+        Add(entry);
+      }
       if (previous != nullptr) previous->SetNext(entry);
-      Add(entry);
       previous = entry;
     }
+  }
+  // Kept entries this cell has no records for go back onto the shelf one by one.
+  for (int32_t index = count_; index < kept; ++index) {
+    FCNoteEntry::_Discard(items_[index]);
+    items_[index] = nullptr;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "framework/data/recycling.h"
 #include "framework/entries/noteentrycell.h"
 #include "framework/regions/musicregion.h"
 #include "tests/support/hostfixture.h"
@@ -259,6 +260,83 @@ TEST_F(NoteEntryCellTest, CopyingAFrameOntoItselfKeepsIt) {
   ASSERT_TRUE(cell.Load());
   cell._CopyEntries(cell.GetFrame(1), cell.GetFrame(1));
   EXPECT_EQ(cell.GetFrame(1)->entryCount, 2);
+}
+
+// The entry objects of one cell, in collection order.
+std::vector<FCNoteEntry*> EntriesOf(const FCNoteEntryCell& cell) {
+  std::vector<FCNoteEntry*> entries;
+  for (int i = 0; i < cell.GetCount(); ++i) entries.push_back(cell.GetItemAt(i));
+  return entries;
+}
+
+// Each entry bound to its own record of the cell's frames, linked within its frame, and as
+// fresh as a new one: no user data, no articulation cache, one note object per note record.
+void ExpectBoundAsNew(const FCNoteEntryCell& cell) {
+  int index = 0;
+  for (int layer = 0; layer < FCNoteEntryCell::kFrameSlots; ++layer) {
+    EXTGF2005a* frame = cell.GetFrame(layer);
+    if (frame == nullptr) continue;
+    for (int j = 0; j < frame->entryCount; ++j, ++index) {
+      FCNoteEntry* entry = cell.GetItemAt(index);
+      ASSERT_NE(entry, nullptr) << index;
+      EXPECT_EQ(entry->GetEntryRecord(), &frame->entries[j]) << index;
+      EXPECT_EQ(entry->GetFrame(), frame) << index;
+      EXPECT_EQ(entry->GetPrevious(), j == 0 ? nullptr : cell.GetItemAt(index - 1)) << index;
+      EXPECT_EQ(entry->GetNext(), j + 1 == frame->entryCount ? nullptr : cell.GetItemAt(index + 1))
+          << index;
+      EXPECT_EQ(entry->userData, nullptr) << index;
+      EXPECT_EQ(entry->_GetArticulationCache(), nullptr) << index;
+      ASSERT_EQ(entry->GetCount(), frame->entries[j].noteCount) << index;
+      for (int n = 0; n < entry->GetCount(); ++n) {
+        EXPECT_EQ(entry->GetItemAt(n)->GetNoteRecord(), &frame->entries[j].notes[n]) << index;
+      }
+    }
+  }
+  EXPECT_EQ(index, cell.GetCount());
+}
+
+// What the pool still holds when it ends is destroyed with it: the sanitizer build's leak check
+// fails this test otherwise.
+TEST_F(NoteEntryCellTest, WithinACommandPoolTheNextCellTakesTheEntriesOverWhole) {
+  {
+    recycling::CommandPool pool;
+    std::vector<FCNoteEntry*> first;
+    {
+      FCNoteEntryCell cell(2, kStaff);
+      cell.SetLayerSelection(-1);
+      ASSERT_TRUE(cell.Load());
+      first = EntriesOf(cell);
+      ASSERT_EQ(first.size(), 10u);
+      first[0]->userData = &cell;
+      first[1]->_SetArticulationCache(new FCNotePitches);
+    }
+    std::vector<FCNoteEntry*> fewer;
+    {
+      FCNoteEntryCell cell(2, kStaff);
+      cell.SetLayerSelection(4);  // four entries
+      ASSERT_TRUE(cell.Load());
+      fewer = EntriesOf(cell);
+      EXPECT_EQ(fewer, std::vector<FCNoteEntry*>(first.begin(), first.begin() + 4))
+          << "the first cell's entries, in their slots";
+      ExpectBoundAsNew(cell);
+    }
+    {
+      FCNoteEntryCell cell(2, kStaff);
+      cell.SetLayerSelection(-1);
+      ASSERT_TRUE(cell.Load());
+      const std::vector<FCNoteEntry*> again = EntriesOf(cell);
+      EXPECT_EQ(std::set<FCNoteEntry*>(again.begin(), again.end()),
+                std::set<FCNoteEntry*>(first.begin(), first.end()))
+          << "the four taken over whole and the six left on the shelf";
+      ExpectBoundAsNew(cell);
+      // An element of another class makes the cell give its entries back one by one.
+      cell.Add(new FCNotePitches);
+    }
+    FCNoteEntryCell cell(2, kStaff);
+    cell.SetLayerSelection(-1);
+    ASSERT_TRUE(cell.Load());
+    ExpectBoundAsNew(cell);
+  }
 }
 
 TEST_F(NoteEntryCellTest, Names) {
