@@ -31,7 +31,7 @@
 #include "host/file/tuplettext.h"
 #include "host/host.h"
 #include "host/pluginlibrary.h"
-#include "host/validate/versiontext.h"
+#include "host/versiontext.h"
 #include "platform/platform.h"
 
 namespace finalehost::cli {

@@ -3,17 +3,10 @@
 namespace finalehost {
 
 EREGION Document::WholeDocument() const {
-  EREGION region{};
+  // Every slot of the global list and every measure; an empty score gives slot and measure 0.
   const auto staves = static_cast<int16_t>(score.GlobalStaves().size());
-  region.startInstList = kGlobalInstrumentList;
-  region.startSlot = staves > 0 ? 1 : 0;
-  region.startMeasure = score.MeasureCount() > 0 ? 1 : 0;
-  region.startPos = 0;
-  region.endInstList = kGlobalInstrumentList;
-  region.endSlot = staves;
-  region.endMeasure = score.MeasureCount();
-  region.endPos = kRegionEndOfMeasure;
-  return region;
+  return SlotRegion(staves > 0 ? 1 : 0, staves, score.MeasureCount() > 0 ? 1 : 0,
+                    score.MeasureCount());
 }
 
 }  // namespace finalehost

@@ -17,7 +17,7 @@
 #include <unistd.h>
 #endif
 
-#include "host/validate/versiontext.h"
+#include "host/versiontext.h"
 
 namespace finalehost::validate {
 

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "host/host.h"
+#include "host/versiontext.h"
 #include "host/validate/checklist.h"
 #include "host/validate/pluginsession.h"
 #include "host/validate/scope.h"
 #include "host/validate/testdocuments.h"
-#include "host/validate/versiontext.h"
 
 namespace finalehost::validate {
 

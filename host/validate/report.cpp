@@ -3,7 +3,7 @@
 #include <cinttypes>
 #include <nlohmann/json.hpp>
 
-#include "host/validate/versiontext.h"
+#include "host/versiontext.h"
 
 namespace finalehost::validate {
 
