@@ -80,16 +80,19 @@ RecordStore& RecordStore::operator=(const RecordStore& other) {
   records_ = other.records_;
   index_.Clear();
   indexed_ = false;
+  finger_ = records_.end();
   return *this;
 }
 
-// The map's nodes move with it, so the index's iterators stay good.
+// The map's nodes move with it, so the index's iterators stay good; the finger starts afresh,
+// as it may be the other map's end.
 RecordStore::RecordStore(RecordStore&& other) noexcept
     : records_(std::move(other.records_)),
       index_(std::move(other.index_)),
       indexed_(other.indexed_) {
   other.index_.Clear();
   other.indexed_ = false;
+  other.finger_ = other.records_.end();
 }
 
 RecordStore& RecordStore::operator=(RecordStore&& other) noexcept {
@@ -97,8 +100,10 @@ RecordStore& RecordStore::operator=(RecordStore&& other) noexcept {
   records_ = std::move(other.records_);
   index_ = std::move(other.index_);
   indexed_ = other.indexed_;
+  finger_ = records_.end();
   other.index_.Clear();
   other.indexed_ = false;
+  other.finger_ = other.records_.end();
   return *this;
 }
 
@@ -178,17 +183,32 @@ void RecordStore::Index::Remove(const Slot& slot) {
 
 // ---- Finding and changing records ----------------------------------------------------------
 
+bool RecordStore::LocateAtFinger(const Slot& slot, Records::iterator& found) {
+  if (finger_ == records_.end() || slot < finger_->first) return false;
+  if (finger_->first == slot) {
+    found = finger_;
+    return true;
+  }
+  const auto next = std::next(finger_);
+  if (next == records_.end() || slot < next->first) {
+    found = records_.end();  // between two neighbours: no record there
+    return true;
+  }
+  if (next->first != slot) return false;
+  found = finger_ = next;
+  return true;
+}
+
 RecordStore::Records::iterator RecordStore::Locate(const Slot& slot) {
+  Records::iterator found;
+  if (LocateAtFinger(slot, found)) return found;
   if (!indexed_) {
     index_.Build(records_);
     indexed_ = true;
   }
-  return index_.Find(slot, records_.end());
-}
-
-RecordStore::Records::const_iterator RecordStore::Locate(const Slot& slot) const {
-  // Building the index changes no record.
-  return const_cast<RecordStore*>(this)->Locate(slot);
+  found = index_.Find(slot, records_.end());
+  if (found != records_.end()) finger_ = found;
+  return found;
 }
 
 RecordStore::Records::iterator RecordStore::Insert(const Slot& slot, RecordBytes bytes) {
@@ -199,6 +219,7 @@ RecordStore::Records::iterator RecordStore::Insert(const Slot& slot, RecordBytes
 
 void RecordStore::Erase(Records::iterator at) {
   if (indexed_) index_.Remove(at->first);
+  if (at == finger_) finger_ = records_.end();
   records_.erase(at);
 }
 
@@ -300,6 +321,8 @@ bool RecordStore::Delete(uint32_t tag, const RecordKey& key) {
   const int incidenceWord = IncidenceWord(KeyFormOf(tag));
   if (incidenceWord < 0) return true;
   const uint16_t deleted = recordkey::Word(key, incidenceWord);
+  // The records that move down are taken out and put back: the finger may be on one of them.
+  finger_ = records_.end();
   for (const Slot& slot : IncidenceGroup(tag, key)) {
     RecordKey moved = KeyOf(slot);
     const uint16_t incidence = recordkey::Word(moved, incidenceWord);

@@ -26,6 +26,12 @@ using RecordBytes = std::vector<uint8_t>;
 // records and of a hundred thousand. The index is built on the first lookup after a copy (a
 // copy that is never looked up, such as a snapshot kept for undo, never pays for it) and kept
 // up to date from then on; lookups are not to be made from two threads at once.
+//
+// A walk through the music looks up neighbouring keys one after the other (an entry's tuplets,
+// then the next entry's). The index spreads them at random over a large array, where each
+// lookup of a large document waits for memory; so the store keeps a finger on the record it
+// located last, and a lookup first tries that record and the next one in the store's order,
+// which answers a walk's lookups, found or not, from records it has just touched.
 class RecordStore {
  public:
   RecordStore() = default;
@@ -98,9 +104,17 @@ class RecordStore {
 
   static Slot SlotOf(uint32_t tag, const RecordKey& key);
   static RecordKey KeyOf(const Slot& slot);
-  // The record at `slot`, through the index; records_.end() when there is none.
-  Records::const_iterator Locate(const Slot& slot) const;
+  // The record at `slot`, through the finger or the index; records_.end() when there is none.
+  // Locating changes no record (it builds the index and moves the finger), so the const members
+  // locate through the same function.
   Records::iterator Locate(const Slot& slot);
+  Records::iterator Locate(const Slot& slot) const {
+    return const_cast<RecordStore*>(this)->Locate(slot);
+  }
+  // Answers from the finger: true with `found` set (to the record, or to records_.end() when
+  // the slot lies between the finger's record and the next, so that the store holds none) when
+  // the finger knows; false when the index must be asked.
+  bool LocateAtFinger(const Slot& slot, Records::iterator& found);
   // Where the incidence sits in the slot's order, and the words before it (-1: no incidence).
   static int IncidencePlace(uint32_t tag);
   // Every change of records_ goes through these two, which keep the index in step.
@@ -114,6 +128,9 @@ class RecordStore {
   Records records_;
   mutable Index index_;
   mutable bool indexed_ = false;
+  // The record located last, or records_.end(). No part of the store's value: a copy or a move
+  // starts without it, and any change that takes a record out drops it.
+  mutable Records::iterator finger_ = records_.end();
 };
 
 template <typename Visitor>
@@ -133,6 +150,8 @@ void RecordStore::ForEachIncidence(uint32_t tag, const RecordKey& key, Visitor&&
         static_cast<uint16_t>(slot.second >> belowIncidence) != incidence) {
       return;
     }
+    // The last incidence visited, so that a lookup of the next owner starts beside it.
+    finger_ = at;
     visit(static_cast<int16_t>(incidence), at->second);
   }
 }

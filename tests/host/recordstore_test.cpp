@@ -97,6 +97,47 @@ TEST(RecordStoreLookups, ADeleteMovesTheLaterIncidencesDown) {
   ExpectEveryRecordFound(store);
 }
 
+// The store answers a lookup beside the record it located last from that record and the next
+// one: whatever was put, created or deleted next to it in between, the answer is the store's.
+TEST(RecordStoreLookups, BesideTheLastRecordFoundSeeEveryChange) {
+  RecordStore store;
+  store.Put(kTuplet, EntryKey(10), {10});
+  store.Put(kTuplet, EntryKey(30), {30});
+  store.Put(kTuplet, EntryKey(40), {40});
+  ASSERT_NE(store.Find(kTuplet, EntryKey(10)), nullptr);
+  EXPECT_EQ(store.Find(kTuplet, EntryKey(20)), nullptr) << "between 10 and 30";
+  EXPECT_EQ(store.Find(kTuplet, EntryKey(10, 1)), nullptr) << "between 10 and 30";
+
+  store.Put(kTuplet, EntryKey(20), {20});
+  const RecordBytes* put = store.Find(kTuplet, EntryKey(20));
+  ASSERT_NE(put, nullptr) << "put next to the last record found";
+  EXPECT_EQ(*put, RecordBytes{20});
+  RecordKey created = EntryKey(20, 1);
+  ASSERT_TRUE(store.Create(kTuplet, created, {21}));
+  ASSERT_NE(store.Find(kTuplet, EntryKey(20, 1)), nullptr) << "created next to it";
+  EXPECT_EQ(*store.Find(kTuplet, EntryKey(20, 1)), RecordBytes{21});
+
+  ASSERT_TRUE(store.Delete(kTuplet, EntryKey(20, 1)));  // the record last found
+  EXPECT_EQ(store.Find(kTuplet, EntryKey(20, 1)), nullptr);
+  ASSERT_NE(store.Find(kTuplet, EntryKey(20)), nullptr);
+  ASSERT_TRUE(store.Delete(kTuplet, EntryKey(30)));  // the next one
+  EXPECT_EQ(store.Find(kTuplet, EntryKey(30)), nullptr);
+  ASSERT_NE(store.Find(kTuplet, EntryKey(40)), nullptr);
+  EXPECT_EQ(*store.Find(kTuplet, EntryKey(40)), RecordBytes{40});
+
+  // A delete moves the incidences above the deleted one down, the last record found with them.
+  store.Put(kTuplet, EntryKey(40, 1), {41});
+  store.Put(kTuplet, EntryKey(40, 2), {42});
+  ASSERT_NE(store.Find(kTuplet, EntryKey(40, 2)), nullptr);
+  ASSERT_TRUE(store.Delete(kTuplet, EntryKey(40, 0)));
+  EXPECT_EQ(store.Find(kTuplet, EntryKey(40, 2)), nullptr);
+  ASSERT_NE(store.Find(kTuplet, EntryKey(40, 1)), nullptr);
+  EXPECT_EQ(*store.Find(kTuplet, EntryKey(40, 1)), RecordBytes{42});
+  ASSERT_NE(store.Find(kTuplet, EntryKey(40, 0)), nullptr);
+  EXPECT_EQ(*store.Find(kTuplet, EntryKey(40, 0)), RecordBytes{41});
+  ExpectEveryRecordFound(store);
+}
+
 TEST(RecordStoreSaves, ASaveOfTheSameSizeOverwritesTheRecordWhereItIs) {
   RecordStore store;
   store.Put(tags::kTuplet, EntryKey(5), RecordBytes(30, 1));
