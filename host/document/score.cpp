@@ -102,14 +102,20 @@ Score::CellTable& Score::CellTable::operator=(CellTable&& other) noexcept {
 }
 
 void Score::CellTable::CopyFrom(const CellTable& other) {
-  cells_ = other.cells_;
+  // Measure by measure, staff by staff, as a walk reads them: each cell's node and entry arrays
+  // are allocated right after those of the cell a walk reads before it, so that a walk of a
+  // large score reads memory in order rather than a staff's length apart.
   byMeasure_.resize(other.byMeasure_.size());
   for (size_t measure = 0; measure < byMeasure_.size(); ++measure) {
     byMeasure_[measure].reserve(other.byMeasure_[measure].size());
+    for (const auto& [staff, cell] : other.byMeasure_[measure]) {
+      const auto at = cells_.emplace(std::pair{staff, static_cast<int16_t>(measure)}, *cell).first;
+      byMeasure_[measure].emplace_back(staff, &at->second);
+    }
   }
-  // In the map's order each measure's cells come in staff order.
-  for (auto& [at, cell] : cells_) {
-    if (at.second >= 0) byMeasure_[static_cast<size_t>(at.second)].emplace_back(at.first, &cell);
+  if (cells_.size() == other.cells_.size()) return;
+  for (const auto& [at, cell] : other.cells_) {  // the measures the index leaves out
+    if (at.second < 0) cells_.emplace(at, cell);
   }
 }
 
