@@ -75,9 +75,14 @@ RecordKey RecordStore::KeyOf(const Slot& slot) {
   return key;
 }
 
+void RecordStore::CopyRecordsOf(const RecordStore& other) {
+  for (const auto& [slot, bytes] : other.records_) records_.emplace_hint(records_.end(), slot, bytes);
+}
+
 RecordStore& RecordStore::operator=(const RecordStore& other) {
   if (this == &other) return *this;
-  records_ = other.records_;
+  records_.clear();
+  CopyRecordsOf(other);
   index_.Clear();
   indexed_ = false;
   finger_ = records_.end();

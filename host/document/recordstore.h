@@ -35,7 +35,7 @@ using RecordBytes = std::vector<uint8_t>;
 class RecordStore {
  public:
   RecordStore() = default;
-  RecordStore(const RecordStore& other) : records_(other.records_) {}
+  RecordStore(const RecordStore& other) { CopyRecordsOf(other); }
   RecordStore& operator=(const RecordStore& other);
   RecordStore(RecordStore&& other) noexcept;
   RecordStore& operator=(RecordStore&& other) noexcept;
@@ -102,6 +102,11 @@ class RecordStore {
     size_t taken_ = 0;
   };
 
+  // Copies the other store's records in the store's order, one after the other, so that each
+  // record's node and bytes are allocated right after those of the record before it: a walk
+  // that steps from a record to the next then reads memory in order. (A map copied as a whole
+  // allocates its nodes in the order of its tree, where neighbours lie far apart.)
+  void CopyRecordsOf(const RecordStore& other);
   static Slot SlotOf(uint32_t tag, const RecordKey& key);
   static RecordKey KeyOf(const Slot& slot);
   // The record at `slot`, through the finger or the index; records_.end() when there is none.
