@@ -121,8 +121,9 @@ void Score::CellTable::CopyFrom(const CellTable& other) {
 
 std::vector<Score::CellTable::StaffCell>::const_iterator Score::CellTable::PlaceOf(
     const std::vector<StaffCell>& cells, int16_t staff) {
-  return std::lower_bound(cells.begin(), cells.end(), staff,
-                          [](const StaffCell& cell, int16_t wanted) { return cell.first < wanted; });
+  return std::lower_bound(
+      cells.begin(), cells.end(), staff,
+      [](const StaffCell& cell, int16_t wanted) { return cell.first < wanted; });
 }
 
 CellMusic& Score::CellTable::At(int16_t staff, int16_t measure) {

@@ -100,7 +100,7 @@ class Score {
     using StaffCell = std::pair<int16_t, CellMusic*>;
     // Where `staff` is or would go among one measure's cells.
     static std::vector<StaffCell>::const_iterator PlaceOf(const std::vector<StaffCell>& cells,
-                                                         int16_t staff);
+                                                          int16_t staff);
     void CopyFrom(const CellTable& other);
 
     CellMap cells_;
