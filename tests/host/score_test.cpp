@@ -25,8 +25,8 @@ void ExpectCellsFound(Score& score, const std::vector<std::pair<int16_t, int16_t
   }
   EXPECT_EQ(asked.Cells().size(), cells.size()) << "finding a cell makes none";
   for (const auto& [staff, measure] : cells) {
-    const std::pair<int16_t, int16_t> beside[] = {
-        {static_cast<int16_t>(staff + 100), measure}, {staff, static_cast<int16_t>(measure + 100)}};
+    const std::pair<int16_t, int16_t> beside[] = {{static_cast<int16_t>(staff + 100), measure},
+                                                  {staff, static_cast<int16_t>(measure + 100)}};
     for (const auto& [otherStaff, otherMeasure] : beside) {
       if (asked.Cells().contains({otherStaff, otherMeasure})) continue;
       EXPECT_EQ(asked.FindLayer(otherStaff, otherMeasure, 0), nullptr)
@@ -39,8 +39,8 @@ void ExpectCellsFound(Score& score, const std::vector<std::pair<int16_t, int16_t
 
 // Cells made out of order: staves of one measure backwards, a measure past the last one made,
 // measure 0, and measures below it, which no frame has but a score may hold.
-const std::vector<std::pair<int16_t, int16_t>> kCells = {
-    {3, 2}, {1, 2}, {2, 2}, {1, 1}, {7, 40}, {1, 0}, {2, -3}, {1, -3}, {5, 1}};
+const std::vector<std::pair<int16_t, int16_t>> kCells = {{3, 2}, {1, 2},  {2, 2},  {1, 1}, {7, 40},
+                                                         {1, 0}, {2, -3}, {1, -3}, {5, 1}};
 
 TEST(ScoreCells, EveryCellIsFoundInWhateverOrderItWasMade) {
   Score score;
