@@ -75,21 +75,31 @@ RecordKey RecordStore::KeyOf(const Slot& slot) {
   return key;
 }
 
+void RecordStore::CopyRecordsOf(const RecordStore& other) {
+  for (const auto& [slot, bytes] : other.records_) {
+    records_.emplace_hint(records_.end(), slot, bytes);
+  }
+}
+
 RecordStore& RecordStore::operator=(const RecordStore& other) {
   if (this == &other) return *this;
-  records_ = other.records_;
+  records_.clear();
+  CopyRecordsOf(other);
   index_.Clear();
   indexed_ = false;
+  DropFingers();
   return *this;
 }
 
-// The map's nodes move with it, so the index's iterators stay good.
+// The map's nodes move with it, so the index's iterators stay good; the fingers start afresh,
+// as they may be the other map's end.
 RecordStore::RecordStore(RecordStore&& other) noexcept
     : records_(std::move(other.records_)),
       index_(std::move(other.index_)),
       indexed_(other.indexed_) {
   other.index_.Clear();
   other.indexed_ = false;
+  other.DropFingers();
 }
 
 RecordStore& RecordStore::operator=(RecordStore&& other) noexcept {
@@ -97,8 +107,10 @@ RecordStore& RecordStore::operator=(RecordStore&& other) noexcept {
   records_ = std::move(other.records_);
   index_ = std::move(other.index_);
   indexed_ = other.indexed_;
+  DropFingers();
   other.index_.Clear();
   other.indexed_ = false;
+  other.DropFingers();
   return *this;
 }
 
@@ -178,17 +190,38 @@ void RecordStore::Index::Remove(const Slot& slot) {
 
 // ---- Finding and changing records ----------------------------------------------------------
 
-RecordStore::Records::iterator RecordStore::Locate(const Slot& slot) {
+bool RecordStore::LocateAtFinger(const Slot& slot, Records::iterator& finger,
+                                 Records::iterator& found) {
+  if (finger == records_.end() || slot < finger->first) return false;
+  if (finger->first == slot) {
+    found = finger;
+    return true;
+  }
+  const auto next = std::next(finger);
+  if (next == records_.end() || slot < next->first) {
+    found = records_.end();  // between two neighbours: no record there
+    return true;
+  }
+  if (next->first != slot) return false;
+  found = finger = next;
+  return true;
+}
+
+RecordStore::Records::iterator RecordStore::Locate(const Slot& slot, Records::iterator& finger) {
+  Records::iterator found;
+  if (LocateAtFinger(slot, finger, found)) return found;
   if (!indexed_) {
     index_.Build(records_);
     indexed_ = true;
   }
-  return index_.Find(slot, records_.end());
+  found = index_.Find(slot, records_.end());
+  if (found != records_.end()) finger = found;
+  return found;
 }
 
-RecordStore::Records::const_iterator RecordStore::Locate(const Slot& slot) const {
-  // Building the index changes no record.
-  return const_cast<RecordStore*>(this)->Locate(slot);
+void RecordStore::DropFingers() {
+  finger_ = records_.end();
+  walkFinger_ = records_.end();
 }
 
 RecordStore::Records::iterator RecordStore::Insert(const Slot& slot, RecordBytes bytes) {
@@ -199,6 +232,7 @@ RecordStore::Records::iterator RecordStore::Insert(const Slot& slot, RecordBytes
 
 void RecordStore::Erase(Records::iterator at) {
   if (indexed_) index_.Remove(at->first);
+  if (at == finger_ || at == walkFinger_) DropFingers();
   records_.erase(at);
 }
 
@@ -300,6 +334,8 @@ bool RecordStore::Delete(uint32_t tag, const RecordKey& key) {
   const int incidenceWord = IncidenceWord(KeyFormOf(tag));
   if (incidenceWord < 0) return true;
   const uint16_t deleted = recordkey::Word(key, incidenceWord);
+  // The records that move down are taken out and put back: a finger may be on one of them.
+  DropFingers();
   for (const Slot& slot : IncidenceGroup(tag, key)) {
     RecordKey moved = KeyOf(slot);
     const uint16_t incidence = recordkey::Word(moved, incidenceWord);

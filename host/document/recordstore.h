@@ -26,10 +26,19 @@ using RecordBytes = std::vector<uint8_t>;
 // records and of a hundred thousand. The index is built on the first lookup after a copy (a
 // copy that is never looked up, such as a snapshot kept for undo, never pays for it) and kept
 // up to date from then on; lookups are not to be made from two threads at once.
+//
+// A walk through the music looks up neighbouring keys one after the other (an entry's tuplets,
+// then the next entry's). The index spreads them at random over a large array, where each
+// lookup of a large document waits for memory; so the store keeps a finger on the record it
+// located last, and a lookup first tries that record and the next one in the store's order,
+// which answers a walk's lookups, found or not, from records it has just touched. A frame load
+// walks the incidences of the frame's entries ahead of the plug-in, which then comes back to
+// the first of them: the incidence walks keep a finger of their own, so that neither walk
+// moves the other's.
 class RecordStore {
  public:
   RecordStore() = default;
-  RecordStore(const RecordStore& other) : records_(other.records_) {}
+  RecordStore(const RecordStore& other) { CopyRecordsOf(other); }
   RecordStore& operator=(const RecordStore& other);
   RecordStore(RecordStore&& other) noexcept;
   RecordStore& operator=(RecordStore&& other) noexcept;
@@ -96,11 +105,27 @@ class RecordStore {
     size_t taken_ = 0;
   };
 
+  // Copies the other store's records in the store's order, one after the other, so that each
+  // record's node and bytes are allocated right after those of the record before it: a walk
+  // that steps from a record to the next then reads memory in order. (A map copied as a whole
+  // allocates its nodes in the order of its tree, where neighbours lie far apart.)
+  void CopyRecordsOf(const RecordStore& other);
   static Slot SlotOf(uint32_t tag, const RecordKey& key);
   static RecordKey KeyOf(const Slot& slot);
-  // The record at `slot`, through the index; records_.end() when there is none.
-  Records::const_iterator Locate(const Slot& slot) const;
-  Records::iterator Locate(const Slot& slot);
+  // The record at `slot`, through `finger` or the index, which moves `finger` onto it;
+  // records_.end() when there is none. Locating changes no record (it builds the index and
+  // moves a finger), so the const members locate through the same function.
+  Records::iterator Locate(const Slot& slot, Records::iterator& finger);
+  Records::iterator Locate(const Slot& slot) { return Locate(slot, finger_); }
+  Records::iterator Locate(const Slot& slot) const {
+    return const_cast<RecordStore*>(this)->Locate(slot);
+  }
+  // Answers from `finger`: true with `found` set (to the record, or to records_.end() when the
+  // slot lies between the finger's record and the next, so that the store holds none) when the
+  // finger knows; false when the index must be asked.
+  bool LocateAtFinger(const Slot& slot, Records::iterator& finger, Records::iterator& found);
+  // Puts both fingers off the records, for a change that takes records out.
+  void DropFingers();
   // Where the incidence sits in the slot's order, and the words before it (-1: no incidence).
   static int IncidencePlace(uint32_t tag);
   // Every change of records_ goes through these two, which keep the index in step.
@@ -114,6 +139,11 @@ class RecordStore {
   Records records_;
   mutable Index index_;
   mutable bool indexed_ = false;
+  // The record located last by a lookup, and by an incidence walk; records_.end() for none.
+  // No part of the store's value: a copy or a move starts without them, and a change that
+  // takes records out drops them.
+  mutable Records::iterator finger_ = records_.end();
+  mutable Records::iterator walkFinger_ = records_.end();
 };
 
 template <typename Visitor>
@@ -126,13 +156,15 @@ void RecordStore::ForEachIncidence(uint32_t tag, const RecordKey& key, Visitor&&
   first.second &= ~incidenceMask;
   // Everything past the incidence is 0 in the slots of records that have an incidence.
   first.second &= ~((uint64_t{1} << belowIncidence) - 1);
-  auto at = Locate(first);
+  auto at = const_cast<RecordStore*>(this)->Locate(first, walkFinger_);
   for (uint16_t incidence = 0; at != records_.end(); ++at, ++incidence) {
     const Slot& slot = at->first;
     if (slot.first != tag || (slot.second & ~incidenceMask) != first.second ||
         static_cast<uint16_t>(slot.second >> belowIncidence) != incidence) {
       return;
     }
+    // The last incidence visited, so that the walk of the next owner starts beside it.
+    walkFinger_ = at;
     visit(static_cast<int16_t>(incidence), at->second);
   }
 }

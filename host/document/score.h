@@ -53,7 +53,7 @@ class Score {
   // The entries of a cell's layer; created empty on first use.
   std::vector<EXENTRY>& Layer(int16_t staff, int16_t measure, int layerIndex);
   const std::vector<EXENTRY>* FindLayer(int16_t staff, int16_t measure, int layerIndex) const;
-  const std::map<std::pair<int16_t, int16_t>, CellMusic>& Cells() const { return cells_; }
+  const std::map<std::pair<int16_t, int16_t>, CellMusic>& Cells() const { return cells_.Map(); }
 
   // Layers shown in the document window, bit i for layer index i.
   uint8_t ShownLayers() const { return shownLayers_; }
@@ -74,22 +74,41 @@ class Score {
  private:
   std::map<uint16_t, std::vector<int16_t>> instrumentLists_;
   std::vector<int32_t> measureDurations_;
-  std::map<std::pair<int16_t, int16_t>, CellMusic> cells_;  // by staff, measure
-  // The cell FindLayer found last, as a frame's layers are asked for one after the other. No
-  // part of the score's value: a copy starts without it, and it never makes two scores differ.
-  // Cells are never removed, so the pointer stays good while the score lives.
-  struct FoundCell {
-    FoundCell() = default;
-    FoundCell(const FoundCell&) {}
-    FoundCell& operator=(const FoundCell&) {
-      cell = nullptr;
-      return *this;
-    }
-    bool operator==(const FoundCell&) const { return true; }
-    std::pair<int16_t, int16_t> at{};
-    const CellMusic* cell = nullptr;
+  // The cells by staff, then measure, with an index beside them by measure, then staff: a walk
+  // of a region goes measure by measure, staff by staff, which in the map's order jumps over a
+  // whole staff's measures at every step, and each step down a large map's tree waits for
+  // memory. Cells are never removed, so the index's pointers stay good while the map holds
+  // them; a map that moves takes its nodes along.
+  class CellTable {
+   public:
+    using CellMap = std::map<std::pair<int16_t, int16_t>, CellMusic>;
+    CellTable() = default;
+    // A copy lays its cells out in memory in the order of a walk, measure by measure.
+    CellTable(const CellTable& other);
+    CellTable& operator=(const CellTable& other);
+    CellTable(CellTable&& other) noexcept;
+    CellTable& operator=(CellTable&& other) noexcept;
+    ~CellTable() = default;
+
+    const CellMap& Map() const { return cells_; }
+    CellMusic& At(int16_t staff, int16_t measure);  // created on first use
+    const CellMusic* Find(int16_t staff, int16_t measure) const;
+    // The index is no part of the value.
+    bool operator==(const CellTable& other) const { return cells_ == other.cells_; }
+
+   private:
+    using StaffCell = std::pair<int16_t, CellMusic*>;
+    // Where `staff` is or would go among one measure's cells.
+    static std::vector<StaffCell>::const_iterator PlaceOf(const std::vector<StaffCell>& cells,
+                                                          int16_t staff);
+    void CopyFrom(const CellTable& other);
+
+    CellMap cells_;
+    // Index m holds measure m's cells in staff order. Negative measures, which no frame has,
+    // are found in the map.
+    std::vector<std::vector<StaffCell>> byMeasure_;
   };
-  mutable FoundCell found_;
+  CellTable cells_;
   uint8_t shownLayers_ = 0x0F;
   int16_t reportedLayers_ = kHostLayers;
   uint32_t nextEntryNumber_ = 1;

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "boundary/recordkey.h"
 #include "boundary/tags.h"
 
 namespace {
@@ -37,20 +38,52 @@ void ExpectEveryRecordFound(const RecordStore& store) {
 RecordKey RandomKey(std::mt19937& random, uint32_t tag) {
   const auto owner = static_cast<uint16_t>(1 + random() % 12);
   const auto incidence = static_cast<int16_t>(random() % 5);
+  if (tag == tags::kRawText) return ItemKey(owner);  // numbered: no incidence
   return tag == tags::kTuplet ? EntryKey(owner, incidence) : ItemKey(owner, incidence);
 }
 
+// The record the store lists under `key`, looked for through all of them.
+const RecordBytes* Listed(const RecordStore& store, uint32_t tag, const RecordKey& key) {
+  const RecordBytes* listed = nullptr;
+  store.ForEach([&](uint32_t listedTag, const RecordKey& listedKey, const RecordBytes& bytes) {
+    if (listedTag == tag && listedKey == key) listed = &bytes;
+  });
+  return listed;
+}
+
+// The incidences of the owner of `key` that an incidence walk visits agree with single lookups:
+// each one visited is found there, and the one after the last is not. A numbered record has
+// none to visit.
+void ExpectWalkAgreesWithLookups(const RecordStore& store, uint32_t tag, RecordKey key) {
+  if (tag == tags::kRawText) {
+    store.ForEachIncidence(tag, key, [](int16_t, const RecordBytes&) { ADD_FAILURE(); });
+    return;
+  }
+  const int incidenceWord = tag == kTuplet ? 2 : 1;
+  uint16_t next = 0;
+  store.ForEachIncidence(tag, key, [&](int16_t incidence, const RecordBytes& bytes) {
+    ASSERT_EQ(incidence, next);
+    recordkey::SetWord(key, incidenceWord, next++);
+    EXPECT_EQ(store.Find(tag, key), &bytes) << "incidence " << incidence;
+  });
+  recordkey::SetWord(key, incidenceWord, next);
+  EXPECT_EQ(store.Find(tag, key), nullptr) << "incidence " << next << " after the walk";
+}
+
 // Puts, creates, replaces and deletes at random (a delete renumbers the incidences above it),
-// with lookups made throughout, so that the index is kept up to date rather than built afresh.
+// with incidence walks and lookups made throughout, so that the index and the lookups beside
+// the last record found are kept up to date rather than built afresh.
 TEST(RecordStoreLookups, FollowEveryChangeOfTheRecords) {
   std::mt19937 random(20240611);
   RecordStore store;
   EXPECT_EQ(store.Find(tags::kTuplet, EntryKey(1)), nullptr);
   for (int step = 0; step < 3000; ++step) {
-    const uint32_t tag = random() % 2 == 0 ? tags::kTuplet : tags::kExpression;
+    const uint32_t kinds[] = {tags::kTuplet, tags::kExpression, tags::kRawText};
+    const uint32_t tag = kinds[random() % 3];
     RecordKey key = RandomKey(random, tag);
     const RecordBytes bytes(1 + random() % 40, static_cast<uint8_t>(step));
-    switch (random() % 4) {
+    const RecordKey asked = key;  // a create writes back the key it gave
+    switch (random() % 5) {
       case 0:
         store.Put(tag, key, bytes);
         break;
@@ -63,7 +96,11 @@ TEST(RecordStoreLookups, FollowEveryChangeOfTheRecords) {
       case 3:
         store.Delete(tag, key);
         break;
+      case 4:
+        ExpectWalkAgreesWithLookups(store, tag, key);
+        break;
     }
+    EXPECT_EQ(store.Find(tag, asked), Listed(store, tag, asked)) << "step " << step;
     if (step % 100 == 0) ExpectEveryRecordFound(store);
   }
   ExpectEveryRecordFound(store);
@@ -72,10 +109,10 @@ TEST(RecordStoreLookups, FollowEveryChangeOfTheRecords) {
   RecordStore copy = store;
   ExpectEveryRecordFound(copy);
   RecordStore assigned;
-  assigned.Put(tags::kRawText, ItemKey(3), {1});
-  EXPECT_NE(assigned.Find(tags::kRawText, ItemKey(3)), nullptr);
+  assigned.Put(tags::kStaff, ItemKey(3), {1});
+  EXPECT_NE(assigned.Find(tags::kStaff, ItemKey(3)), nullptr);
   assigned = store;
-  EXPECT_EQ(assigned.Find(tags::kRawText, ItemKey(3)), nullptr) << "the old records are gone";
+  EXPECT_EQ(assigned.Find(tags::kStaff, ItemKey(3)), nullptr) << "the old records are gone";
   ExpectEveryRecordFound(assigned);
   RecordStore moved = std::move(copy);
   ExpectEveryRecordFound(moved);
@@ -94,6 +131,47 @@ TEST(RecordStoreLookups, ADeleteMovesTheLaterIncidencesDown) {
   const RecordBytes* second = store.Find(tags::kTuplet, EntryKey(9, 1));
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(*second, RecordBytes{2});
+  ExpectEveryRecordFound(store);
+}
+
+// The store answers a lookup beside the record it located last from that record and the next
+// one: whatever was put, created or deleted next to it in between, the answer is the store's.
+TEST(RecordStoreLookups, BesideTheLastRecordFoundSeeEveryChange) {
+  RecordStore store;
+  store.Put(kTuplet, EntryKey(10), {10});
+  store.Put(kTuplet, EntryKey(30), {30});
+  store.Put(kTuplet, EntryKey(40), {40});
+  ASSERT_NE(store.Find(kTuplet, EntryKey(10)), nullptr);
+  EXPECT_EQ(store.Find(kTuplet, EntryKey(20)), nullptr) << "between 10 and 30";
+  EXPECT_EQ(store.Find(kTuplet, EntryKey(10, 1)), nullptr) << "between 10 and 30";
+
+  store.Put(kTuplet, EntryKey(20), {20});
+  const RecordBytes* put = store.Find(kTuplet, EntryKey(20));
+  ASSERT_NE(put, nullptr) << "put next to the last record found";
+  EXPECT_EQ(*put, RecordBytes{20});
+  RecordKey created = EntryKey(20, 1);
+  ASSERT_TRUE(store.Create(kTuplet, created, {21}));
+  ASSERT_NE(store.Find(kTuplet, EntryKey(20, 1)), nullptr) << "created next to it";
+  EXPECT_EQ(*store.Find(kTuplet, EntryKey(20, 1)), RecordBytes{21});
+
+  ASSERT_TRUE(store.Delete(kTuplet, EntryKey(20, 1)));  // the record last found
+  EXPECT_EQ(store.Find(kTuplet, EntryKey(20, 1)), nullptr);
+  ASSERT_NE(store.Find(kTuplet, EntryKey(20)), nullptr);
+  ASSERT_TRUE(store.Delete(kTuplet, EntryKey(30)));  // the next one
+  EXPECT_EQ(store.Find(kTuplet, EntryKey(30)), nullptr);
+  ASSERT_NE(store.Find(kTuplet, EntryKey(40)), nullptr);
+  EXPECT_EQ(*store.Find(kTuplet, EntryKey(40)), RecordBytes{40});
+
+  // A delete moves the incidences above the deleted one down, the last record found with them.
+  store.Put(kTuplet, EntryKey(40, 1), {41});
+  store.Put(kTuplet, EntryKey(40, 2), {42});
+  ASSERT_NE(store.Find(kTuplet, EntryKey(40, 2)), nullptr);
+  ASSERT_TRUE(store.Delete(kTuplet, EntryKey(40, 0)));
+  EXPECT_EQ(store.Find(kTuplet, EntryKey(40, 2)), nullptr);
+  ASSERT_NE(store.Find(kTuplet, EntryKey(40, 1)), nullptr);
+  EXPECT_EQ(*store.Find(kTuplet, EntryKey(40, 1)), RecordBytes{42});
+  ASSERT_NE(store.Find(kTuplet, EntryKey(40, 0)), nullptr);
+  EXPECT_EQ(*store.Find(kTuplet, EntryKey(40, 0)), RecordBytes{41});
   ExpectEveryRecordFound(store);
 }
 
