@@ -74,9 +74,11 @@ constexpr int kEntriesPerLayer = 4;  // two of them start a tuplet
 constexpr uint32_t kVersion = 0x0F000200;
 constexpr int kSizes[] = {16, 125, 1000, 1600};  // measures
 // Every size is run at least this often and for at least this long; the best run counts. The
-// three commands take turns, so that a slower phase of the machine meets all three alike.
+// three commands take turns, and so do the sizes, in rounds of a slice of that time each, so
+// that a slower phase of the machine meets all three commands and all sizes alike.
 constexpr int kMinimumRepeats = 5;
 constexpr double kMinimumSeconds = 1.0;
+constexpr int kRounds = 8;
 
 // measures x 16 staves x 2 layers, 4 entries a layer, tuplets on entries 0 and 2 that all
 // differ from the definition. All four layers are shown: two of each cell's frames are empty.
@@ -386,8 +388,9 @@ int main(int argc, char** argv) {
   }
 
   std::printf("Reset command on generated documents: %d staves x %d layers (4 shown), %d entries"
-              " a layer,\n2 tuplets a layer; best of at least %d runs and %.1f s per size.\n\n",
-              kStaves, kLayers, kEntriesPerLayer, kMinimumRepeats, kMinimumSeconds);
+              " a layer,\n2 tuplets a layer; best of at least %d runs and %.1f s per size, the"
+              " sizes taking turns in %d rounds.\n\n",
+              kStaves, kLayers, kEntriesPerLayer, kMinimumRepeats, kMinimumSeconds, kRounds);
   std::printf("                     time per tuplet, us      plug-in against  host calls/tuplet"
               "  plug-in's own heap         host\n");
   std::printf(" measures  tuplets  plug-in  floor fewest   own     floor  fewest   plug-in  fewest"
@@ -398,28 +401,54 @@ int main(int argc, char** argv) {
   std::map<std::string, uint64_t> lastCalls;
   std::map<std::string, uint64_t> lastFewestCalls;
   double lastTuplets = 1;
-  Document largest;
+  const Document* largest = nullptr;
   bool sameTrace = true;
+  // Every size's documents and runs, the sizes measured in turn.
+  struct Size {
+    int measures = 0;
+    Document source;
+    Run pluginRun, floorRun, fewestRun;
+    int repeats = 0;
+    double spent = 0;
+  };
+  std::vector<Size> sizes;
   for (int measures : kSizes) {
-    const Document source = MakeDocument(measures);
-    const double tuplets = measures * kStaves * kLayers * 2.0;
-    if (measures == kSizes[0] && TraceOf(source, pluginReset) != TraceOf(source, floorReset)) {
+    Size& size = sizes.emplace_back();
+    size.measures = measures;
+    size.source = MakeDocument(measures);
+    if (measures == kSizes[0] &&
+        TraceOf(size.source, pluginReset) != TraceOf(size.source, floorReset)) {
       std::fprintf(stderr, "the plug-in and the floor made different calls\n");
       sameTrace = false;
     }
-    Run pluginRun, floorRun, fewestRun;
-    double spent = 0;
-    for (int repeat = 0; repeat < kMinimumRepeats || spent < kMinimumSeconds; ++repeat) {
-      const auto start = std::chrono::steady_clock::now();
-      const bool clean = MeasureOnce(source, pluginReset, pluginRun) &&
-                         MeasureOnce(source, floorReset, floorRun) &&
-                         MeasureOnce(source, fewestReset, fewestRun);
-      if (!clean) {
-        std::fprintf(stderr, "a reset left a frame unfreed or an edit open\n");
-        return 1;
+  }
+  for (int round = 0; round < kRounds; ++round) {
+    const bool last = round + 1 == kRounds;
+    for (Size& size : sizes) {
+      const double slice = kMinimumSeconds * (round + 1) / kRounds;
+      while (size.spent < slice || (last && size.repeats < kMinimumRepeats) ||
+             size.repeats <= round) {
+        const auto start = std::chrono::steady_clock::now();
+        const bool clean = MeasureOnce(size.source, pluginReset, size.pluginRun) &&
+                           MeasureOnce(size.source, floorReset, size.floorRun) &&
+                           MeasureOnce(size.source, fewestReset, size.fewestRun);
+        if (!clean) {
+          std::fprintf(stderr, "a reset left a frame unfreed or an edit open\n");
+          return 1;
+        }
+        size.spent +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ++size.repeats;
       }
-      spent += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
+  }
+  for (Size& size : sizes) {
+    const int measures = size.measures;
+    const Document& source = size.source;
+    const Run& pluginRun = size.pluginRun;
+    const Run& floorRun = size.floorRun;
+    const Run& fewestRun = size.fewestRun;
+    const double tuplets = measures * kStaves * kLayers * 2.0;
     if (pluginRun.calls != floorRun.calls) {
       std::fprintf(stderr, "the plug-in and the floor made different numbers of calls\n");
       return 1;
@@ -454,7 +483,7 @@ int main(int argc, char** argv) {
     lastCalls = pluginRun.calls;
     lastFewestCalls = fewestRun.calls;
     lastTuplets = tuplets;
-    if (measures == kSizes[std::size(kSizes) - 1]) largest = source;
+    if (measures == kSizes[std::size(kSizes) - 1]) largest = &source;
   }
   if (!sameTrace) return 1;
 
@@ -482,6 +511,6 @@ int main(int argc, char** argv) {
     std::printf("  %-28s %14.3f %8.3f\n", entry.c_str(), count / lastTuplets,
                 fewest == lastFewestCalls.end() ? 0.0 : fewest->second / lastTuplets);
   }
-  PrintHostCosts(host, largest);
+  PrintHostCosts(host, *largest);
   return 0;
 }

@@ -56,14 +56,18 @@ uint32_t TranslatedVersion(uint32_t tag, int32_t size, uint32_t version) {
 
 int16_t FX_LoadEData(uint32_t tag, void* key, void* block, int32_t* size, uint32_t version) {
   FX_ENTRY();
-  if (hostcall::HasStepsBeforeHost(tag)) return LoadWithSteps(entry, tag, key, block, size, version);
+  if (hostcall::HasStepsBeforeHost(tag)) {
+    return LoadWithSteps(entry, tag, key, block, size, version);
+  }
   if (entry == nullptr) return 0;
   return hostcall::S16(hostcall::CallHost(entry, tag, key, block, size, version));
 }
 
 int16_t FX_SaveEData(uint32_t tag, void* key, const void* block, int32_t size, uint32_t version) {
   FX_ENTRY();
-  if (hostcall::HasStepsBeforeHost(tag)) return SaveWithSteps(entry, tag, key, block, size, version);
+  if (hostcall::HasStepsBeforeHost(tag)) {
+    return SaveWithSteps(entry, tag, key, block, size, version);
+  }
   if (entry == nullptr) return 0;
   return hostcall::S16(hostcall::CallHost(entry, tag, key, block, size, version));
 }
