@@ -78,14 +78,15 @@ class __FCFixedSizeRecord : public Family {
 
   // For a class whose record is one struct with no padding and no alignment beyond the
   // array's: the struct as an object living in the array, read and written in place. Its
-  // constructor calls PlaceLayout; the host's loads and the clones then write its bytes, which
-  // is how a trivially copyable object takes a value.
+  // constructor calls PlaceLayout, which makes the object, zeroed as the array was; the host's
+  // loads and the clones then write its bytes, which is how a trivially copyable object takes a
+  // value.
   template <typename Layout>
   void PlaceLayout() {
     static_assert(sizeof(Layout) == Size && std::is_trivially_copyable_v<Layout> &&
                   std::has_unique_object_representations_v<Layout> &&
                   alignof(Layout) <= kRecordAlignment);
-    ::new (static_cast<void*>(record_)) Layout;  // default-initialised: the bytes stay as they are
+    ::new (static_cast<void*>(record_)) Layout{};
   }
   template <typename Layout>
   const Layout& PlacedLayout() const {

@@ -145,7 +145,6 @@ void FCNoteEntry::DestroyShelved(recycling::Shelf& shelf) {
   if (elements != nullptr) _ReleaseElementArray(elements, shelf.elementCapacity);
 }
 
-
 void FCNoteEntry::_SetArticulationCache(__FCBase* cache) {
   if (cache == articulationCache_) return;
   delete articulationCache_;
