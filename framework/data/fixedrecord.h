@@ -61,21 +61,6 @@ class __FCFixedSizeRecord : public Family {
     WriteU16(offset, word);
   }
 
-  // The whole record as the packed struct that lays it out, copied out and in: the struct's
-  // fields are then read and written on the copy, never through a pointer into the array.
-  template <typename Layout>
-  Layout ReadLayout() const {
-    static_assert(sizeof(Layout) == Size && std::is_trivially_copyable_v<Layout>);
-    Layout layout;
-    std::memcpy(&layout, record_, sizeof layout);
-    return layout;
-  }
-  template <typename Layout>
-  void WriteLayout(const Layout& layout) {
-    static_assert(sizeof(Layout) == Size && std::is_trivially_copyable_v<Layout>);
-    std::memcpy(record_, &layout, sizeof layout);
-  }
-
   // For a class whose record is one struct with no padding and no alignment beyond the
   // array's: the struct as an object living in the array, read and written in place. Its
   // constructor calls PlaceLayout, which makes the object, zeroed as the array was; the host's

@@ -103,7 +103,7 @@ void FCNoteEntry::_Discard(__FCBase* element) {
   shelf->destroyAll = &DestroyShelved;
 }
 
-bool FCNoteEntry::_CanShelveElements(__FCBase* const* elements, int32_t count) {
+bool FCNoteEntry::_ShelveElements(__FCBase** elements, int32_t count, int32_t capacity) {
   recycling::Shelf* shelf = recycling::ShelfFor(recycling::ShelfOf::kNoteEntries);
   if (shelf == nullptr || shelf->elements != nullptr || elements == nullptr) return false;
   for (int32_t index = 0; index < count; ++index) {
@@ -111,15 +111,11 @@ bool FCNoteEntry::_CanShelveElements(__FCBase* const* elements, int32_t count) {
     if (element == nullptr || typeid(*element) != typeid(FCNoteEntry)) return false;
     static_cast<FCNoteEntry*>(element)->ClearForShelf();
   }
-  return true;
-}
-
-void FCNoteEntry::_ShelveElements(__FCBase** elements, int32_t count, int32_t capacity) {
-  recycling::Shelf* shelf = recycling::ShelfFor(recycling::ShelfOf::kNoteEntries);
   shelf->elements = elements;
   shelf->elementCount = count;
   shelf->elementCapacity = capacity;
   shelf->destroyAll = &DestroyShelved;
+  return true;
 }
 
 __FCBase** FCNoteEntry::_TakeShelvedElements(int32_t& count, int32_t& capacity) {

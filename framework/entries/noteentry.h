@@ -41,12 +41,12 @@ class FCNoteEntry : public __FCCollection {
   // destructor would; anything else is destroyed.
   static void _Discard(__FCBase* element);
   // For a collection that hands all its elements over at once, in their array, to the
-  // note-entry shelf of the pool in use: true when there is such a shelf, it holds no array yet
-  // and every element is an entry of this very class, each then readied as _Discard readies
-  // one (articulation cache destroyed, user data cleared). The caller then puts the array there
-  // with _ShelveElements; on false it discards the elements one by one.
-  static bool _CanShelveElements(__FCBase* const* elements, int32_t count);
-  static void _ShelveElements(__FCBase** elements, int32_t count, int32_t capacity);
+  // note-entry shelf of the pool in use: when there is such a shelf, it holds no array yet and
+  // every element is an entry of this very class, each is readied as _Discard readies one
+  // (articulation cache destroyed, user data cleared), the shelf takes the array and the answer
+  // is true; the collection then holds the array no more. On false it keeps the array and
+  // discards the elements one by one.
+  static bool _ShelveElements(__FCBase** elements, int32_t count, int32_t capacity);
   // The element array the shelf holds, taken off it: null when it holds none. The entries in
   // its first `count` slots are to be bound anew with _BindAsNew, or discarded.
   static __FCBase** _TakeShelvedElements(int32_t& count, int32_t& capacity);

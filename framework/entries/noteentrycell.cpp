@@ -39,8 +39,7 @@ EXTGF2005a* FCNoteEntryCell::GetFrame(int layerIndex) const {
 void FCNoteEntryCell::ReleaseEntries() {
   // The next cell takes these entries over whole, in their array (_SetupEntries), or else one by
   // one off the shelf (FCNoteEntry::_Make).
-  if (count_ > 0 && FCNoteEntry::_CanShelveElements(items_, count_)) {
-    FCNoteEntry::_ShelveElements(items_, count_, capacity_);
+  if (count_ > 0 && FCNoteEntry::_ShelveElements(items_, count_, capacity_)) {
     items_ = nullptr;
     count_ = 0;
     capacity_ = 0;
