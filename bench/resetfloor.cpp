@@ -132,9 +132,9 @@ void FloorReset(const FloorEntries& host, const EREGION* selection) {
   }
   const EDTTuplet2005 carried = CarriedDefinition(definition);
   for (int32_t measure = region.startMeasure; measure <= region.endMeasure; ++measure) {
-    const int32_t first = S16(host.slotToInst(region.startSlot, region.startInstList, kVersion));
-    for (int32_t staff = first;
-         staff <= S16(host.slotToInst(region.endSlot, region.endInstList, kVersion)); ++staff) {
+    for (int32_t slot = region.startSlot; slot <= region.endSlot; ++slot) {
+      const int32_t staff =
+          S16(host.slotToInst(static_cast<int16_t>(slot), region.startInstList, kVersion));
       ResetCell(host, region, carried, measure, staff);
     }
   }

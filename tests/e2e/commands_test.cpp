@@ -330,6 +330,58 @@ TEST_F(Commands, MenuIndexesMapToModesByTheirLowSixteenBits) {
   EXPECT_EQ(Alerts()[0].caption, "Copy Position?");
 }
 
+// Slots 1, 2 and 3 hold staves 1, 3 and 2, as after a staff was inserted: a selection of
+// slots reaches the staves at those slots and no other, whatever their numbers.
+TEST_F(Commands, ASelectionOfSlotsReachesTheStavesAtThoseSlotsOnly) {
+  Host().Reset();
+  MakeScore(3, 2);
+  Document().score.InstrumentList(finalehost::kGlobalInstrumentList) = {1, 3, 2};
+  PutRecord(tags::kTupletPrefs, ItemKey(0), Definition());
+  EDTTuplet2005 different = Definition();
+  different.setting4 = 9;
+  const uint32_t onStaff[4] = {0, AddTuplets(1, 2, {different}), AddTuplets(2, 2, {different}),
+                               AddTuplets(3, 2, {different})};
+  auto selection = [&](int16_t startSlot, int16_t endSlot) {
+    EREGION region = Document().WholeDocument();
+    region.startSlot = startSlot;
+    region.endSlot = endSlot;
+    return region;
+  };
+  auto compareText = [](int tuplets) {
+    return "Tuplets in region: " + std::to_string(tuplets) +
+           "\n\nTuplets different than the Default Tuplet Definition: " + std::to_string(tuplets) +
+           "\n\nTuplets different than the Defaults (excluding position): " +
+           std::to_string(tuplets);
+  };
+
+  const EREGION lastTwo = selection(2, 3);  // staves 3 and 2
+  EXPECT_TRUE(Invoke(kCompare, &lastTwo).Empty());
+  ASSERT_EQ(Alerts().size(), 1u);
+  EXPECT_EQ(Alerts()[0].text, compareText(2));
+
+  const EREGION firstTwo = selection(1, 2);  // staves 1 and 3, never staff 2
+  Host().ClearAlerts();
+  EXPECT_TRUE(Invoke(kCompare, &firstTwo).Empty());
+  ASSERT_EQ(Alerts().size(), 1u);
+  EXPECT_EQ(Alerts()[0].text, compareText(2));
+
+  const DocumentChanges changes = Invoke(kReset, &firstTwo);
+  EXPECT_EQ(changes.CountOfTag(tags::kTuplet), 2u);
+  EXPECT_EQ(StoredTuplet(onStaff[1]).setting4, 0);
+  EXPECT_EQ(StoredTuplet(onStaff[3]).setting4, 0);
+  EXPECT_EQ(StoredTuplet(onStaff[2]).setting4, 9) << "staff 2 sits outside the selection";
+
+  // Staff 2 alone, at the last slot: its tuplet is the one Change copies.
+  const EREGION lastSlot = selection(3, 3);
+  Host().ClearAlerts();
+  AnswerYesNo(7);
+  const DocumentChanges changed = Invoke(kChange, &lastSlot);
+  EXPECT_EQ(changed.CountOfTag(tags::kTupletPrefs), 1u);
+  ASSERT_EQ(Alerts().size(), 1u);
+  EXPECT_EQ(Alerts()[0].text, kCopyPosition);
+  EXPECT_EQ(StoredDefinition().setting4, 9);
+}
+
 // The tuplets differ from the definition: a walk of anything but the empty region would
 // report or change them.
 TEST_F(Commands, ANullSelectionIsTheEmptyRegion) {

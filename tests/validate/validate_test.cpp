@@ -84,6 +84,18 @@ INSTANTIATE_TEST_SUITE_P(Validate, PassingPlugin, testing::Values("TestExtension
                            return std::string(info.param);
                          });
 
+// From strictness 7 on the random documents hold their staves out of staff-number order: the
+// plug-in's walks reach the selected slots only there too.
+TEST(ValidateTestExtension, PassesTheRandomDocumentsWithStavesOutOfOrder) {
+  for (const char* strictness : {"7", "10"}) {
+    const Report report = ValidateAsJson(
+        TEST_PLUGIN_PATH, std::string("--check fuzz-documents --strictness ") + strictness);
+    ASSERT_FALSE(report.json.is_discarded());
+    EXPECT_EQ(report.exitCode, 0) << strictness << ": " << report.json.dump(1);
+    EXPECT_EQ(report.json["failed"], 0) << strictness;
+  }
+}
+
 // One small plug-in with one fault, the check that must catch it and what it must say.
 struct BrokenCase {
   const char* plugin;
