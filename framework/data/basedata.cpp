@@ -58,7 +58,9 @@ void __FCBaseData::CloneFrom(__FCBaseData* source) {
 }
 
 void __FCBaseData::CloneMemoryFrom(__FCBaseData* source) {
-  if (source->dataSize_ <= 0 || source->dataBlock_ == nullptr) return;
+  // A record cloned from itself already holds the bytes; releasing the block first would lose
+  // them.
+  if (source == this || source->dataSize_ <= 0 || source->dataBlock_ == nullptr) return;
   // A block the object already has (a new dynamic-size record starts with one) is released,
   // not leaked.
   ClearData();

@@ -121,9 +121,8 @@ bool __FCCollectionEntryDetail::DestroyItemAt(int index) {
     if (incidence > deleted) SetEntryIncidence(element, static_cast<int16_t>(incidence - 1));
   }
   target->DeleteData();  // the element leaves the collection whatever the host answers
+  // Taken out, the element belongs to the caller, as any element taken out of a collection.
   DeleteItemAt(index);
-  // Taken out of the collection the element has no owner left: it is destroyed here.
-  delete target;
   return GetCount() > 0;
 }
 

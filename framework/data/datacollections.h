@@ -68,8 +68,9 @@ class __FCCollectionEntryDetail : public __FCCollectionData {
   void LoadAll() override;
 
   // Deletes the element's record from the document, moves the elements above it down one
-  // incidence (as the host renumbers them) and destroys the element. Answers whether an
-  // element is left; false, with nothing done, for an index outside the collection.
+  // incidence (as the host renumbers them) and takes the element out: the caller, who can
+  // reach it through GetItemAt(index) before, owns it from then on. Answers whether an element
+  // is left; false, with nothing done, for an index outside the collection.
   bool DestroyItemAt(int index);
 
   // The entry whose records the collection holds; not owned.

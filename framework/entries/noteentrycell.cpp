@@ -93,11 +93,13 @@ void FCNoteEntryCell::_SetupEntries() {
   // A cell without slots takes over the entries a cell before it left whole, and binds them
   // anew in their slots; entries beyond those are made.
   int32_t kept = 0;
+  bool tookOver = false;
   if (items_ == nullptr && count_ == 0) {
     int32_t capacity = 0;
     if (__FCBase** elements = FCNoteEntry::_TakeShelvedElements(kept, capacity)) {
       items_ = elements;
       capacity_ = capacity;
+      tookOver = true;
     }
   }
   const int layers = LayerSlots();
@@ -124,6 +126,9 @@ void FCNoteEntryCell::_SetupEntries() {
     FCNoteEntry::_Discard(items_[index]);
     items_[index] = nullptr;
   }
+  // A cell that took over an array has the slots one built by adding its entries would have;
+  // cells of the same size, the common case, keep the array as it is.
+  if (tookOver) _ResizeElements(CapacityAfterAdds(count_));
 }
 
 bool FCNoteEntryCell::Save() {

@@ -171,6 +171,27 @@ TEST_F(BaseDataTest, TheDefaultCloneReleasesTheBlockItReplaces) {
   EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + kTestSize), Pattern(10));
 }
 
+// A record cloned from itself keeps what it holds, with the default heap copy and with the
+// fixed-size one.
+TEST_F(BaseDataTest, ACloneFromItselfKeepsTheData) {
+  PutRecord(kTestTag, ItemKey(1), Pattern(10));
+  DynamicRecord dynamic;
+  ASSERT_TRUE(dynamic.Load(1));
+  const frameworktests::LiveBlocks blocks;
+  dynamic.CloneFrom(&dynamic);
+  EXPECT_EQ(blocks.Added(), 0);
+  ASSERT_EQ(dynamic.GetDataSize(), kTestSize);
+  ASSERT_NE(dynamic.GetDataBlock(), nullptr);
+  const auto* bytes = static_cast<const uint8_t*>(dynamic.GetDataBlock());
+  EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + kTestSize), Pattern(10));
+
+  Record fixed;
+  ASSERT_TRUE(fixed.Load(1));
+  fixed.CloneFrom(&fixed);
+  EXPECT_EQ(fixed.Bytes(), Pattern(10));
+  EXPECT_EQ(fixed.GetItemNo(), 1);
+}
+
 TEST_F(BaseDataTest, FixedSizeCloneCopiesIntoItsOwnBlock) {
   PutRecord(kTestTag, ItemKey(2), Pattern(40));
   Record source;

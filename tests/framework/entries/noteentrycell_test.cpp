@@ -339,6 +339,30 @@ TEST_F(NoteEntryCellTest, WithinACommandPoolTheNextCellTakesTheEntriesOverWhole)
   }
 }
 
+// A cell that takes over the array of the cell before it has the slots that adding its
+// entries one by one gives: ten for one to ten entries, twenty for eleven to twenty.
+TEST_F(NoteEntryCellTest, ACellTakingOverAnArrayHasTheCapacityOfItsOwnCount) {
+  for (int i = 0; i < 4; ++i) AddEntry(kStaff, 3, 0, 512, {{}});
+  for (int i = 0; i < 12; ++i) AddEntry(kStaff, 1, 0, 512, {{}});
+  struct Step {
+    int16_t measure;
+    int32_t entries, capacity;
+  };
+  recycling::CommandPool pool;
+  for (const Step& step : {Step{1, 12, 20}, Step{2, 10, 10}, Step{3, 4, 10}, Step{1, 12, 20},
+                           Step{3, 4, 10}}) {
+    SCOPED_TRACE(step.measure);
+    FCNoteEntryCell cell(step.measure, kStaff);
+    cell.SetLayerSelection(-1);
+    ASSERT_TRUE(cell.Load());
+    EXPECT_EQ(cell.GetCount(), step.entries);
+    EXPECT_EQ(cell.GetCapacity(), step.capacity);
+    for (int index = 0; index < cell.GetCount(); ++index) {
+      EXPECT_NE(cell.GetItemAt(index), nullptr);
+    }
+  }
+}
+
 TEST_F(NoteEntryCellTest, Names) {
   FCNoteEntryCell cell(2, kStaff);
   FCNoteEntries entries;
