@@ -192,7 +192,7 @@ TEST_F(MeasureTest, AShortMeasureRecordLoadsWithItsOwnBytes) {
 class StaffTest : public testsupport::HostFixture {};
 
 TEST_F(StaffTest, FullNameFromTheTextBlock) {
-  const char text[] = "^fontTxt(Arial,4096)Violin";
+  const char text[] = "^fontTxt(Arial,4096)^size(12)^nfx(1)Clarinet in B^flat() ^value(2)";
   PutRecord(tags::kRawText, ItemKey(5), std::vector<uint8_t>(text, text + sizeof text));
   FCTextBlock block;
   block.SetRawTextNumber(5);
@@ -205,7 +205,8 @@ TEST_F(StaffTest, FullNameFromTheTextBlock) {
   std::unique_ptr<FCString> full(staff.CreateFullNameString());
   std::unique_ptr<FCString> trimmed(staff.CreateTrimmedFullNameString());
   EXPECT_STREQ(full->GetCString(), text);
-  EXPECT_STREQ(trimmed->GetCString(), "Violin");
+  EXPECT_STREQ(trimmed->GetCString(), "Clarinet in B^flat() ^value(2)")
+      << "only the font, size and effect tags go";
 
   ASSERT_TRUE(staff.Load(2));
   std::unique_ptr<FCString> missing(staff.CreateFullNameString());
