@@ -32,8 +32,8 @@ std::string ExitCodesHelp() {
          "  1  run: the plug-in refused the command with an error alert (the document is written\n"
          "     as it left it); validate: a check failed\n"
          "  2  an error on the command line or in the input: nothing written\n"
-         "  3  run: the plug-in left frames unfreed or edits open: nothing written unless\n"
-         "     --write-anyway\n";
+         "  3  run: the plug-in left frames unfreed or freed twice, or edits open: nothing\n"
+         "     written unless --write-anyway\n";
 }
 
 int ExitCode() { return exitCode; }

@@ -500,16 +500,28 @@ int RunCommand(const RunOptions& options) {
   // done. It is written only when the user asks for it.
   std::string leftovers;
   const size_t framesUnfreed = run.FramesUnfreed();
+  const size_t framesFreedTwice = run.FramesFreedTwice();
   const size_t editsOpen = run.EditsOpen();
   if (framesUnfreed > 0) {
     std::fprintf(stderr, "warning: the plug-in left %zu frames unfreed\n", framesUnfreed);
     leftovers = std::to_string(framesUnfreed) + " frames unfreed";
   }
+  // A frame freed a second time may have been another's by then: as doubtful as one unfreed.
+  if (framesFreedTwice > 0) {
+    std::fprintf(stderr,
+                 "warning: the plug-in left %zu frames freed twice (or never handed out); the "
+                 "host refused those frees\n",
+                 framesFreedTwice);
+    leftovers += (leftovers.empty() ? "" : " and ") + std::to_string(framesFreedTwice) +
+                 " frames freed twice";
+  }
   if (editsOpen > 0) {
     std::fprintf(stderr, "warning: the plug-in left %zu edits open\n", editsOpen);
     leftovers += (leftovers.empty() ? "" : " and ") + std::to_string(editsOpen) + " edits open";
   }
-  report["leftovers"] = {{"framesUnfreed", framesUnfreed}, {"editsOpen", editsOpen}};
+  report["leftovers"] = {{"framesUnfreed", framesUnfreed},
+                         {"framesFreedTwice", framesFreedTwice},
+                         {"editsOpen", editsOpen}};
   report["written"] = nullptr;
   // Leftovers outweigh a refusal: then the document itself is in doubt.
   const int code = !leftovers.empty() ? kExitLeftovers : refused ? kExitRefused : kExitDone;
@@ -564,8 +576,8 @@ void AddRunCommand(CLI::App& app) {
                   "standard output for a document from standard input");
   run->add_flag("--force", options->force, "Replace an existing file other than the document");
   run->add_flag("--write-anyway", options->writeAnyway,
-                "Write the document even when the plug-in left frames unfreed or edits open "
-                "(still exits with 3)");
+                "Write the document even when the plug-in left frames unfreed or freed twice, or "
+                "edits open (still exits with 3)");
   run->add_flag("--json", options->json, "Print one JSON object instead of the text report");
   run->add_flag("--strict", options->strict, "Refuse a file whose reading warns of anything");
   run->callback([options] { RunCommand(*options); });

@@ -233,7 +233,8 @@ TEST_F(CommandOutput, RunAsJson) {
   EXPECT_EQ(json["definition"]["changed"], false);
   EXPECT_EQ(json["definition"]["before"], json["definition"]["after"]);
   EXPECT_EQ(json["otherChanges"], Json::parse(R"({"records": 0, "cells": 0})"));
-  EXPECT_EQ(json["leftovers"], Json::parse(R"({"framesUnfreed": 0, "editsOpen": 0})"));
+  EXPECT_EQ(json["leftovers"],
+            Json::parse(R"({"framesUnfreed": 0, "framesFreedTwice": 0, "editsOpen": 0})"));
   EXPECT_EQ(json["written"], written);
   EXPECT_EQ(json["exitCode"], 0);
   EXPECT_TRUE(fs::exists(written));

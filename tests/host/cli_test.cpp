@@ -292,14 +292,15 @@ TEST_F(RunCommandLine, ImportCountsALinkAsThereEvenWhenItPointsNowhere) {
             std::string::npos);
 }
 
-// The leftovers plug-in moves a tuplet and then leaves its edit open (command 0) or a frame
-// unfreed (command 1).
+// The leftovers plug-in moves a tuplet and then leaves its edit open (command 0), a frame
+// unfreed (command 1) or a frame freed twice (command 2).
 TEST_F(RunCommandLine, WritesNothingAfterLeftoversUnlessAskedTo) {
   struct Case {
     std::string command;
     std::string leftover;
   };
-  const Case cases[] = {{"0", "1 edits open"}, {"1", "1 frames unfreed"}};
+  const Case cases[] = {
+      {"0", "1 edits open"}, {"1", "1 frames unfreed"}, {"2", "1 frames freed twice"}};
   const std::string output = (directory_ / "out.json").string();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.leftover);

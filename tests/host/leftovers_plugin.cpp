@@ -1,6 +1,6 @@
 // A plug-in that changes the document and leaves something behind: command 0 leaves its edit
-// open, command 1 a frame unfreed. Each moves the first tuplet of the document by one, so that
-// a document written after it differs from the one read.
+// open, command 1 a frame unfreed, command 2 frees a frame twice. Each moves the first tuplet of
+// the document by one, so that a document written after it differs from the one read.
 #include <cstdint>
 
 #include "boundary/extension.h"
@@ -12,7 +12,9 @@ namespace {
 // What a plug-in of this framework passes with its host calls.
 constexpr uint32_t kVersion = FINALE_FRAMEWORK_VERSION;
 
-const char* const kMenuTexts[] = {"Leave an Edit Open", "Leave a Frame Unfreed"};
+const char* const kMenuTexts[] = {"Leave an Edit Open", "Leave a Frame Unfreed",
+                                  "Free a Frame Twice"};
+constexpr uint32_t kCommands = sizeof kMenuTexts / sizeof kMenuTexts[0];
 
 void CopyText(const char* text, char (&field)[64]) {
   for (int i = 0; i < 64; ++i) field[i] = 0;
@@ -38,7 +40,7 @@ FX_EXPORT uint32_t FX_CALL FinaleExtensionInit(uint32_t, uint32_t* flags) {
 
 FX_EXPORT uint32_t FX_CALL FinaleExtensionEnumerate(uint32_t, uint32_t menuIndex,
                                                     MenuItemRecord* item) {
-  if (menuIndex >= 2 || item == nullptr) return 0;
+  if (menuIndex >= kCommands || item == nullptr) return 0;
   CopyText(kMenuTexts[menuIndex], item->menuText);
   CopyText(kMenuTexts[menuIndex], item->shortTitle);
   for (char& c : item->description) c = 0;
@@ -57,8 +59,12 @@ FX_EXPORT uint32_t FX_CALL FinaleExtensionInvoke(uint32_t, uint32_t menuIndex,
     FX_StartFinaleEdit("Leave an Edit Open", kVersion);
     MoveFirstTuplet();
   } else if (selection != nullptr) {
-    FX_LoadTGF(selection->startInstList, selection->startSlot, selection->startMeasure, 0, 0,
-               kVersion);
+    EXTGF2005a* frame = FX_LoadTGF(selection->startInstList, selection->startSlot,
+                                   selection->startMeasure, 0, 0, kVersion);
+    if (menuIndex == 2) {
+      FX_FreeTGF(frame, kVersion);
+      FX_FreeTGF(frame, kVersion);
+    }
     MoveFirstTuplet();
   }
   return 1;
