@@ -133,12 +133,14 @@ Problem RunCommand(PluginLibrary& plugin, const Document& input, const PluginCom
   });
   run.Invoke(plugin, static_cast<uint32_t>(command.menuIndex), &passed);
   const size_t frames = run.FramesUnfreed();
+  const size_t freedTwice = run.FramesFreedTwice();
   const size_t edits = run.EditsOpen();
   plugin.Terminate();
   host.SetAlertAnswerer(nullptr);
 
   const std::string what = Describe(command, answer);
   if (frames != 0) return what + " left " + std::to_string(frames) + " frames unfreed";
+  if (freedTwice != 0) return what + " freed " + std::to_string(freedTwice) + " frames twice";
   if (edits != 0) return what + " left " + std::to_string(edits) + " edits open";
   outcome.alerts.assign(run.Alerts().begin(), run.Alerts().end());
   outcome.after = run.After();
