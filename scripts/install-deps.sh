@@ -35,8 +35,10 @@ if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
   $SUDO apt-get install -y -q --no-install-recommends nodejs npm
 fi
 engraver="$(cd "$(dirname "$0")/../tools/engraver" && pwd)"
-pinned=$(cd "$engraver" && node -p 'require("./package-lock.json").packages["node_modules/verovio"].version')
-installed=$(cd "$engraver" && node -p 'try { require("./node_modules/verovio/package.json").version } catch { "" }')
+pinned=$(cd "$engraver" &&
+  node -p 'require("./package-lock.json").packages["node_modules/verovio"].version')
+installed=$(cd "$engraver" &&
+  node -p 'try { require("./node_modules/verovio/package.json").version } catch { "" }')
 if [ "$installed" = "$pinned" ]; then
   echo "install-deps: verovio $pinned is installed"
 else

@@ -3,6 +3,8 @@
 // load with no error the original did not have, keep its tuplets, and draw each tuplet's number
 // and bracket as the file (for a data score) or the tuplet's record (for what the host wrote)
 // asks.
+#include "tests/support/engraver.h"
+
 #include <gtest/gtest.h>
 #include <zip.h>
 
@@ -21,7 +23,6 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/engraver.h"
 #include "tests/support/files.h"
 #include "tests/support/hostprogram.h"
 #include "tests/support/scratchdirectory.h"
@@ -61,8 +62,8 @@ Bytes ArchiveScore(const fs::path& path) {
     zip_file_t* file = zip_fopen(archive, name.c_str(), 0);
     if (file == nullptr) return bytes;
     bytes.data.resize(static_cast<size_t>(stat.size));
-    bytes.read = zip_fread(file, bytes.data.data(), stat.size) ==
-                 static_cast<zip_int64_t>(stat.size);
+    bytes.read =
+        zip_fread(file, bytes.data.data(), stat.size) == static_cast<zip_int64_t>(stat.size);
     zip_fclose(file);
     return bytes;
   };
@@ -156,11 +157,10 @@ StatedTuplets StatedTupletsOf(const fs::path& path) {
 
 // verovio's tuplets by measure, staff and layer, each layer's in verovio's own order.
 std::vector<EngravedTuplet> InScoreOrder(std::vector<EngravedTuplet> tuplets) {
-  std::stable_sort(tuplets.begin(), tuplets.end(),
-                   [](const EngravedTuplet& a, const EngravedTuplet& b) {
-                     return std::tie(a.measure, a.staff, a.layer) <
-                            std::tie(b.measure, b.staff, b.layer);
-                   });
+  std::stable_sort(
+      tuplets.begin(), tuplets.end(), [](const EngravedTuplet& a, const EngravedTuplet& b) {
+        return std::tie(a.measure, a.staff, a.layer) < std::tie(b.measure, b.staff, b.layer);
+      });
   return tuplets;
 }
 
@@ -228,8 +228,8 @@ RecordDisplay DisplayOf(const json& tuplet) {
 // ratio styles), the bracket unless the shape is none (verovio draws a slur shape as a
 // bracket), and the number above or below where the placement says so.
 void ExpectDrawnAsRecord(const EngravedTuplet& drawn, const RecordDisplay& record) {
-  SCOPED_TRACE(drawn.id + ": number style " + record.numberStyle + ", shape " +
-               record.shapeStyle + ", placement " + record.placement);
+  SCOPED_TRACE(drawn.id + ": number style " + record.numberStyle + ", shape " + record.shapeStyle +
+               ", placement " + record.placement);
   EXPECT_TRUE(drawn.drawn);
   EXPECT_EQ(drawn.numberDrawn, record.numberStyle != "nothing");
   if (record.numberStyle != "nothing") {
@@ -252,8 +252,8 @@ void ExpectDrawnAsBefore(const EngravedTuplet& drawn, const EngravedTuplet& befo
   EXPECT_TRUE(SameDrawing(drawn, before))
       << drawn.id << " number " << drawn.numberDrawn << " " << drawn.numberFormat << " "
       << drawn.numberPlace << ", bracket " << drawn.bracketDrawn << "; before: " << before.id
-      << " number " << before.numberDrawn << " " << before.numberFormat << " "
-      << before.numberPlace << ", bracket " << before.bracketDrawn;
+      << " number " << before.numberDrawn << " " << before.numberFormat << " " << before.numberPlace
+      << ", bracket " << before.bracketDrawn;
 }
 
 // Every error verovio logged on `written` it logged on `original` too.
@@ -281,9 +281,10 @@ std::string TripletScore(const std::vector<std::string>& startAttributes) {
   std::string notes;
   for (const std::string& attributes : startAttributes) {
     for (int32_t note = 0; note < 3; ++note) {
-      notes += "<note><pitch><step>C</step><octave>5</octave></pitch><duration>2</duration>"
-               "<voice>1</voice><type>eighth</type><time-modification><actual-notes>3"
-               "</actual-notes><normal-notes>2</normal-notes></time-modification>";
+      notes +=
+          "<note><pitch><step>C</step><octave>5</octave></pitch><duration>2</duration>"
+          "<voice>1</voice><type>eighth</type><time-modification><actual-notes>3"
+          "</actual-notes><normal-notes>2</normal-notes></time-modification>";
       if (note == 0) notes += "<notations><tuplet type=\"start\" " + attributes + "/></notations>";
       if (note == 2) notes += "<notations><tuplet type=\"stop\"/></notations>";
       notes += "</note>\n";
@@ -292,9 +293,11 @@ std::string TripletScore(const std::vector<std::string>& startAttributes) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<score-partwise version=\"4.0\">"
          "<part-list><score-part id=\"P1\"><part-name>Flute</part-name></score-part></part-list>"
          "<part id=\"P1\"><measure number=\"1\"><attributes><divisions>3</divisions><time>"
-         "<beats>" + std::to_string(startAttributes.size()) + "</beats><beat-type>4</beat-type>"
-         "</time><clef><sign>G</sign><line>2</line></clef></attributes>\n" + notes +
-         "</measure></part></score-partwise>\n";
+         "<beats>" +
+         std::to_string(startAttributes.size()) +
+         "</beats><beat-type>4</beat-type>"
+         "</time><clef><sign>G</sign><line>2</line></clef></attributes>\n" +
+         notes + "</measure></part></score-partwise>\n";
 }
 
 void WriteFile(const fs::path& path, const std::string& bytes) {
@@ -603,13 +606,12 @@ TEST_F(EngraverOnWrittenFiles, APartialResetRedrawsTheSelectionOnlyAndAChangeNot
   if (!fs::exists(kStyles)) GTEST_SKIP() << "no data file " << kStyles;
   const fs::path reset = directory_ / "reset.xml";
   const fs::path changed = directory_ / "changed.xml";
-  const HostRun resetRun = RunHostJson(RunCommand(kStyles, kResetCommand, reset,
-                                                  "--measures 3-4"));
+  const HostRun resetRun = RunHostJson(RunCommand(kStyles, kResetCommand, reset, "--measures 3-4"));
   ASSERT_EQ(resetRun.exitCode, 0) << resetRun.output;
   // The one tuplet at 1024 in measure 1, which shows no number: the definition takes it, which
   // a MusicXML file has no place for.
-  const HostRun changeRun = RunHostJson(RunCommand(kStyles, kChangeCommand, changed,
-                                                   "--measures 1 --start-pos 1024 --end-pos 1024"));
+  const HostRun changeRun = RunHostJson(
+      RunCommand(kStyles, kChangeCommand, changed, "--measures 1 --start-pos 1024 --end-pos 1024"));
   ASSERT_EQ(changeRun.exitCode, 0) << changeRun.output;
   ASSERT_TRUE(changeRun.report["definition"].value("changed", false)) << changeRun.output;
 
@@ -663,16 +665,18 @@ TEST_F(EngraverOnWrittenFiles, AnExportDrawsEveryTupletAsItsRecord) {
   const fs::path styles = fs::path(EXAMPLES_DIR) / "tuplet-styles.json";
   const fs::path edited = directory_ / "edited.json";
   ASSERT_EQ(RunHostJson(RunCommand(styles, kChangeCommand, edited,
-                                   "--measures 1 --start-pos 1024 --end-pos 1024")).exitCode, 0);
+                                   "--measures 1 --start-pos 1024 --end-pos 1024"))
+                .exitCode,
+            0);
   ASSERT_EQ(RunHostJson(RunCommand(edited, kResetCommand, edited, "--measures 3-4")).exitCode, 0);
   const std::vector<fs::path> documents = {fs::path(EXAMPLES_DIR) / "triplet-etude.json", styles,
                                            edited};
   std::vector<fs::path> exported;
   for (const fs::path& document : documents) {
     exported.push_back(directory_ / (document.stem().string() + ".musicxml"));
-    const testsupport::ShellOutcome exporting = testsupport::RunHost(
-        "export " + ShellWord(document.string()) + " -o " + ShellWord(exported.back().string()) +
-        " --force");
+    const testsupport::ShellOutcome exporting =
+        testsupport::RunHost("export " + ShellWord(document.string()) + " -o " +
+                             ShellWord(exported.back().string()) + " --force");
     ASSERT_EQ(exporting.exitCode, 0) << exporting.output;
   }
   const EngraverRun run = InspectAll(exported);
@@ -691,9 +695,9 @@ TEST_F(EngraverOnWrittenFiles, AnExportDrawsEveryTupletAsItsRecord) {
       ASSERT_EQ(std::tie(drawn[i].measure, drawn[i].staff),
                 std::make_tuple(place.value("measure", 0), place.value("slot", 0)))
           << drawn[i].id;
-      EXPECT_EQ(std::tie(drawn[i].num, drawn[i].numbase),
-                std::make_tuple(tuplet["ratio"].value("actual", 0),
-                                tuplet["ratio"].value("normal", 0)))
+      EXPECT_EQ(
+          std::tie(drawn[i].num, drawn[i].numbase),
+          std::make_tuple(tuplet["ratio"].value("actual", 0), tuplet["ratio"].value("normal", 0)))
           << drawn[i].id;
       ExpectDrawnAsRecord(drawn[i], DisplayOf(tuplet));
     }

@@ -114,8 +114,8 @@ std::string Engraver::Unavailable() {
 
 EngraverRun Engraver::Inspect(const std::vector<fs::path>& files) {
   EngraverRun run;
-  std::string command = "node " + ShellWord((kEngraverDirectory / "engraver.mjs").string()) +
-                        " inspect";
+  std::string command =
+      "node " + ShellWord((kEngraverDirectory / "engraver.mjs").string()) + " inspect";
   for (const fs::path& file : files) command += " " + ShellWord(file.string());
   const ShellOutcome outcome = RunShellCommand(command + " 2>&1 </dev/null");
 
@@ -146,10 +146,10 @@ EngraverDrawing Engraver::Render(const fs::path& file, const std::string& ranges
   const int descriptor = mkstemp(said);
   if (descriptor < 0) return drawing;
   close(descriptor);
-  const ShellOutcome outcome = RunShellCommand(
-      "node " + ShellWord((kEngraverDirectory / "engraver.mjs").string()) + " render " +
-      ShellWord(file.string()) + " --measures " + ShellWord(ranges) + " 2>" + ShellWord(said) +
-      " </dev/null");
+  const ShellOutcome outcome =
+      RunShellCommand("node " + ShellWord((kEngraverDirectory / "engraver.mjs").string()) +
+                      " render " + ShellWord(file.string()) + " --measures " + ShellWord(ranges) +
+                      " 2>" + ShellWord(said) + " </dev/null");
   drawing.exitCode = outcome.exitCode;
   drawing.svg = outcome.output;
   drawing.said = ReadText(said);

@@ -13,21 +13,21 @@ namespace testsupport {
 
 // One tuplet as verovio read and drew it.
 struct EngravedTuplet {
-  std::string id;                 // where it is: tuplet-m<measure>-s<staff>-l<layer>-<order>
-  std::string element;            // "tuplet", or "tupletSpan" for one verovio could not nest
-  int32_t measure = 0;            // the measure's position in the score, from 1
-  std::string measureNumber;      // the number the score gives the measure
-  int32_t staff = 0;              // counted through the parts in order, from 1
-  int32_t layer = 0;              // the MusicXML voice
-  int32_t depth = 0;              // how many tuplets it lies inside
-  int32_t num = 0;                // the ratio it shows; 0 where verovio holds none
+  std::string id;             // where it is: tuplet-m<measure>-s<staff>-l<layer>-<order>
+  std::string element;        // "tuplet", or "tupletSpan" for one verovio could not nest
+  int32_t measure = 0;        // the measure's position in the score, from 1
+  std::string measureNumber;  // the number the score gives the measure
+  int32_t staff = 0;          // counted through the parts in order, from 1
+  int32_t layer = 0;          // the MusicXML voice
+  int32_t depth = 0;          // how many tuplets it lies inside
+  int32_t num = 0;            // the ratio it shows; 0 where verovio holds none
   int32_t numbase = 0;
   std::optional<bool> numberVisible;   // as the file states it; unset: verovio decides
   std::optional<bool> bracketVisible;  // as the file states it; unset: verovio decides
-  std::string numberFormat;       // "count", "ratio" or empty
-  std::string numberPlace;        // "above", "below" or empty
+  std::string numberFormat;            // "count", "ratio" or empty
+  std::string numberPlace;             // "above", "below" or empty
   std::string bracketPlace;
-  bool drawn = false;             // its <g class="tuplet"> is in the drawing
+  bool drawn = false;  // its <g class="tuplet"> is in the drawing
   bool numberDrawn = false;
   bool bracketDrawn = false;
 };
@@ -44,7 +44,7 @@ struct EngravedScore {
 
 // One run of the engraver over one or more files.
 struct EngraverRun {
-  std::string failure;  // why the run itself failed (node's output); empty when it did not
+  std::string failure;   // why the run itself failed (node's output); empty when it did not
   std::string engraver;  // "verovio 6.3.0-..."
   std::vector<EngravedScore> scores;  // one per file, in the order given
 };
@@ -71,13 +71,13 @@ class Engraver {
 
 // Skips the running test when the engraver cannot run here; on a CI machine (CI=true), where
 // scripts/install-deps.sh has installed it, its absence fails the test instead.
-#define SKIP_WITHOUT_ENGRAVER()                                                        \
-  do {                                                                                 \
-    const std::string unavailable = ::testsupport::Engraver::Unavailable();            \
-    if (!unavailable.empty()) {                                                        \
-      if (::testsupport::RunsInCi()) FAIL() << unavailable << " (required in CI)";     \
-      GTEST_SKIP() << unavailable;                                                     \
-    }                                                                                  \
+#define SKIP_WITHOUT_ENGRAVER()                                                    \
+  do {                                                                             \
+    const std::string unavailable = ::testsupport::Engraver::Unavailable();        \
+    if (!unavailable.empty()) {                                                    \
+      if (::testsupport::RunsInCi()) FAIL() << unavailable << " (required in CI)"; \
+      GTEST_SKIP() << unavailable;                                                 \
+    }                                                                              \
   } while (false)
 
 bool RunsInCi();

@@ -1,17 +1,25 @@
 // The independent reader of the MusicXML files the substitute host writes: the verovio engraver.
 //
 //   node engraver.mjs inspect FILE [FILE...]
-//       One JSON object a line on standard output, one per file in order: whether verovio loaded
-//       it, what it logged (errors, warnings), and every tuplet it read, with where it is and how
-//       it is drawn.
+//       One JSON object a line on standard output, one per file in order: whether it loaded,
+//       what verovio logged (errors, warnings), and every tuplet verovio read, with where it is,
+//       what the file states of it and how it is drawn. Exit code 0 (a file that did not load
+//       says so in its object), 2 for a usage error.
 //   node engraver.mjs render FILE --measures RANGE[,RANGE...] [--json]
 //       The SVG of those measures (RANGE is A-B or A, measures counted from 1 in score order,
 //       whatever the score prints); several ranges are stacked in one SVG. With --json, one
-//       object with the log, the tuplet list of inspect and one SVG per range.
+//       object: the fields of inspect and `pieces`, one SVG per range. Exit code 0, 1 when the
+//       file did not load, 2 for a usage error, a file that cannot be read or measures the
+//       score lacks.
 //
 // FILE is MusicXML text (.xml, .musicxml) or compressed MusicXML (a zip archive, whatever its
-// name). Exit code: 0 when every file was read (loaded or not: that is in the JSON), 2 for a
-// usage error or an unreadable file (render only).
+// name). A file that is no well-formed XML, or whose root is no MusicXML score, or an archive
+// that is damaged, is not loaded, with that as its one error (scorefile.mjs): verovio itself
+// would take a truncated file without complaint.
+//
+// What verovio reads as a tuplet: each note's first <tuplet type="start"> (a second start on
+// the same note is dropped) up to its stop; notes with a <time-modification> and no <tuplet>
+// are no tuplet to it. Its layer is the MusicXML voice number.
 //
 // Tuplet ids. Every tuplet gets an id that says where it is in the MusicXML file, the same in
 // the JSON and in the SVG (its <g class="tuplet"> element), so that a tuplet of a file and of
@@ -19,9 +27,9 @@
 //   tuplet-m<M>-s<S>-l<L>-<K>
 // M is the measure's position in the score (the M-th <measure> of each part, from 1), S the
 // staff counted through the parts in order (a part of two staves takes two numbers), L the
-// layer verovio made of the voice, K the tuplet's place among the tuplets that start in that
-// measure, staff and layer, in the order of their first notes (an outer tuplet before the one
-// nested in it). verovio's own ids are random; they are kept as `engraverId`.
+// voice, K the tuplet's place among the tuplets that start in that measure, staff and voice, in
+// the order of their first notes (an outer tuplet before the one nested in it). verovio's own
+// ids, kept as `engraverId`, change whenever the file does.
 
 import createVerovioModule from 'verovio/wasm';
 import { VerovioToolkit, enableLog, enableLogToBuffer, LOG_WARNING } from 'verovio/esm';

@@ -14,11 +14,14 @@ export function attributesOf(tag) {
   return attributes;
 }
 
-// Calls visit(name, attributes, depthOpen) for each start tag and leave(name) for each end of an
-// element of `text`, a well-formed document verovio wrote (comments, processing instructions and
-// CDATA are skipped).
+// Calls visit(name, attributeText) for each start tag and leave(name) for each end of an element
+// of `text`, a well-formed document verovio wrote (comments, processing instructions and CDATA
+// are skipped).
+const kTag = new RegExp(
+  '<!--[\\s\\S]*?-->|<!\\[CDATA\\[[\\s\\S]*?\\]\\]>|<[?!][^>]*>|<(\\/?)([^\\s/>]+)([^>]*?)(\\/?)>', 'g');
+
 export function walkTags(text, visit, leave) {
-  const pattern = /<!--[\s\S]*?-->|<!\[CDATA\[[\s\S]*?\]\]>|<[?!][^>]*>|<(\/?)([^\s/>]+)([^>]*?)(\/?)>/g;
+  const pattern = new RegExp(kTag);
   for (let match; (match = pattern.exec(text)) !== null;) {
     if (match[2] === undefined) continue;
     if (match[1] === '/') {
