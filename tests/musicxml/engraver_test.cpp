@@ -274,9 +274,9 @@ EngraverRun InspectAll(const std::vector<fs::path>& files) {
 
 // ---- A small fixture of every stated display ----
 
-// One measure of four triplets of eighth notes, each <tuplet type="start"> on its first note
-// taking the attributes given; the notes are not beamed, so verovio's own bracket choice
-// draws a bracket.
+// One measure of triplets of eighth notes, one triplet for each entry of `startAttributes`: the
+// attributes of the <tuplet type="start"> on its first note. The notes are not beamed, so where
+// the bracket is not stated verovio draws one.
 std::string TripletScore(const std::vector<std::string>& startAttributes) {
   std::string notes;
   for (const std::string& attributes : startAttributes) {
@@ -390,8 +390,17 @@ TEST_F(EngraverReads, EachStatedNumberAndBracketAsTextAndAsArchive) {
 TEST_F(EngraverReads, ABrokenFileAsNotLoadedWithItsReason) {
   const std::string score = TripletScore({"", "bracket=\"no\""});
   WriteArchive(directory_ / "good.mxl", score);
+  // The archive with one byte of the score's compressed data changed: the score is its second
+  // entry, its data after the entry's local header, name and extra field.
   std::string damagedArchive = testsupport::ReadText(directory_ / "good.mxl");
-  const size_t data = damagedArchive.find("score.musicxml") + 20;  // inside the score's data
+  const size_t header = damagedArchive.find("PK\x03\x04", 1);
+  ASSERT_NE(header, std::string::npos);
+  ASSERT_LT(header + 30, damagedArchive.size());
+  const auto word = [&](size_t at) {
+    return static_cast<size_t>(static_cast<uint8_t>(damagedArchive[at])) |
+           static_cast<size_t>(static_cast<uint8_t>(damagedArchive[at + 1])) << 8;
+  };
+  const size_t data = header + 30 + word(header + 26) + word(header + 28) + 8;
   ASSERT_LT(data, damagedArchive.size());
   damagedArchive[data] = static_cast<char>(damagedArchive[data] ^ 0x5a);
   std::string unclosed = score;
@@ -408,7 +417,7 @@ TEST_F(EngraverReads, ABrokenFileAsNotLoadedWithItsReason) {
       {"empty.musicxml", "", "no root element"},
       {"prose.xml", "A score, in words.", "not well-formed XML"},
       {"page.xml", "<?xml version=\"1.0\"?><html><body/></html>", "not a MusicXML score"},
-      {"damaged.mxl", damagedArchive, "damaged zip archive"},
+      {"damaged.mxl", damagedArchive, "damaged zip archive: score.musicxml"},
       {"cut.mxl", damagedArchive.substr(0, 40), "not a zip archive"},
       {"missing.musicxml", "", "cannot read"},
   };

@@ -69,6 +69,9 @@ class Engraver {
   static EngraverDrawing Render(const std::filesystem::path& file, const std::string& ranges);
 };
 
+// Whether the tests run on a CI machine (CI=true).
+bool RunsInCi();
+
 // Skips the running test when the engraver cannot run here; on a CI machine (CI=true), where
 // scripts/install-deps.sh has installed it, its absence fails the test instead.
 #define SKIP_WITHOUT_ENGRAVER()                                                    \
@@ -79,8 +82,6 @@ class Engraver {
       GTEST_SKIP() << unavailable;                                                 \
     }                                                                              \
   } while (false)
-
-bool RunsInCi();
 
 // `text` as one shell word.
 std::string ShellWord(const std::string& text);
