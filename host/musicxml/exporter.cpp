@@ -83,7 +83,7 @@
 #include "boundary/tags.h"
 #include "framework/data/keysignature.h"
 #include "framework/data/measure.h"
-#include "framework/data/smallrecords.h"
+#include "framework/data/generalprefs.h"
 #include "framework/entries/note.h"
 #include "framework/entries/noteentry.h"
 #include "host/file/tuplettext.h"

@@ -12,7 +12,7 @@
 #include "framework/data/datacollections.h"
 #include "framework/data/iteratorhandler.h"
 #include "framework/data/measure.h"
-#include "framework/data/smallrecords.h"
+#include "framework/data/stafflistelement.h"
 #include "framework/data/string.h"
 #include "framework/entries/articulations.h"
 #include "framework/entries/noteentrycell.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "boundary/tags.h"
-#include "framework/data/families.h"
 #include "framework/data/fixedrecord.h"
+#include "framework/data/noinciother.h"
 #include "host/host.h"
 
 namespace datatests {

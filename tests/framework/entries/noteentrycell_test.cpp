@@ -325,11 +325,11 @@ TEST_F(NoteEntryCellTest, WithinACommandPoolTheNextCellTakesTheEntriesOverWhole)
       cell.SetLayerSelection(-1);
       ASSERT_TRUE(cell.Load());
       const std::vector<FCNoteEntry*> again = EntriesOf(cell);
-      EXPECT_EQ(std::set<FCNoteEntry*>(again.begin(), again.end()),
-                std::set<FCNoteEntry*>(first.begin(), first.end()))
-          << "the four taken over whole and the six left on the shelf";
+      EXPECT_EQ(std::vector<FCNoteEntry*>(again.begin(), again.begin() + 4), fewer)
+          << "the four taken over whole, in their slots, and six made";
       ExpectBoundAsNew(cell);
-      // An element of another class makes the cell give its entries back one by one.
+      // An element of another class keeps the cell's elements off the shelf: they are
+      // destroyed, and the next cell makes its entries.
       cell.Add(new FCNotePitches);
     }
     FCNoteEntryCell cell(2, kStaff);

@@ -7,7 +7,7 @@
 
 #include "boundary/tags.h"
 #include "framework/data/cell.h"
-#include "framework/data/smallrecords.h"
+#include "framework/data/midiexpression.h"
 #include "framework/regions/expressions.h"
 #include "framework/regions/musicregion.h"
 #include "tests/framework/regions/expressionrecords.h"
