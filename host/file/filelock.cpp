@@ -1,6 +1,9 @@
 #include "host/file/filelock.h"
 
+#include <cctype>
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -18,9 +21,6 @@ namespace finalehost {
 
 namespace {
 
-// A file replaced this often while the lock was awaited is refused rather than chased forever.
-constexpr int kLockAttempts = 1000;
-
 std::string CannotLock(const std::string& path, const std::string& reason) {
   return path + ": cannot lock it: " + reason;
 }
@@ -31,70 +31,74 @@ std::string SystemReason() {
   return std::system_category().message(static_cast<int>(GetLastError()));
 }
 
-HANDLE OpenShared(const std::string& path, DWORD access) {
-  // Shared every way, delete included, so that the file can still be read and renamed over.
-  return CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+// The name of the lock of the file at `path`: a Windows file open in another process cannot be
+// renamed over, so the lock is a mutex of the session named by the file's full path (letters
+// in one case, as the file system compares them), which ends with the process that holds it.
+std::string MutexNameOf(const std::string& path) {
+  std::error_code failure;
+  std::filesystem::path full = std::filesystem::canonical(path, failure);
+  if (failure) full = std::filesystem::absolute(path, failure);
+  uint64_t hash = 0xcbf29ce484222325u;  // FNV-1a
+  for (const char c : full.string()) {
+    hash ^= static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(c)));
+    hash *= 0x100000001b3u;
+  }
+  char name[64];
+  std::snprintf(name, sizeof name, "Local\\finalehost-lock-%016llx",
+                static_cast<unsigned long long>(hash));
+  return name;
 }
 
-bool SameFile(HANDLE held, const std::string& path) {
-  HANDLE now = OpenShared(path, 0);
-  if (now == INVALID_HANDLE_VALUE) return false;
-  BY_HANDLE_FILE_INFORMATION a{};
-  BY_HANDLE_FILE_INFORMATION b{};
-  const bool same = GetFileInformationByHandle(held, &a) && GetFileInformationByHandle(now, &b) &&
-                    a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
-                    a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
-  CloseHandle(now);
-  return same;
-}
+#else
 
-// The byte locked lies far beyond any data: a Windows lock keeps other handles from the bytes
-// it covers, and the file's own bytes must stay readable, by this process too.
-OVERLAPPED LockedByte() {
-  OVERLAPPED at{};
-  at.Offset = 0;
-  at.OffsetHigh = 0x7FFFFFFF;
-  return at;
-}
+// A file replaced this often while the lock was awaited is refused rather than chased forever.
+constexpr int kLockAttempts = 1000;
 
 #endif
 
+// Only a plain file is locked; what is no file, or no plain one, the reader and the writer
+// refuse with their own reasons.
+bool IsPlainFile(const std::string& path) {
+  std::error_code failure;
+  return std::filesystem::is_regular_file(std::filesystem::status(path, failure));
+}
+
 }  // namespace
+
+#if defined(_WIN32)
+
+bool FileLock::Lock(const std::string& path, const std::function<void()>& waiting,
+                    std::string& error) {
+  Unlock();
+  if (!IsPlainFile(path)) return true;
+  HANDLE mutex = CreateMutexA(nullptr, FALSE, MutexNameOf(path).c_str());
+  if (mutex == nullptr) {
+    error = CannotLock(path, SystemReason());
+    return false;
+  }
+  // A mutex its holder left when it ended (abandoned) is this process's now all the same.
+  DWORD taken = WaitForSingleObject(mutex, 0);
+  if (taken == WAIT_TIMEOUT) {
+    if (waiting) waiting();
+    taken = WaitForSingleObject(mutex, INFINITE);
+  }
+  if (taken != WAIT_OBJECT_0 && taken != WAIT_ABANDONED) {
+    error = CannotLock(path, SystemReason());
+    CloseHandle(mutex);
+    return false;
+  }
+  handle_ = reinterpret_cast<intptr_t>(mutex);
+  return true;
+}
+
+#else
 
 bool FileLock::Lock(const std::string& path, const std::function<void()>& waiting,
                     std::string& error) {
   Unlock();
   bool waited = false;
   for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
-    // Only a plain file is locked; what is no file, or no plain one, the reader and the writer
-    // refuse with their own reasons.
-    std::error_code failure;
-    if (!std::filesystem::is_regular_file(std::filesystem::status(path, failure))) return true;
-#if defined(_WIN32)
-    HANDLE file = OpenShared(path, GENERIC_READ);
-    if (file == INVALID_HANDLE_VALUE) {
-      if (GetLastError() == ERROR_FILE_NOT_FOUND) continue;  // removed meanwhile: look again
-      error = CannotLock(path, SystemReason());
-      return false;
-    }
-    OVERLAPPED at = LockedByte();
-    if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
-      if (!waited && waiting) waiting();
-      waited = true;
-      at = LockedByte();
-      if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at)) {
-        error = CannotLock(path, SystemReason());
-        CloseHandle(file);
-        return false;
-      }
-    }
-    if (SameFile(file, path)) {
-      handle_ = reinterpret_cast<intptr_t>(file);
-      return true;
-    }
-    CloseHandle(file);
-#else
+    if (!IsPlainFile(path)) return true;
     // Never waits to open (a pipe put there meanwhile), never becomes a terminal's.
     const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (file < 0) {
@@ -127,16 +131,17 @@ bool FileLock::Lock(const std::string& path, const std::function<void()>& waitin
       return true;
     }
     close(file);
-#endif
   }
   error = CannotLock(path, "it was replaced again and again while this waited for it");
   return false;
 }
 
+#endif
+
 void FileLock::Unlock() {
   if (handle_ == kNone) return;
 #if defined(_WIN32)
-  // Closing the handle ends its lock.
+  ReleaseMutex(reinterpret_cast<HANDLE>(handle_));
   CloseHandle(reinterpret_cast<HANDLE>(handle_));
 #else
   close(static_cast<int>(handle_));  // and with it the lock

@@ -1,7 +1,8 @@
 // An exclusive lock on a file for as long as the object holds it, so that two commands that
 // write one document take turns: the second waits until the first has written, then reads what
-// it wrote. It is the system's lock on the file itself (flock(2); LockFileEx under Windows),
-// which any other program can take too, and which ends with the process that holds it.
+// it wrote. It is the system's lock on the file itself, flock(2), which any other program can
+// take too; under Windows, where a file held open cannot be renamed over, a mutex named by the
+// file's full path. Either ends with the process that holds it.
 #pragma once
 
 #include <cstdint>
