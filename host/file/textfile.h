@@ -10,8 +10,8 @@
 namespace finalehost {
 
 // The most the host reads of one file, 1 GiB: a score document of a million tuplets (about
-// 660 MB) fits, and a device or stream without end (/dev/zero) is refused with its name instead
-// of filling the memory.
+// 990 MB at two one-note entries a tuplet) fits, and a device or stream without end (/dev/zero)
+// is refused with its name instead of filling the memory.
 inline constexpr uint64_t kLargestReadFile = uint64_t{1} << 30;
 
 // Reads the file at `path` into `text`. On failure answers false and says why in `error`,
