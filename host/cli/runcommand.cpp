@@ -286,8 +286,8 @@ class RunReport {
     object_["error"] = PrintError(message);
     return Finish(code);
   }
-  // The report's text went out before the document was written (WriteDocument); the --json
-  // object goes last, and when it is lost after the document was written, the error says so.
+  // The text report was flushed before the document was written; the --json object goes
+  // last, and when it is lost after the document was written, the error says so.
   int Finish(int code) {
     object_["exitCode"] = code;
     if (json_) PrintJson(object_);

@@ -43,7 +43,8 @@ bool NamesDescriptor(const std::string& path, int descriptor) {
   const fs::path ours = fs::path("/proc") / std::to_string(getpid()) / "fd" /
                         std::to_string(descriptor);
   fs::path current(path);
-  for (int followed = 0; followed <= 40; ++followed) {
+  constexpr int kLinksFollowed = 40;  // as many as the system follows before it gives up
+  for (int followed = 0; followed <= kLinksFollowed; ++followed) {
     std::error_code failure;
     const fs::path parent = current.parent_path().empty() ? fs::path(".") : current.parent_path();
     const fs::path at = fs::weakly_canonical(parent, failure) / current.filename();
