@@ -477,6 +477,24 @@ TEST_F(TextFile, AReadTakesNoMoreThanTheLargestFile) {
       EXPECT_EQ(text.size(), c.size);
     }
   }
+  // Standard input likewise: /dev/zero put in its place for the read.
+  {
+    const int kept = dup(STDIN_FILENO);
+    const int zero = open("/dev/zero", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(zero, 0);
+    dup2(zero, STDIN_FILENO);
+    close(zero);
+    clearerr(stdin);
+    std::string text;
+    std::string error;
+    const bool read = finalehost::ReadStandardInput(text, error, kLargest);
+    dup2(kept, STDIN_FILENO);
+    close(kept);
+    clearerr(stdin);
+    EXPECT_FALSE(read);
+    EXPECT_EQ(error, "standard input: cannot read: larger than 1048576 bytes, the most a "
+                     "document may have");
+  }
   // The host's own limit holds a score of a million tuplets and no endless stream.
   EXPECT_EQ(finalehost::kLargestReadFile, uint64_t{1} << 30);
   const fs::path huge = Path("huge.json");
