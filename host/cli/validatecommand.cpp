@@ -269,10 +269,11 @@ void AddValidateCommand(CLI::App& app) {
       "validate",
       "Check a plug-in library as plug-in validators do: loading, menu, and what its "
       "commands do on many documents and selections, each check in its own process");
-  validate->add_option("plugin", options->plugin, "Plug-in library");
+  validate->add_option("plugin", options->plugin, "Plug-in library")->check(FileNameValidator());
   validate->add_option("document", options->document,
                        "Score document to run the commands on in place of the shipped "
-                       "example");
+                       "example")
+      ->check(FileNameValidator());
   validate->add_option("--strictness", options->strictness,
                        "1 to 10: higher runs more and bigger checks (default 5)");
   validate->add_option("--seed", options->seed,
