@@ -198,8 +198,8 @@ StoredDurations FindStoredDurations(const Document& document) {
 
 // Multiplies a time modification by a tuplet's ratio; a product past what a reader takes
 // (kMostModificationNotes) is reduced. False when even the reduced one does not fit: then the
-// modification is left as it was.
-bool Multiply(uint64_t& actual, uint64_t& normal, const TupletRatio& ratio) {
+// modification is left as it was, and `product` says what it would be.
+bool Multiply(uint64_t& actual, uint64_t& normal, const TupletRatio& ratio, std::string& product) {
   uint64_t a = actual * ratio.actual;
   uint64_t n = normal * ratio.normal;
   if (a > kMostModificationNotes || n > kMostModificationNotes) {
@@ -207,7 +207,10 @@ bool Multiply(uint64_t& actual, uint64_t& normal, const TupletRatio& ratio) {
     a /= common;
     n /= common;
   }
-  if (a > kMostModificationNotes || n > kMostModificationNotes) return false;
+  if (a > kMostModificationNotes || n > kMostModificationNotes) {
+    product = std::to_string(a) + ":" + std::to_string(n);
+    return false;
+  }
   actual = a;
   normal = n;
   return true;
@@ -319,12 +322,13 @@ PlannedLayer PlanLayer(int layerIndex, const std::vector<EXENTRY>& stored,
                           weight, mayEnd);
     for (size_t i = tuplet.first; i <= tuplet.last; ++i) {
       scale[i] *= ratio;
-      if (!Multiply(entries[i].actual, entries[i].normal, tuplet.ratio) && plan.refusal.empty()) {
+      std::string product;
+      if (!Multiply(entries[i].actual, entries[i].normal, tuplet.ratio, product) && plan.refusal.empty()) {
         plan.refusal = "the tuplet of entry " + std::to_string(entries[tuplet.first].entry->entryNumber) +
-                       " (incidence " + std::to_string(tuplet.incidence) + ") plays " +
+                       " (incidence " + std::to_string(tuplet.incidence) + ", " +
                        std::to_string(tuplet.ratio.actual) + ":" + std::to_string(tuplet.ratio.normal) +
-                       " inside tuplets that play " + std::to_string(entries[i].actual) + ":" +
-                       std::to_string(entries[i].normal) + ": together more than the " +
+                       ") and the tuplets with it on entry " + std::to_string(entries[i].entry->entryNumber) +
+                       " play " + product + " together, more than the " +
                        std::to_string(kMostModificationNotes) + " notes a <time-modification> holds";
       }
       entries[i].covered = true;
