@@ -306,10 +306,8 @@ std::string PlaceOfTuplet(const RecordKey& key) {
          std::to_string(recordkey::Incidence(key, 2)) + ")";
 }
 
-// Whether `text` parses and imports to `imported` with the restated displays; else what it
-// reads back otherwise, in `error`.
-bool ReadsBackAsWritten(const std::string& text, const std::string& source, const Document& imported,
-                        const std::vector<Restated>& restated, std::string& error) {
+// `imported` with the displays of the restated tuplets.
+Document WithDisplays(const Document& imported, const std::vector<Restated>& restated) {
   Document expected = imported;
   for (const Restated& tuplet : restated) {
     EDTTuplet2005 record = TupletOf(*expected.records.Find(tags::kTuplet, tuplet.key));
@@ -317,6 +315,13 @@ bool ReadsBackAsWritten(const std::string& text, const std::string& source, cons
     const auto* bytes = reinterpret_cast<const uint8_t*>(&record);
     expected.records.Put(tags::kTuplet, tuplet.key, RecordBytes(bytes, bytes + sizeof record));
   }
+  return expected;
+}
+
+}  // namespace
+
+bool MusicXmlReadsBackAs(const std::string& text, const std::string& source, const Document& expected,
+                         std::string& error) {
   const auto refuse = [&](const std::string& what) {
     error = source + ": the text written back does not read back as the records say (" + what +
             "); nothing is written";
@@ -345,8 +350,6 @@ bool ReadsBackAsWritten(const std::string& text, const std::string& source, cons
   if (!differs.empty()) return refuse(differs);
   return true;
 }
-
-}  // namespace
 
 bool WriteBackMusicXml(const std::string& original, const std::string& source,
                        const Document& document, std::string& text,
@@ -441,7 +444,7 @@ bool WriteBackMusicXml(const std::string& original, const std::string& source,
             "; nothing is written";
     return false;
   }
-  return ReadsBackAsWritten(text, source, imported.document, restated, error);
+  return MusicXmlReadsBackAs(text, source, WithDisplays(imported.document, restated), error);
 }
 
 }  // namespace finalehost
