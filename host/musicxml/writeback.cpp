@@ -66,6 +66,8 @@ std::string Escaped(std::string_view value) {
     if (c == '&') escaped += "&amp;";
     else if (c == '<') escaped += "&lt;";
     else if (c == '"') escaped += "&quot;";
+    // White space other than a space reads back as one unless written as a reference.
+    else if (c == '\t' || c == '\n' || c == '\r') escaped += "&#" + std::to_string(static_cast<int>(c)) + ";";
     else escaped += c;
   }
   return escaped;
