@@ -243,8 +243,10 @@ Outcome CheckMusicXmlImport(const uint8_t* data, size_t size) {
     const bool imported = finalehost::ImportMusicXml(path, document, error);
     std::remove(path.c_str());
     if (!imported) return Refused(error, document, path);
-    if (Problem problem = CheckRoundTrip(document, "the document imported")) return {problem, std::nullopt};
-    if (Problem problem = CheckMusicXmlWriteBack(Text(data, size), path, document)) return {problem, std::nullopt};
+    if (Problem problem = CheckRoundTrip(document, "the document imported"))
+      return {problem, std::nullopt};
+    if (Problem problem = CheckMusicXmlWriteBack(Text(data, size), path, document))
+      return {problem, std::nullopt};
     return {CheckMusicXmlExport(document), std::nullopt};
   });
 }

@@ -40,8 +40,8 @@ uint32_t Seed(const std::string& text) {
 }
 
 std::string EntryOf(const RecordKey& key) {
-  return "the tuplet of entry " + std::to_string(recordkey::EntryNumber(key)) +
-         " (incidence " + std::to_string(recordkey::Incidence(key, 2)) + ")";
+  return "the tuplet of entry " + std::to_string(recordkey::EntryNumber(key)) + " (incidence " +
+         std::to_string(recordkey::Incidence(key, 2)) + ")";
 }
 
 // The first record in which two documents differ, said; empty when none does.
@@ -52,7 +52,8 @@ std::string FirstRecordDifference(const Document& expected, const Document& foun
       if (!said.empty()) return;
       const RecordBytes* there = other.records.Find(tag, key);
       if (there != nullptr && *there == bytes) return;
-      const std::string what = tag == tags::kTuplet ? EntryOf(key) : "a record of tag " + std::to_string(tag);
+      const std::string what =
+          tag == tags::kTuplet ? EntryOf(key) : "a record of tag " + std::to_string(tag);
       said = what + (there == nullptr ? missing : " differs");
     });
   };
@@ -63,7 +64,8 @@ std::string FirstRecordDifference(const Document& expected, const Document& foun
 
 }  // namespace
 
-std::optional<std::string> CheckMusicXmlWriteBack(const std::string& text, const std::string& source,
+std::optional<std::string> CheckMusicXmlWriteBack(const std::string& text,
+                                                  const std::string& source,
                                                   const Document& imported) {
   if (finalehost::MusicXmlTextIsWide(text)) return std::nullopt;
   // Every placement, number style and shape, and now and then a tuplet left as it is.
@@ -76,7 +78,8 @@ std::optional<std::string> CheckMusicXmlWriteBack(const std::string& text, const
     draw = draw * 1103515245u + 12345u;
     const uint32_t display = (draw >> 8) % (kDisplays + 1);
     if (display == kDisplays) return;
-    const finalehost::TupletStyles styles{static_cast<int>(display % 5), static_cast<int>(display / 5 % 5),
+    const finalehost::TupletStyles styles{static_cast<int>(display % 5),
+                                          static_cast<int>(display / 5 % 5),
                                           static_cast<int>(display / 25), 0};
     EDTTuplet2005 tuplet = TupletOf(bytes);
     finalehost::EncodeTupletStyles(styles, tuplet);
@@ -95,20 +98,24 @@ std::optional<std::string> CheckMusicXmlWriteBack(const std::string& text, const
   if (!finalehost::WriteBackMusicXml(text, source, restyled, written, notes, error)) {
     return "the write-back of the restyled tuplets fails: " + error;
   }
-  if (!notes.empty()) return "the write-back of restyled tuplets says something is not written: " + notes.front();
+  if (!notes.empty())
+    return "the write-back of restyled tuplets says something is not written: " + notes.front();
   finalehost::MusicXmlImport reread;
   if (!finalehost::ImportMusicXmlText(written, source, {}, reread, error)) {
     return "the file written back does not import: " + error;
   }
-  if (!(reread.document.score == imported.score)) return std::string("the file written back holds other music");
-  if (const std::string differs = FirstRecordDifference(expected, reread.document); !differs.empty()) {
+  if (!(reread.document.score == imported.score))
+    return std::string("the file written back holds other music");
+  if (const std::string differs = FirstRecordDifference(expected, reread.document);
+      !differs.empty()) {
     return "the file written back reads back otherwise than its records: " + differs;
   }
   std::string again;
   if (!finalehost::WriteBackMusicXml(written, source, reread.document, again, notes, error)) {
     return "the file written back does not write back unchanged: " + error;
   }
-  if (again != written) return std::string("the file written back, written back unchanged, changes");
+  if (again != written)
+    return std::string("the file written back, written back unchanged, changes");
   return std::nullopt;
 }
 
@@ -126,14 +133,15 @@ std::optional<std::string> CheckMusicXmlExport(const Document& imported) {
   }
   const finalehost::Score& before = imported.score;
   const finalehost::Score& after = back.document.score;
-  if (after.GlobalStaves().size() != before.GlobalStaves().size() || after.MeasureCount() != before.MeasureCount()) {
+  if (after.GlobalStaves().size() != before.GlobalStaves().size() ||
+      after.MeasureCount() != before.MeasureCount()) {
     return std::string("exported and imported again, the document has other staves or measures");
   }
   for (size_t slot = 0; slot < before.GlobalStaves().size(); ++slot) {
     for (int16_t measure = 1; measure <= before.MeasureCount(); ++measure) {
       for (int layer = 0; layer < finalehost::kHostLayers; ++layer) {
-        const std::string where = "staff " + std::to_string(slot + 1) + ", measure " + std::to_string(measure) +
-                                  ", layer " + std::to_string(layer + 1);
+        const std::string where = "staff " + std::to_string(slot + 1) + ", measure " +
+                                  std::to_string(measure) + ", layer " + std::to_string(layer + 1);
         const auto heard = [](const Document& document, int16_t staff, int16_t measure, int layer) {
           std::vector<std::string> entries;
           const std::vector<EXENTRY>* found = document.score.FindLayer(staff, measure, layer);
@@ -146,8 +154,8 @@ std::optional<std::string> CheckMusicXmlExport(const Document& imported) {
             for (int i = 0; (flags & kEntryNote) != 0 && i < entry.noteCount; ++i) {
               const EXNOTE note = entry.notes[i];
               const uint32_t noteFlags = note.noteFlags;
-              said += " " + std::to_string(note.displacement) + "/" + std::to_string(note.raiseLower) +
-                      ((noteFlags & kNoteTie) != 0 ? "~" : "");
+              said += " " + std::to_string(note.displacement) + "/" +
+                      std::to_string(note.raiseLower) + ((noteFlags & kNoteTie) != 0 ? "~" : "");
             }
             entries.push_back(said);
           }

@@ -13,7 +13,8 @@ namespace fuzzharness {
 // tuplet took display settings drawn from the text: the write-back must succeed, import
 // again to `imported` with each tuplet showing its new display as MusicXML reads it back, and
 // write that text back unchanged. A file in UTF-16 or UTF-32 is not written back.
-std::optional<std::string> CheckMusicXmlWriteBack(const std::string& text, const std::string& source,
+std::optional<std::string> CheckMusicXmlWriteBack(const std::string& text,
+                                                  const std::string& source,
                                                   const finalehost::Document& imported);
 
 // `imported` exported as MusicXML and imported again: the export must succeed and write what

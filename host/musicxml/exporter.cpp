@@ -323,13 +323,15 @@ PlannedLayer PlanLayer(int layerIndex, const std::vector<EXENTRY>& stored,
     for (size_t i = tuplet.first; i <= tuplet.last; ++i) {
       scale[i] *= ratio;
       std::string product;
-      if (!Multiply(entries[i].actual, entries[i].normal, tuplet.ratio, product) && plan.refusal.empty()) {
-        plan.refusal = "the tuplet of entry " + std::to_string(entries[tuplet.first].entry->entryNumber) +
-                       " (incidence " + std::to_string(tuplet.incidence) + ", " +
-                       std::to_string(tuplet.ratio.actual) + ":" + std::to_string(tuplet.ratio.normal) +
-                       ") and the tuplets with it on entry " + std::to_string(entries[i].entry->entryNumber) +
-                       " play " + product + " together, more than the " +
-                       std::to_string(kMostModificationNotes) + " notes a <time-modification> holds";
+      if (!Multiply(entries[i].actual, entries[i].normal, tuplet.ratio, product) &&
+          plan.refusal.empty()) {
+        plan.refusal =
+            "the tuplet of entry " + std::to_string(entries[tuplet.first].entry->entryNumber) +
+            " (incidence " + std::to_string(tuplet.incidence) + ", " +
+            std::to_string(tuplet.ratio.actual) + ":" + std::to_string(tuplet.ratio.normal) +
+            ") and the tuplets with it on entry " + std::to_string(entries[i].entry->entryNumber) +
+            " play " + product + " together, more than the " +
+            std::to_string(kMostModificationNotes) + " notes a <time-modification> holds";
       }
       entries[i].covered = true;
     }
@@ -371,8 +373,10 @@ PlannedLayer PlanLayer(int layerIndex, const std::vector<EXENTRY>& stored,
     }
     if (planned.duration > kLongestEntry && plan.refusal.empty()) {
       plan.refusal = "entry " + std::to_string(planned.entry->entryNumber) + " sounds " +
-                     std::to_string(planned.duration) + " units under its tuplets, longer than "
-                     "a note holds (" + std::to_string(kLongestEntry) + ", a quarter being " +
+                     std::to_string(planned.duration) +
+                     " units under its tuplets, longer than "
+                     "a note holds (" +
+                     std::to_string(kLongestEntry) + ", a quarter being " +
                      std::to_string(kQuarterUnits) + ")";
     }
     planned.moveBefore = planned.position - cursor;

@@ -4,10 +4,9 @@
 // tree. For the MusicXML modules only.
 #pragma once
 
-#include <pugixml.hpp>
-
 #include <cstdint>
 #include <optional>
+#include <pugixml.hpp>
 #include <string>
 #include <vector>
 
@@ -35,8 +34,8 @@ struct NoteSpans {
 // A <tuplet> element the file gives.
 struct TupletNotation {
   StartTagSpan tag;
-  size_t end = 0;   // past the element
-  size_t note = 0;  // the note that holds it, in ImportTrace::notes
+  size_t end = 0;      // past the element
+  size_t note = 0;     // the note that holds it, in ImportTrace::notes
   std::string number;  // as the file writes it; "1" when it gives none
 };
 
@@ -82,7 +81,7 @@ bool ImportMusicXmlTree(const pugi::xml_document& xml, const std::string& text,
 // How the import parses a file's text, so that offsets into the tree are offsets into the
 // text: without encoding conversion unless the text announces UTF-16 or UTF-32 by its first
 // bytes. False when the text is no XML, with the place in `error`.
-bool ParseMusicXmlText(const std::string& text, const std::string& source,
-                       pugi::xml_document& xml, std::string& error);
+bool ParseMusicXmlText(const std::string& text, const std::string& source, pugi::xml_document& xml,
+                       std::string& error);
 
 }  // namespace finalehost

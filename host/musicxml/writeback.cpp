@@ -63,12 +63,16 @@ size_t AttributesEnd(const StartTagSpan& tag) {
 std::string Escaped(std::string_view value) {
   std::string escaped;
   for (const char c : value) {
-    if (c == '&') escaped += "&amp;";
-    else if (c == '<') escaped += "&lt;";
-    else if (c == '"') escaped += "&quot;";
-    // White space other than a space reads back as one unless written as a reference.
-    else if (c == '\t' || c == '\n' || c == '\r') escaped += "&#" + std::to_string(static_cast<int>(c)) + ";";
-    else escaped += c;
+    switch (c) {
+      case '&': escaped += "&amp;"; break;
+      case '<': escaped += "&lt;"; break;
+      case '"': escaped += "&quot;"; break;
+      // White space other than a space reads back as a space unless written as a reference.
+      case '\t':
+      case '\n':
+      case '\r': escaped += "&#" + std::to_string(static_cast<int>(c)) + ";"; break;
+      default: escaped += c;
+    }
   }
   return escaped;
 }
@@ -85,9 +89,13 @@ struct Edit {
 // `original` with the edits made, in the order of their places: at one place insertions come
 // before the replacement that starts there, in the order they were made. False, with the
 // place in `clash`, where two edits would change the same text.
-bool Applied(const std::string& original, std::vector<Edit>& edits, std::string& text, size_t& clash) {
-  const auto order = [](const Edit& edit) { return std::tuple(edit.begin, edit.end != edit.begin); };
-  std::stable_sort(edits.begin(), edits.end(), [&](const Edit& a, const Edit& b) { return order(a) < order(b); });
+bool Applied(const std::string& original, std::vector<Edit>& edits, std::string& text,
+             size_t& clash) {
+  const auto order = [](const Edit& edit) {
+    return std::tuple(edit.begin, edit.end != edit.begin);
+  };
+  std::stable_sort(edits.begin(), edits.end(),
+                   [&](const Edit& a, const Edit& b) { return order(a) < order(b); });
   size_t added = 0;
   for (const Edit& edit : edits) added += edit.text.size();
   text.clear();
@@ -135,7 +143,8 @@ void Restate(const std::string& text, const StartTagSpan& tag, const TupletAttri
       if (!wanted.value.empty()) added += std::string(" ") + wanted.name + "=" + quote + std::string(wanted.value) + quote;
     } else if (wanted.value.empty()) {
       edits.push_back({found->spaceBegin, found->valueEnd + 1, {}});
-    } else if (text.compare(found->valueBegin, found->valueEnd - found->valueBegin, wanted.value) != 0) {
+    } else if (text.compare(found->valueBegin, found->valueEnd - found->valueBegin, wanted.value) !=
+               0) {
       edits.push_back({found->valueBegin, found->valueEnd, std::string(wanted.value)});
     }
   }
@@ -146,7 +155,8 @@ void Restate(const std::string& text, const StartTagSpan& tag, const TupletAttri
 std::string TupletElement(const ImportedTuplet& tuplet, bool start, const std::string& number,
                           const TupletAttributes& attributes, const std::string& indent,
                           const std::string& step) {
-  std::string element = std::string("<tuplet type=\"") + (start ? "start" : "stop") + "\" number=\"" + Escaped(number) + "\"";
+  std::string element = std::string("<tuplet type=\"") + (start ? "start" : "stop") +
+                        "\" number=\"" + Escaped(number) + "\"";
   if (!start) return element + "/>";
   for (const DisplayAttribute& attribute : DisplayAttributes(attributes)) {
     if (!attribute.value.empty()) element += std::string(" ") + attribute.name + "=\"" + std::string(attribute.value) + "\"";
@@ -178,10 +188,11 @@ struct AddedTuplet {
 void AddToNote(const std::string& text, const NoteSpans& note, const TupletNotation* after,
                const std::vector<AddedTuplet>& added, std::vector<Edit>& edits) {
   const std::string noteIndent = LineIndent(text, note.tag.begin);
-  const size_t reference = note.notations ? note.notations->begin
+  const size_t reference = note.notations                            ? note.notations->begin
                            : note.afterNotations != NoteSpans::kNone ? note.afterNotations
                                                                      : note.lastChild;
-  const std::string childIndent = reference != NoteSpans::kNone ? LineIndent(text, reference) : std::string();
+  const std::string childIndent =
+      reference != NoteSpans::kNone ? LineIndent(text, reference) : std::string();
   std::string step;
   if (!childIndent.empty()) {
     step = childIndent.size() > noteIndent.size() && childIndent.compare(0, noteIndent.size(), noteIndent) == 0
@@ -192,7 +203,8 @@ void AddToNote(const std::string& text, const NoteSpans& note, const TupletNotat
     std::string joined;
     for (const AddedTuplet& tuplet : added) {
       if (leading) joined += indent;
-      joined += TupletElement(*tuplet.tuplet, tuplet.start, tuplet.number, tuplet.attributes, indent, step);
+      joined += TupletElement(*tuplet.tuplet, tuplet.start, tuplet.number, tuplet.attributes,
+                              indent, step);
       if (!leading) joined += indent;
     }
     return joined;
@@ -295,7 +307,6 @@ void NoteUnwritten(const Document& document, const Document& imported, const Imp
   }
 }
 
-
 // What the written text must import to: the document the file gave, with the display of each
 // restated tuplet as the table reads it back.
 struct Restated {
@@ -322,8 +333,8 @@ Document WithDisplays(const Document& imported, const std::vector<Restated>& res
 
 }  // namespace
 
-bool MusicXmlReadsBackAs(const std::string& text, const std::string& source, const Document& expected,
-                         std::string& error) {
+bool MusicXmlReadsBackAs(const std::string& text, const std::string& source,
+                         const Document& expected, std::string& error) {
   const auto refuse = [&](const std::string& what) {
     error = source + ": the text written back does not read back as the records say (" + what +
             "); nothing is written";
@@ -343,7 +354,8 @@ bool MusicXmlReadsBackAs(const std::string& text, const std::string& source, con
       if (!differs.empty()) return;
       const RecordBytes* found = other.records.Find(tag, key);
       if (found != nullptr && *found == bytes) return;
-      const std::string record = tag == tags::kTuplet ? PlaceOfTuplet(key) : "a record of type " + TagName(tag);
+      const std::string record =
+          tag == tags::kTuplet ? PlaceOfTuplet(key) : "a record of type " + TagName(tag);
       differs = found == nullptr ? record + " " + what : record + " reads back otherwise";
     });
   };
@@ -421,13 +433,16 @@ bool WriteBackMusicXml(const std::string& original, const std::string& source,
       additions[startPlace].push_back({&tuplet, true, number, attributes});
     }
     if (tuplet.stop) continue;
-    const auto stopPlace = tuplet.stopNote == tuplet.startNote ? startPlace : std::pair{tuplet.stopNote, nullptr};
+    const auto stopPlace =
+        tuplet.stopNote == tuplet.startNote ? startPlace : std::pair{tuplet.stopNote, nullptr};
     additions[stopPlace].push_back({&tuplet, false, number, {}});
   }
   for (auto& [place, added] : additions) {
     // Starts first, outer ones first; then stops, inner ones first.
-    std::stable_partition(added.begin(), added.end(), [](const AddedTuplet& tuplet) { return tuplet.start; });
-    std::reverse(std::find_if(added.begin(), added.end(), [](const AddedTuplet& tuplet) { return !tuplet.start; }),
+    std::stable_partition(added.begin(), added.end(),
+                          [](const AddedTuplet& tuplet) { return tuplet.start; });
+    std::reverse(std::find_if(added.begin(), added.end(),
+                              [](const AddedTuplet& tuplet) { return !tuplet.start; }),
                  added.end());
     AddToNote(original, trace.notes[place.first], place.second, added, edits);
   }

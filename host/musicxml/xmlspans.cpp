@@ -19,7 +19,8 @@ bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // The distance from `base` to `pointer`, both into the parser's copy of the text.
 size_t Distance(const char* base, const char* pointer) {
-  return static_cast<size_t>(reinterpret_cast<uintptr_t>(pointer) - reinterpret_cast<uintptr_t>(base));
+  return static_cast<size_t>(reinterpret_cast<uintptr_t>(pointer) -
+                             reinterpret_cast<uintptr_t>(base));
 }
 
 }  // namespace
@@ -52,17 +53,18 @@ StartTagSpan XmlSpans::StartTag(const pugi::xml_node& element) const {
     const std::string_view attributeName = attribute.name();
     const size_t attributeBegin = nameBegin + Distance(element.name(), attribute.name());
     const size_t valueBegin = nameBegin + Distance(element.name(), attribute.value());
-    const bool spaced = attributeBegin > at && attributeBegin < text_.size() &&
-                        SkipSpace(at) == attributeBegin;
+    const bool spaced =
+        attributeBegin > at && attributeBegin < text_.size() && SkipSpace(at) == attributeBegin;
     if (!spaced || text_.compare(attributeBegin, attributeName.size(), attributeName) != 0) {
       throw SpanError(at, "the parser's place for the attribute " + std::string(attributeName) +
                               " is not its name");
     }
     const size_t equals = SkipSpace(attributeBegin + attributeName.size());
-    const bool quoted = equals < text_.size() && text_[equals] == '=' && valueBegin < text_.size() &&
-                        SkipSpace(equals + 1) == valueBegin - 1 &&
+    const bool quoted = equals < text_.size() && text_[equals] == '=' &&
+                        valueBegin < text_.size() && SkipSpace(equals + 1) == valueBegin - 1 &&
                         (text_[valueBegin - 1] == '"' || text_[valueBegin - 1] == '\'');
-    const size_t valueEnd = quoted ? text_.find(text_[valueBegin - 1], valueBegin) : std::string::npos;
+    const size_t valueEnd =
+        quoted ? text_.find(text_[valueBegin - 1], valueBegin) : std::string::npos;
     if (valueEnd == std::string::npos) {
       throw SpanError(attributeBegin, "the parser's place for the value of the attribute " +
                                           std::string(attributeName) + " is not in quotes");
@@ -87,11 +89,13 @@ size_t XmlSpans::DataEnd(const pugi::xml_node& node) const {
   size_t end = std::string::npos;
   if (node.type() == pugi::node_pcdata) {
     end = text_.find('<', begin);
-  } else if (node.type() == pugi::node_cdata && begin >= 9 && text_.compare(begin - 9, 9, "<![CDATA[") == 0) {
+  } else if (node.type() == pugi::node_cdata && begin >= 9 &&
+             text_.compare(begin - 9, 9, "<![CDATA[") == 0) {
     end = text_.find("]]>", begin);
     if (end != std::string::npos) end += 3;
   }
-  if (end == std::string::npos) throw SpanError(begin, "the end of a text is not where the parser says");
+  if (end == std::string::npos)
+    throw SpanError(begin, "the end of a text is not where the parser says");
   return end;
 }
 

@@ -3,9 +3,8 @@
 // a MusicXML file at these offsets and nowhere else. For the MusicXML modules only.
 #pragma once
 
-#include <pugixml.hpp>
-
 #include <cstddef>
+#include <pugixml.hpp>
 #include <stdexcept>
 #include <string>
 #include <vector>

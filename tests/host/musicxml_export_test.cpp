@@ -865,13 +865,20 @@ TEST_F(ExportTest, WritesOnlyWhatTheImportReadsBack) {
     const char* refusal;  // null: written, and read back
     const char* modification;
   } cases[] = {
-      {"nested past 65535 notes", {3, 2}, {65535, 65534}, 512,
-       "staff 1, measure 1, layer 1: the tuplet of entry 1 (incidence 1, 65535:65534) and the tuplets "
+      {"nested past 65535 notes",
+       {3, 2},
+       {65535, 65534},
+       512,
+       "staff 1, measure 1, layer 1: the tuplet of entry 1 (incidence 1, 65535:65534) and the "
+       "tuplets "
        "with it on entry 1 play 196605:131068 together, more than the 65535 notes a "
        "<time-modification> holds",
        nullptr},
       {"nested, reduced below 65536 notes", {300, 200}, {300, 200}, 512, nullptr, "9:4"},
-      {"an entry that sounds longer than a note holds", {1, 2}, {}, 30000,
+      {"an entry that sounds longer than a note holds",
+       {1, 2},
+       {},
+       30000,
        "staff 1, measure 1, layer 1: entry 1 sounds 60000 units under its tuplets, longer than a "
        "note holds (32767, a quarter being 1024)",
        nullptr},
@@ -898,7 +905,8 @@ TEST_F(ExportTest, WritesOnlyWhatTheImportReadsBack) {
     ASSERT_TRUE(exported) << error;
     pugi::xml_document xml;
     ASSERT_TRUE(xml.load_string(text.c_str()));
-    EXPECT_EQ(Modifications(Notes(Measure(xml.child("score-partwise"), 1, 1))).front(), c.modification);
+    EXPECT_EQ(Modifications(Notes(Measure(xml.child("score-partwise"), 1, 1))).front(),
+              c.modification);
     MusicXmlImport back;
     EXPECT_TRUE(ImportMusicXmlText(text, "exported", {}, back, error)) << error;
   }

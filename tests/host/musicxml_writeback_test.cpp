@@ -25,9 +25,9 @@
 #include "host/pluginlibrary.h"
 #include "tests/host/musicxmlscores.h"
 #include "tests/support/files.h"
+#include "tests/support/hostfixture.h"
 #include "tests/support/hostprogram.h"
 #include "tests/support/scratchdirectory.h"
-#include "tests/support/hostfixture.h"
 
 namespace {
 
@@ -412,7 +412,9 @@ TEST_F(WriteBack, WhatAFileHasNoPlaceForIsSaidAndTheRestWritten) {
 
 // ---- Where the write-back edits ------------------------------------------------------------
 
-std::string Fixture(const std::string& name) { return std::string(MUSICXML_FIXTURES_DIR) + "/" + name; }
+std::string Fixture(const std::string& name) {
+  return std::string(MUSICXML_FIXTURES_DIR) + "/" + name;
+}
 
 // What a reader that takes <tuplet> elements in file order finds wrong: a stop of no open
 // tuplet of its number, or a start never stopped; empty when nothing is.
@@ -422,7 +424,8 @@ std::string UnbalancedTuplets(const std::string& text) {
   std::vector<std::string> open;
   for (pugi::xpath_node found : xml.select_nodes("//tuplet")) {
     const pugi::xml_node tuplet = found.node();
-    const std::string number = tuplet.attribute("number") ? tuplet.attribute("number").value() : "1";
+    const std::string number =
+        tuplet.attribute("number") ? tuplet.attribute("number").value() : "1";
     if (std::string_view(tuplet.attribute("type").value()) == "start") {
       open.push_back(number);
       continue;
@@ -442,7 +445,8 @@ TEST_F(WriteBack, AddedNotationsGoWhereTheyReadBackAsTheRecordsSay) {
     const char* name;
     const char* what;
   } cases[] = {
-      {"one-note-tuplet-never-stopped", "the stop of a tuplet of one note follows its restated start"},
+      {"one-note-tuplet-never-stopped",
+       "the stop of a tuplet of one note follows its restated start"},
       {"one-note-tuplet-after-a-slur", "the same where the start is not the first notation"},
       {"implied-tuplet-inside-a-start", "a start added after the start its note gives, inside it"},
       {"tuplet-never-stopped-before-an-empty-note", "a stop added into a note written <note/>"},
@@ -451,7 +455,8 @@ TEST_F(WriteBack, AddedNotationsGoWhereTheyReadBackAsTheRecordsSay) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + ": " + c.what);
-    const std::string input = Write("input.musicxml", ReadText(Fixture(std::string(c.name) + ".musicxml")));
+    const std::string input =
+        Write("input.musicxml", ReadText(Fixture(std::string(c.name) + ".musicxml")));
     const DocumentFile file = Read(input);
     Run(file, kResetCommand);
     const std::string written = WrittenBack(file, "written.musicxml");
@@ -460,24 +465,28 @@ TEST_F(WriteBack, AddedNotationsGoWhereTheyReadBackAsTheRecordsSay) {
 
     const DocumentFile again = Read(Path("written.musicxml"));
     EXPECT_TRUE(again.document.score == file.document.score);
-    EXPECT_EQ(again.document.records.CountOfTag(tags::kTuplet), file.document.records.CountOfTag(tags::kTuplet));
+    EXPECT_EQ(again.document.records.CountOfTag(tags::kTuplet),
+              file.document.records.CountOfTag(tags::kTuplet));
     const TupletStyles definition =
         DecodeTupletStyles(TupletOf(*file.document.records.Find(tags::kTupletPrefs, ItemKey(0))));
-    file.document.records.ForEach([&](uint32_t tag, const RecordKey& key, const RecordBytes& bytes) {
-      if (tag != tags::kTuplet) return;
-      const RecordBytes* read = again.document.records.Find(tag, key);
-      ASSERT_NE(read, nullptr) << "entry " << recordkey::EntryNumber(key);
-      EXPECT_EQ(std::memcmp(read->data(), bytes.data(), 8), 0)
-          << "the ratios, entry " << recordkey::EntryNumber(key) << ", incidence " << recordkey::Incidence(key, 2);
-      EXPECT_TRUE(SameStyles(DecodeTupletStyles(TupletOf(*read)), definition));
-    });
+    file.document.records.ForEach(
+        [&](uint32_t tag, const RecordKey& key, const RecordBytes& bytes) {
+          if (tag != tags::kTuplet) return;
+          const RecordBytes* read = again.document.records.Find(tag, key);
+          ASSERT_NE(read, nullptr) << "entry " << recordkey::EntryNumber(key);
+          EXPECT_EQ(std::memcmp(read->data(), bytes.data(), 8), 0)
+              << "the ratios, entry " << recordkey::EntryNumber(key) << ", incidence "
+              << recordkey::Incidence(key, 2);
+          EXPECT_TRUE(SameStyles(DecodeTupletStyles(TupletOf(*read)), definition));
+        });
   }
 }
 
 // The file of one line that Reset once wrote into XML nobody could read: through the command
 // line, it is written back and shown again.
 TEST_F(WriteBack, ResetOnAOneLineFileWritesAFileThatShowReads) {
-  const std::string path = Write("one-line.musicxml", ReadText(Fixture("one-note-tuplet-never-stopped.musicxml")));
+  const std::string path =
+      Write("one-line.musicxml", ReadText(Fixture("one-note-tuplet-never-stopped.musicxml")));
   const testsupport::ShellOutcome run =
       testsupport::RunHost("run " + std::string(TEST_PLUGIN_PATH) + " " + path + " -c 0");
   EXPECT_EQ(run.exitCode, 0) << run.output;
@@ -506,18 +515,27 @@ TEST(WriteBackProof, ATextThatReadsBackOtherwiseIsRefusedAndSaysWhat) {
   } cases[] = {
       {"the text itself", restated, nullptr},
       {"the old write-back's text, tags after the root",
-       "<score-partwise><part><measure><note><notations><tuplet show-number=\"actual\" type=\"start\" "
-       "bracket=\"yes\" show-type=\"none\" line-shape=\"straight\"/></notations></note></measure></part>"
-       "</score-partwise><tuplet type=\"stop\" number=\"1\"/><tuplet show-number=\"both\" type=\"start\"/>"
+       "<score-partwise><part><measure><note><notations><tuplet show-number=\"actual\" "
+       "type=\"start\" "
+       "bracket=\"yes\" show-type=\"none\" "
+       "line-shape=\"straight\"/></notations></note></measure></part>"
+       "</score-partwise><tuplet type=\"stop\" number=\"1\"/><tuplet show-number=\"both\" "
+       "type=\"start\"/>"
        "</notations></note></measure></part></score-partwise>",
-       "it is no XML: out.musicxml: line 1, column 273: not a MusicXML file: Start-end tags mismatch"},
-      {"a number style the record does not have", replaced("show-number=\"actual\"", "show-number=\"both\""),
+       "it is no XML: out.musicxml: line 1, column 273: not a MusicXML file: Start-end tags "
+       "mismatch"},
+      {"a number style the record does not have",
+       replaced("show-number=\"actual\"", "show-number=\"both\""),
        "the tuplet of entry 1 (incidence 0) reads back otherwise"},
-      {"a tuplet more", replaced("<tuplet type=\"stop\"", "<tuplet type=\"start\" number=\"2\"/><tuplet type=\"stop\""),
+      {"a tuplet more",
+       replaced("<tuplet type=\"stop\"",
+                "<tuplet type=\"start\" number=\"2\"/><tuplet type=\"stop\""),
        "the tuplet of entry 1 (incidence 1) is one too many"},
-      {"a rest for the note", replaced("<note>", "<note><rest/>"), "the music reads back otherwise"},
+      {"a rest for the note", replaced("<note>", "<note><rest/>"),
+       "the music reads back otherwise"},
       {"a timewise score",
-       "<score-timewise" + restated.substr(restated.find('>'), restated.rfind("</") - restated.find('>')) +
+       "<score-timewise" +
+           restated.substr(restated.find('>'), restated.rfind("</") - restated.find('>')) +
            "</score-timewise>",
        "its import fails: out.musicxml: line 1: <score-timewise>: a timewise score; only "
        "score-partwise files are imported"},
@@ -530,8 +548,10 @@ TEST(WriteBackProof, ATextThatReadsBackOtherwiseIsRefusedAndSaysWhat) {
       continue;
     }
     EXPECT_FALSE(proven);
-    EXPECT_EQ(error, std::string("out.musicxml: the text written back does not read back as the records say (") +
-                         c.said + "); nothing is written");
+    EXPECT_EQ(
+        error,
+        std::string("out.musicxml: the text written back does not read back as the records say (") +
+            c.said + "); nothing is written");
   }
 }
 
