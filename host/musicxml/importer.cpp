@@ -371,6 +371,7 @@ class Importer {
 
   std::vector<std::string> TakeWarnings() { return std::move(warnings_); }
   std::vector<FoundTuplet> TakeTuplets() { return std::move(tuplets_); }
+  std::vector<UnmatchedStop> TakeUnmatchedStops() { return std::move(unmatchedStops_); }
 
  private:
   double Number(const pugi::xml_node& node) const {
@@ -934,6 +935,7 @@ class Importer {
       }
       if (found == voice.open.size()) {
         Warn(stop, "stops no tuplet: none of number " + number + " is open in voice " + voiceName);
+        unmatchedStops_.push_back({partIndex_, noteOrder_, number});
         continue;
       }
       matched[found] = true;
@@ -1044,6 +1046,7 @@ class Importer {
   Document document_;
   std::vector<std::string> warnings_;
   std::vector<FoundTuplet> tuplets_;
+  std::vector<UnmatchedStop> unmatchedStops_;
   std::vector<int32_t> lengths_;
   std::vector<bool> lengthSet_;
   std::vector<double> reached_;  // how far the music of each measure reaches, in units
@@ -1219,6 +1222,7 @@ bool ImportMusicXmlTree(const pugi::xml_document& xml, const std::string& text,
       // The parser's offsets count in its own copy of the text, which for UTF-16 and UTF-32
       // is converted: such a trace says what the tuplets are but not where.
       TracePlacer(text, !MusicXmlTextIsWide(text), *trace).Place(importer.TakeTuplets());
+      trace->unmatchedStops = importer.TakeUnmatchedStops();
     }
     result = std::move(imported);
     return true;

@@ -62,8 +62,17 @@ struct ImportedTuplet {
   TupletRatio firstNoteModification;
 };
 
+// A <tuplet type="stop"> that stops no tuplet: a tuplet added with its number over its note
+// would end there.
+struct UnmatchedStop {
+  int part = 0;
+  size_t order = 0;    // of its note in the part
+  std::string number;  // as the import compares it (white space trimmed)
+};
+
 struct ImportTrace {
   std::vector<ImportedTuplet> tuplets;  // in the order their records were made
+  std::vector<UnmatchedStop> unmatchedStops;  // in file order
   std::vector<NoteSpans> notes;         // each note a tuplet names, once
   // False for a text in UTF-16 or UTF-32, in which the parser's offsets do not count: then
   // every place in the trace is 0 (and `notes` one empty note).

@@ -59,6 +59,13 @@ size_t AttributesEnd(const StartTagSpan& tag) {
   return tag.attributes.empty() ? tag.nameEnd : tag.attributes.back().valueEnd + 1;
 }
 
+// A value as the import compares it: without the white space around it.
+std::string Trimmed(const std::string& value) {
+  const size_t first = value.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return {};
+  return value.substr(first, value.find_last_not_of(" \t\r\n") + 1 - first);
+}
+
 // A value as an attribute in double quotes holds it.
 std::string Escaped(std::string_view value) {
   std::string escaped;
@@ -388,9 +395,17 @@ bool WriteBackMusicXml(const std::string& original, const std::string& source,
   }
   // What is added, by note and by the <tuplet> it follows (null: first in the notations).
   std::map<std::pair<size_t, const TupletNotation*>, std::vector<AddedTuplet>> additions;
-  // Tuplets open at the notes being looked at, part by part: their numbers and last notes.
+  // Tuplets open at the notes being looked at, part by part: their numbers (as the import
+  // compares them) and last notes.
   std::vector<std::pair<std::string, size_t>> open;
   int part = -1;
+  // Whether a stop that stops no tuplet lies on the notes from `first` to `last` of the part
+  // with `number`: it would end a tuplet added there with that number.
+  const auto stoppedWithin = [&](size_t first, size_t last, const std::string& number) {
+    return std::any_of(trace.unmatchedStops.begin(), trace.unmatchedStops.end(), [&](const UnmatchedStop& stop) {
+      return stop.part == part && stop.order >= first && stop.order <= last && stop.number == number;
+    });
+  };
   for (const ImportedTuplet& tuplet : trace.tuplets) {
     if (tuplet.part != part) {
       part = tuplet.part;
@@ -409,15 +424,20 @@ bool WriteBackMusicXml(const std::string& original, const std::string& source,
       changed = !SameDisplay(written, said);
     }
     std::string number;
+    std::string compared;
     if (tuplet.start) {
       number = tuplet.start->number;
+      compared = Trimmed(number);
     } else if (changed) {
       for (int candidate = 1;; ++candidate) {
-        number = std::to_string(candidate);
-        if (std::none_of(open.begin(), open.end(), [&](const auto& other) { return other.first == number; })) break;
+        number = compared = std::to_string(candidate);
+        if (std::none_of(open.begin(), open.end(), [&](const auto& other) { return other.first == number; }) &&
+            !stoppedWithin(tuplet.startOrder, tuplet.stopOrder, number)) {
+          break;
+        }
       }
     }
-    if (!number.empty()) open.push_back({number, tuplet.stopOrder});
+    if (!number.empty()) open.push_back({compared, tuplet.stopOrder});
     if (!changed) continue;
     restated.push_back({tuplet.key, written});
     const TupletAttributes attributes = WriteTupletDisplay(styles);

@@ -416,12 +416,13 @@ std::string Fixture(const std::string& name) {
   return std::string(MUSICXML_FIXTURES_DIR) + "/" + name;
 }
 
-// What a reader that takes <tuplet> elements in file order finds wrong: a stop of no open
-// tuplet of its number, or a start never stopped; empty when nothing is.
-std::string UnbalancedTuplets(const std::string& text) {
+// What a reader that takes <tuplet> elements in file order finds wrong: how many stops stop
+// no open tuplet of their number, and how many starts are never stopped.
+size_t UnbalancedTuplets(const std::string& text) {
   pugi::xml_document xml;
-  if (!xml.load_buffer(text.data(), text.size())) return "no XML";
+  EXPECT_TRUE(xml.load_buffer(text.data(), text.size()));
   std::vector<std::string> open;
+  size_t unbalanced = 0;
   for (pugi::xpath_node found : xml.select_nodes("//tuplet")) {
     const pugi::xml_node tuplet = found.node();
     const std::string number =
@@ -431,10 +432,13 @@ std::string UnbalancedTuplets(const std::string& text) {
       continue;
     }
     const auto at = std::find(open.rbegin(), open.rend(), number);
-    if (at == open.rend()) return "a stop of number " + number + " that no start opened";
-    open.erase(std::next(at).base());
+    if (at == open.rend()) {
+      ++unbalanced;
+    } else {
+      open.erase(std::next(at).base());
+    }
   }
-  return open.empty() ? std::string() : "a start of number " + open.front() + " never stopped";
+  return unbalanced + open.size();
 }
 
 // Files whose tuplet notations the write-back adds next to others or into elements of an
@@ -452,6 +456,7 @@ TEST_F(WriteBack, AddedNotationsGoWhereTheyReadBackAsTheRecordsSay) {
       {"tuplet-never-stopped-before-an-empty-note", "a stop added into a note written <note/>"},
       {"tuplet-number-with-an-ampersand", "the number of an added stop written as an attribute"},
       {"implied-tuplet-with-empty-notations", "a start added into <notations id=\"first\" />"},
+      {"implied-tuplet-over-a-stop-of-no-tuplet", "an added number that no stop on its notes ends"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + ": " + c.what);
@@ -461,7 +466,9 @@ TEST_F(WriteBack, AddedNotationsGoWhereTheyReadBackAsTheRecordsSay) {
     Run(file, kResetCommand);
     const std::string written = WrittenBack(file, "written.musicxml");
     EXPECT_EQ(written, ReadText(Fixture(std::string(c.name) + ".reset.musicxml")));
-    EXPECT_EQ(UnbalancedTuplets(written), "");
+    // Every tuplet the write-back added or restated is balanced; only the file's own stray
+    // stop stays.
+    EXPECT_EQ(UnbalancedTuplets(written), std::string(c.name).find("stop-of-no-tuplet") != std::string::npos ? 1u : 0u);
 
     const DocumentFile again = Read(Path("written.musicxml"));
     EXPECT_TRUE(again.document.score == file.document.score);
