@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "fuzz/musicxmlchecks.h"
 #include "host/commandrun.h"
 #include "host/document/document.h"
 #include "host/file/scorefile.h"
@@ -244,7 +245,11 @@ Outcome CheckMusicXmlImport(const uint8_t* data, size_t size) {
     const bool imported = finalehost::ImportMusicXml(path, document, error);
     std::remove(path.c_str());
     if (!imported) return Refused(error, document, path);
-    return {CheckRoundTrip(document, "the document imported"), std::nullopt};
+    if (Problem problem = CheckRoundTrip(document, "the document imported"))
+      return {problem, std::nullopt};
+    if (Problem problem = CheckMusicXmlWriteBack(Text(data, size), path, document))
+      return {problem, std::nullopt};
+    return {CheckMusicXmlExport(document), std::nullopt};
   });
 }
 
