@@ -1,9 +1,9 @@
-// The floor of a MusicXML reset: the least any program does to take every tuplet of a score to
-// the Default Tuplet Definition of an imported score (placement manual, number, bracket) with
-// the pugixml the host uses. One sized read, a parse in place, each <tuplet type="start"> that
-// reads otherwise restated as the host restates it, the whole document saved raw with its white
-// space kept (the host's text but for the line breaks around the prolog), the file and its
-// folder flushed to the disk. `musicxml_floor IN OUT`
+// The floor of a MusicXML reset: a program that does no more than the job, taking every tuplet
+// of a score to the Default Tuplet Definition of an imported score (placement manual, number,
+// bracket) with the pugixml the host uses. One sized read, a parse in place, each
+// <tuplet type="start"> that reads otherwise restated as the host restates it, the whole
+// document saved raw with its white space kept (the host's text but for the line breaks around
+// the prolog), the file and its folder flushed to the disk. `musicxml_floor IN OUT`
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -89,11 +89,11 @@ bool InChild(const std::function<bool(Result&)>& work, Result& result) {
     _exit(done && sent ? 0 : 1);
   }
   close(pipeEnds[1]);
-  const bool read = child > 0 && ::read(pipeEnds[0], &result, sizeof result) ==
-                                     static_cast<ssize_t>(sizeof result);
+  const bool received =
+      child > 0 && read(pipeEnds[0], &result, sizeof result) == static_cast<ssize_t>(sizeof result);
   close(pipeEnds[0]);
   int status = 0;
-  return read && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+  return received && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
          WEXITSTATUS(status) == 0;
 }
 
@@ -140,9 +140,11 @@ bool SameChanges(const std::string& score, const std::string& hostOut, const std
     std::fprintf(stderr, "%s: %s\n", score.c_str(), what.c_str());
     same = false;
   };
-  if (host.notesAfter != counts.notes || floor.notesAfter != counts.notes) {
-    fail("notes " + std::to_string(counts.notes) + " written, host's " +
-         std::to_string(host.notesAfter) + ", floor's " + std::to_string(floor.notesAfter));
+  if (host.notesBefore != counts.notes || host.notesAfter != counts.notes ||
+      floor.notesAfter != counts.notes) {
+    fail(std::to_string(counts.notes) + " notes generated, " + std::to_string(host.notesBefore) +
+         " in the score, " + std::to_string(host.notesAfter) + " in the host's file, " +
+         std::to_string(floor.notesAfter) + " in the floor's");
   }
   if (host.changes.size() != counts.tupletsNotAsDefined) {
     fail("the host changed " + std::to_string(host.changes.size()) + " tuplets, not " +

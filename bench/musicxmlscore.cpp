@@ -52,9 +52,9 @@ constexpr std::array<std::string_view, 7> kNotAsDefinedFlagged = {
 
 struct TupletGroup {
   std::string_view type;
-  int notes;
-  int normal;  // notes in the time of `normal`
-  int duration;
+  int notes;  // in the time of `normal` of them
+  int normal;
+  int duration;  // of each note, in divisions
   bool beamed;
 };
 
@@ -191,7 +191,8 @@ GeneratedScore GenerateMusicXmlScore(uint32_t notes) {
   const uint32_t measures =
       std::max<uint32_t>(1, (notes + notesInScoreMeasure / 2) / notesInScoreMeasure);
   GeneratedScore score;
-  score.text.reserve(static_cast<size_t>(measures) * notesInScoreMeasure * 300);
+  constexpr size_t kBytesInNote = 450;  // about, with its share of the measure's lines
+  score.text.reserve(static_cast<size_t>(measures) * notesInScoreMeasure * kBytesInNote);
   ScoreWriter writer(score);
   writer.Line(0, R"(<?xml version="1.0" encoding="UTF-8" standalone="no"?>)");
   writer.Line(0, R"(<!DOCTYPE score-partwise PUBLIC "-//Recordare//DTD MusicXML 4.0 Partwise//EN")"
