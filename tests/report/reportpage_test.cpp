@@ -310,7 +310,11 @@ TEST_F(ReportPage, InABrowserEachChangeIsHighlightedInBothEngravings) {
   EXPECT_EQ(Count(dom, "<h3>Before</h3><svg"), section.drawings.size());
   EXPECT_EQ(Count(dom, "<h3>After</h3><svg"), section.drawings.size());
   EXPECT_EQ(Count(dom, "<tr class=\"tuplet\">"), section.rows.size());
-  // Nothing outside the page: no script, no link, no source.
+  // Nothing outside the page: no script, no link, no source, and a policy that lets none run
+  // or load.
+  EXPECT_NE(dom.find("<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+                     "style-src 'unsafe-inline'; img-src data:\">"),
+            std::string::npos);
   EXPECT_EQ(dom.find("<script"), std::string::npos);
   EXPECT_EQ(dom.find("<link"), std::string::npos);
   EXPECT_EQ(dom.find("src="), std::string::npos);
