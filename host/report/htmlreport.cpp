@@ -145,7 +145,8 @@ td.change { font-weight: 600; }
 tr.undrawn td.place::after { content: " (not drawn)"; color: #8a4b00; font-size: 13px; }
 figure.measure { margin: 18px 0 26px; }
 figure.measure figcaption { font-weight: 600; margin-bottom: 6px; }
-.engravings { display: grid; grid-template-columns: repeat(auto-fit, minmax(320px, 540px));
+.engravings { display: grid; grid-template-columns: repeat(auto-fit, minmax(320px, 1fr));
+  max-width: 1120px;
   gap: 14px; }
 .engraving { border: 1px solid #e2e2e8; border-radius: 6px; padding: 6px 8px; }
 .engraving h3 { font-size: 13px; font-weight: 600; color: #6b6b73; margin: 0 0 4px;
