@@ -44,8 +44,9 @@ fs::path InstalledPluginPath(const fs::path& executable) {
 bool FindInstalledPlugin(fs::path& plugin, std::string& error) {
   const fs::path executable = ExecutablePath();
   if (executable.empty()) {
-    error = "the program cannot tell where it is installed, so it cannot find its plug-in; "
-            "name the plug-in";
+    error =
+        "the program cannot tell where it is installed, so it cannot find its plug-in; "
+        "name the plug-in";
     return false;
   }
   const fs::path candidate = InstalledPluginPath(executable);

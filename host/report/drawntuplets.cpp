@@ -27,8 +27,8 @@ bool SameRatio(const RecordedTuplet& recorded, const EngravedTuplet& drawn) {
 
 // Pairs the records of one group with its drawn tuplets (both in order), as DrawnTupletIds
 // says.
-void Pair(const std::vector<RecordedTuplet>& records, const std::vector<const EngravedTuplet*>& drawn,
-          std::map<TupletKey, std::string>& ids) {
+void Pair(const std::vector<RecordedTuplet>& records,
+          const std::vector<const EngravedTuplet*>& drawn, std::map<TupletKey, std::string>& ids) {
   if (records.size() == drawn.size()) {
     for (size_t i = 0; i < records.size(); ++i) ids[records[i].key] = drawn[i]->id;
     return;
@@ -62,10 +62,9 @@ std::map<TupletKey, std::string> DrawnTupletIds(const Document& document,
     drawn[{tuplet.measure, tuplet.staff, LayerOfVoice(tuplet.voice)}].push_back(&tuplet);
   }
   for (auto& [group, tuplets] : drawn) {
-    std::stable_sort(tuplets.begin(), tuplets.end(),
-                     [](const EngravedTuplet* a, const EngravedTuplet* b) {
-                       return a->voice < b->voice;
-                     });
+    std::stable_sort(
+        tuplets.begin(), tuplets.end(),
+        [](const EngravedTuplet* a, const EngravedTuplet* b) { return a->voice < b->voice; });
   }
   std::map<TupletKey, std::string> ids;
   for (const auto& [group, recorded] : records) {

@@ -57,8 +57,7 @@ std::string EngraverUnavailable(const EngraverSetup& setup) {
   if (!fs::is_regular_file(setup.script, failed)) {
     return "the engraver is not installed (no " + setup.script.string() + ")";
   }
-  const fs::path package =
-      setup.script.parent_path() / "node_modules" / "verovio" / "package.json";
+  const fs::path package = setup.script.parent_path() / "node_modules" / "verovio" / "package.json";
   if (!fs::is_regular_file(package, failed)) {
     return "the engraver's packages are not installed beside " + setup.script.string() +
            " (scripts/install-deps.sh installs them)";

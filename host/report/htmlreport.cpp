@@ -17,10 +17,14 @@ namespace {
 
 const char* ChangeName(ListedTuplet::Kind kind) {
   switch (kind) {
-    case ListedTuplet::Kind::Changed: return "changed";
-    case ListedTuplet::Kind::Added: return "added";
-    case ListedTuplet::Kind::Removed: return "removed";
-    case ListedTuplet::Kind::Differs: return "differs";
+    case ListedTuplet::Kind::Changed:
+      return "changed";
+    case ListedTuplet::Kind::Added:
+      return "added";
+    case ListedTuplet::Kind::Removed:
+      return "removed";
+    case ListedTuplet::Kind::Differs:
+      return "differs";
   }
   return "changed";
 }
@@ -35,8 +39,8 @@ enum class State { Before, After };
 // The MusicXML text the engraver draws `document` from: a MusicXML score's own text (before)
 // or the text written back from it (after); a score document's export, made in the host of
 // this process, whose current document becomes a copy of `document`.
-bool MusicXmlOf(const DocumentFile& file, const Document& document, State state,
-                std::string& text, std::string& error) {
+bool MusicXmlOf(const DocumentFile& file, const Document& document, State state, std::string& text,
+                std::string& error) {
   if (file.format == DocumentFormat::Score) {
     Host& host = Host::Current();
     const Document& current = host.OpenDocument(document);
@@ -79,7 +83,8 @@ std::vector<int16_t> MeasuresToDraw(const std::vector<ListedTuplet>& listed, siz
   return measures;
 }
 
-// The section of `listed` tuplets of `file`: rows, and the drawings of `states`.
+// The section of `listed` tuplets of `file`: the rows, and the drawings of the measures that
+// hold them, before and (with `after`) after.
 ReportSection MakeSection(const DocumentFile& file, const Document& before, const Document* after,
                           const std::vector<ListedTuplet>& listed, std::string summary,
                           const ReportOptions& options) {
@@ -89,9 +94,13 @@ ReportSection MakeSection(const DocumentFile& file, const Document& before, cons
   section.compared = after != nullptr;
   const PlaceNames names(after != nullptr ? *after : before);
   for (const ListedTuplet& item : listed) {
-    section.rows.push_back({names.Musical(item.spot), PlaceNames::Plugin(item.spot),
-                            ChangeName(item.kind), item.what,
-                            item.spot.layer == 0 ? int16_t{0} : item.spot.measure, {}, {}});
+    section.rows.push_back({names.Musical(item.spot),
+                            PlaceNames::Plugin(item.spot),
+                            ChangeName(item.kind),
+                            item.what,
+                            item.spot.layer == 0 ? int16_t{0} : item.spot.measure,
+                            {},
+                            {}});
   }
   const std::vector<int16_t> measures =
       MeasuresToDraw(listed, options.drawnMeasures, section.notes);
@@ -103,7 +112,8 @@ ReportSection MakeSection(const DocumentFile& file, const Document& before, cons
   std::map<TupletKey, std::string> idsAfter;
   std::string error;
   if (!Draw(file, before, State::Before, measures, options, drawnBefore, idsBefore, error)) {
-    section.notes.push_back("The score " + std::string(after != nullptr ? "before the command " : "") +
+    section.notes.push_back("The score " +
+                            std::string(after != nullptr ? "before the command " : "") +
                             "could not be drawn: " + error);
   }
   if (after != nullptr &&
@@ -120,8 +130,8 @@ ReportSection MakeSection(const DocumentFile& file, const Document& before, cons
     }
   }
   for (const int16_t measure : measures) {
-    section.drawings.push_back({measure, "m. " + names.Measure(measure),
-                                drawnBefore.svg[measure], drawnAfter.svg[measure]});
+    section.drawings.push_back({measure, "m. " + names.Measure(measure), drawnBefore.svg[measure],
+                                drawnAfter.svg[measure]});
   }
   return section;
 }
@@ -142,7 +152,7 @@ table.tuplets th, table.tuplets td { text-align: left; vertical-align: top; padd
 table.tuplets th { background: #f4f4f7; font-weight: 600; }
 td.plugin { color: #6b6b73; font-size: 13px; white-space: nowrap; }
 td.change { font-weight: 600; }
-tr.undrawn td.place::after { content: " (not drawn)"; color: #8a4b00; font-size: 13px; }
+tr.undrawn td.place::after { content: " (not highlighted)"; color: #8a4b00; font-size: 13px; }
 figure.measure { margin: 18px 0 26px; }
 figure.measure figcaption { font-weight: 600; margin-bottom: 6px; }
 .engravings { display: grid; grid-template-columns: repeat(auto-fit, minmax(320px, 1fr));
@@ -197,12 +207,13 @@ void AddSection(PageParts& page, size_t index, const ReportSection& section) {
   std::set<int16_t> drawn;
   for (const MeasureDrawing& drawing : section.drawings) drawn.insert(drawing.measure);
   if (!section.rows.empty()) {
-    page.body += "<table class=\"tuplets\"><thead><tr><th>Where</th><th>Change</th>"
-                 "<th>What</th><th>Entry</th></tr></thead><tbody>\n";
+    page.body +=
+        "<table class=\"tuplets\"><thead><tr><th>Where</th><th>Change</th>"
+        "<th>What</th><th>Entry</th></tr></thead><tbody>\n";
     for (const ReportRow& row : section.rows) {
       const bool shown = !row.beforeId.empty() || !row.afterId.empty();
-      page.body += std::string("<tr class=\"tuplet") + (shown ? "" : " undrawn") +
-                   "\"><td class=\"place\">";
+      page.body +=
+          std::string("<tr class=\"tuplet") + (shown ? "" : " undrawn") + "\"><td class=\"place\">";
       if (drawn.count(row.measure) != 0) {
         page.body += "<a href=\"#" + anchor + "-m" + std::to_string(row.measure) + "\">" +
                      HtmlEscaped(row.place) + "</a>";
@@ -218,8 +229,8 @@ void AddSection(PageParts& page, size_t index, const ReportSection& section) {
   std::vector<std::string> notes = section.notes;
   for (const MeasureDrawing& drawing : section.drawings) {
     page.body += "<figure class=\"measure\" id=\"" + anchor + "-m" +
-                 std::to_string(drawing.measure) + "\"><figcaption>" +
-                 HtmlEscaped(drawing.label) + "</figcaption><div class=\"engravings\">\n";
+                 std::to_string(drawing.measure) + "\"><figcaption>" + HtmlEscaped(drawing.label) +
+                 "</figcaption><div class=\"engravings\">\n";
     const std::string before = DrawingPrefix(index, "before", drawing.measure);
     const std::string after = DrawingPrefix(index, "after", drawing.measure);
     const bool beforeShown = AddDrawing(page, drawing.before, before,

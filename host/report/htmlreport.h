@@ -46,8 +46,8 @@ struct MeasureDrawing {
 
 // What the page shows of one score file.
 struct ReportSection {
-  std::string title;    // the file as the user named it
-  std::string summary;  // "Mivo Tuplets - Reset to Defaults: 3 tuplets changed"
+  std::string title;      // the file as the user named it
+  std::string summary;    // "Mivo Tuplets - Reset to Defaults: 3 tuplets changed"
   bool compared = false;  // run: before and after; show: the score as it is
   std::vector<ReportRow> rows;
   std::vector<MeasureDrawing> drawings;

@@ -128,8 +128,9 @@ bool SlotsNamed(const Document& document, std::string_view name, SlotRange& slot
     const auto number = static_cast<int16_t>(slot + 1);
     if (lowered == wanted) exact.push_back(number);
     if (lowered.find(wanted) == std::string::npos) continue;
-    const auto same = std::find_if(holding.begin(), holding.end(),
-                                   [&](const auto& held) { return Lowered(held.first) == lowered; });
+    const auto same = std::find_if(holding.begin(), holding.end(), [&](const auto& held) {
+      return Lowered(held.first) == lowered;
+    });
     if (same == holding.end()) {
       holding.push_back({names[slot], {number}});
     } else {

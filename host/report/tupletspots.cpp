@@ -58,9 +58,12 @@ std::string DifferenceText(const char* name, const std::string& own, const std::
 
 ListedTuplet::Kind KindOf(RecordChange::Kind kind) {
   switch (kind) {
-    case RecordChange::Kind::Added: return ListedTuplet::Kind::Added;
-    case RecordChange::Kind::Removed: return ListedTuplet::Kind::Removed;
-    case RecordChange::Kind::Changed: break;
+    case RecordChange::Kind::Added:
+      return ListedTuplet::Kind::Added;
+    case RecordChange::Kind::Removed:
+      return ListedTuplet::Kind::Removed;
+    case RecordChange::Kind::Changed:
+      break;
   }
   return ListedTuplet::Kind::Changed;
 }
@@ -150,9 +153,9 @@ std::vector<ListedTuplet> DifferingTuplets(const Document& document) {
     const std::vector<TupletField> own = TupletFields(tuplet);
     const std::vector<TupletField> defined = TupletFields(definition);
     for (const char* difference : differences) {
-      item.what += (item.what.empty() ? "" : ", ") +
-                   DifferenceText(difference, ValueOf(own, difference),
-                                  ValueOf(defined, difference));
+      item.what +=
+          (item.what.empty() ? "" : ", ") +
+          DifferenceText(difference, ValueOf(own, difference), ValueOf(defined, difference));
     }
     listed.push_back(std::move(item));
   });

@@ -34,8 +34,8 @@ Document Example() {
   return file.document;
 }
 
-EngravedTuplet Drawn(const char* id, int32_t measure, int32_t staff, int32_t voice,
-                     int32_t num = 3, int32_t numbase = 2) {
+EngravedTuplet Drawn(const char* id, int32_t measure, int32_t staff, int32_t voice, int32_t num = 3,
+                     int32_t numbase = 2) {
   return {id, measure, staff, voice, num, numbase};
 }
 
@@ -58,16 +58,17 @@ TEST(DrawnTupletIds, PairsRecordsAndDrawingsPlaceByPlaceInOrder) {
       Drawn("m2-s2", 2, 2, 5),
       // A tuplet in a place where the document has none is nobody's.
       Drawn("m4", 4, 1, 1)};
-  EXPECT_EQ(DrawnTupletIds(Example(), drawn),
-            (Ids{{{1, 0}, "m1-1"}, {{4, 0}, "m1-2"}, {{9, 0}, "m2-1"}, {{12, 0}, "m2-2"},
-                 {{27, 0}, "m2-s2"}}));
+  EXPECT_EQ(DrawnTupletIds(Example(), drawn), (Ids{{{1, 0}, "m1-1"},
+                                                   {{4, 0}, "m1-2"},
+                                                   {{9, 0}, "m2-1"},
+                                                   {{12, 0}, "m2-2"},
+                                                   {{27, 0}, "m2-s2"}}));
 }
 
 TEST(DrawnTupletIds, AnotherLayerOrStaffIsAnotherPlace) {
   const std::vector<EngravedTuplet> drawn = {Drawn("voice 2", 3, 1, 2), Drawn("staff 2", 3, 2, 1)};
   EXPECT_TRUE(DrawnTupletIds(Example(), drawn).empty());
-  EXPECT_EQ(DrawnTupletIds(Example(), {Drawn("voice 1", 3, 1, 1)}),
-            (Ids{{{18, 0}, "voice 1"}}));
+  EXPECT_EQ(DrawnTupletIds(Example(), {Drawn("voice 1", 3, 1, 1)}), (Ids{{{18, 0}, "voice 1"}}));
 }
 
 TEST(DrawnTupletIds, WhereCountsDifferEachRecordTakesTheNextDrawingOfItsRatio) {

@@ -20,10 +20,10 @@ TEST(HtmlEscaped, EscapesMarkupAndReplacesWhatIsNoUtf8) {
       {"<script>alert(1)</script>", "&lt;script&gt;alert(1)&lt;/script&gt;"},
       {"a \"b\" & 'c'", "a &quot;b&quot; &amp; &#39;c&#39;"},
       {"Dichterliebe \xE2\x80\x93 Nr. 2", "Dichterliebe \xE2\x80\x93 Nr. 2"},  // an en dash
-      {"caf\xE9", "caf\xEF\xBF\xBD"},                     // Latin-1: no UTF-8
-      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},           // an overlong '/'
-      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate
-      {"\xF0\x9D\x85\x9E", "\xF0\x9D\x85\x9E"},           // a half note symbol, four bytes
+      {"caf\xE9", "caf\xEF\xBF\xBD"},                                          // Latin-1: no UTF-8
+      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                                // an overlong '/'
+      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},                // a surrogate
+      {"\xF0\x9D\x85\x9E", "\xF0\x9D\x85\x9E"},                  // a half note symbol, four bytes
       {"\xF0\x9D\x85", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // cut short
   };
   for (const auto& c : cases) EXPECT_EQ(HtmlEscaped(c.text), c.escaped) << c.text;
@@ -61,8 +61,8 @@ TEST(InlineSvg, GivesEveryIdAndEveryReferenceThePrefix) {
 TEST(InlineSvg, KeepsAViewBoxTheRootHas) {
   std::string inlined;
   std::string error;
-  ASSERT_TRUE(InlineSvg("<svg width=\"10\" height=\"5\" viewBox=\"1 1 2 2\"></svg>", "p", inlined,
-                        error));
+  ASSERT_TRUE(
+      InlineSvg("<svg width=\"10\" height=\"5\" viewBox=\"1 1 2 2\"></svg>", "p", inlined, error));
   EXPECT_EQ(inlined, "<svg width=\"10\" height=\"5\" viewBox=\"1 1 2 2\"></svg>");
 }
 

@@ -67,9 +67,8 @@ TEST_F(Installation, AProgramWithoutAPluginBesideItSaysWhereItLooked) {
 
 TEST_F(Installation, AnInstallUnderAPrefixPutsEverythingWhereTheProgramLooks) {
   const fs::path prefix = testsupport::FreshTestDirectory("install-prefix");
-  const ProgramOutcome install =
-      RunProgram({CMAKE_PROGRAM, "--install", BUILD_DIR, "--prefix", prefix.string()},
-                 kOutputLimit);
+  const ProgramOutcome install = RunProgram(
+      {CMAKE_PROGRAM, "--install", BUILD_DIR, "--prefix", prefix.string()}, kOutputLimit);
   ASSERT_EQ(install.exitCode, 0) << install.output << install.errors << install.failure;
 
   const fs::path program = prefix / "bin" / "finalehost";
@@ -89,16 +88,15 @@ TEST_F(Installation, AnInstallUnderAPrefixPutsEverythingWhereTheProgramLooks) {
   // The installed program runs the installed plug-in.
   const ProgramOutcome list = RunProgram({program.string(), "list", plugin.string()}, kOutputLimit);
   EXPECT_EQ(list.exitCode, 0) << list.errors;
-  EXPECT_NE(list.output.find("Mivo Tuplets - Reset to Defaults"), std::string::npos)
-      << list.output;
+  EXPECT_NE(list.output.find("Mivo Tuplets - Reset to Defaults"), std::string::npos) << list.output;
 
   // Where the machine installed the engraver's packages, the install carries them along, and
   // the installed engraver draws.
   const std::string unavailable = testsupport::Engraver::Unavailable();
   if (unavailable.empty()) {
     EXPECT_EQ(finalehost::report::EngraverUnavailable(engraver), "");
-    const std::string score =
-        testsupport::ReadText(fs::path(MUSICXML_DIR) / "corpus" / "schumann_robert_dichterliebe_no2.xml");
+    const std::string score = testsupport::ReadText(fs::path(MUSICXML_DIR) / "corpus" /
+                                                    "schumann_robert_dichterliebe_no2.xml");
     finalehost::report::EngravedMeasures drawn;
     std::string error;
     EXPECT_TRUE(finalehost::report::EngraveMeasures(engraver, score, {1}, drawn, error)) << error;

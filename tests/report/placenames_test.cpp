@@ -38,10 +38,10 @@ TEST(BeatText, CountsQuarterNotesFromOne) {
     int32_t position;
     const char* beat;
   } cases[] = {
-      {0, "1"},       {1024, "2"},     {512, "1.5"},   {1536, "2.5"},  {256, "1.25"},
-      {128, "1.125"},  // an eighth of a quarter: three decimals
-      {341, "1.333"},  // a triplet eighth, as the host stores it
-      {683, "1.667"},  {3072, "4"},     {4095, "4.999"}, {1, "1.001"},
+      {0, "1"},       {1024, "2"},    {512, "1.5"},    {1536, "2.5"},
+      {256, "1.25"},  {128, "1.125"},  // an eighth of a quarter: three decimals
+      {341, "1.333"},                  // a triplet eighth, as the host stores it
+      {683, "1.667"}, {3072, "4"},    {4095, "4.999"}, {1, "1.001"},
   };
   for (const auto& c : cases) EXPECT_EQ(BeatText(c.position), c.beat) << c.position;
 }
@@ -90,12 +90,9 @@ TEST(SlotsNamed, ANameOrAUniquePartOfOneChoosesItsStaves) {
   } cases[] = {
       {"Violin I", 1, 1},  // the whole name, though "Violin II" holds it too
       {"violin i", 1, 1},  // letters without case
-      {"  Violin II ", 2, 2},
-      {"VIOLA", 3, 3},
-      {"piano", 4, 5},  // a part of two staves
-      {"cello", 6, 6},  // a unique part of a name
-      {"II", 2, 2},
-      {"ian", 4, 5},
+      {"  Violin II ", 2, 2}, {"VIOLA", 3, 3}, {"piano", 4, 5},  // a part of two staves
+      {"cello", 6, 6},                                           // a unique part of a name
+      {"II", 2, 2},           {"ian", 4, 5},
   };
   for (const auto& c : cases) {
     SlotRange slots;
@@ -121,7 +118,8 @@ TEST(SlotsNamed, AnUnknownOrAmbiguousNameIsAnErrorThatNamesTheCandidates) {
       {"Flute",
        "no staff's name is or holds 'Flute'; the staves are 1 \"Violin I\", 2 \"Violin II\", 3 "
        "\"Viola\", 4 \"Horn\", 6 \"Horn\""},
-      {"horn", "'horn' names staves 4 and 6, which are not next to each other; choose them by slot"},
+      {"horn",
+       "'horn' names staves 4 and 6, which are not next to each other; choose them by slot"},
       {"  ", "an empty name names no staff"},
   };
   for (const auto& c : cases) {
@@ -134,7 +132,8 @@ TEST(SlotsNamed, AnUnknownOrAmbiguousNameIsAnErrorThatNamesTheCandidates) {
   SlotRange slots;
   std::string error;
   EXPECT_FALSE(SlotsNamed(NamedScore({"", ""}), "Violin", slots, error));
-  EXPECT_EQ(error, "the score names no staff, so 'Violin' names none; choose staves by slot, 1 to 2");
+  EXPECT_EQ(error,
+            "the score names no staff, so 'Violin' names none; choose staves by slot, 1 to 2");
 }
 
 }  // namespace

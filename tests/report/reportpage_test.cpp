@@ -166,8 +166,8 @@ TEST_F(ReportPage, AResetOfTheExampleListsAndDrawsEachChangeBeforeAndAfter) {
   } rows[] = {
       {"m. 2, beat 1, staff 1, layer 1", "entry 9 at 0, tuplet 0", "number style ratio -> number",
        "tuplet-m2-s1-l1-1"},
-      {"m. 2, beat 2, staff 1, layer 1", "entry 12 at 1024, tuplet 0",
-       "position (0, 24) -> (0, 0)", "tuplet-m2-s1-l1-2"},
+      {"m. 2, beat 2, staff 1, layer 1", "entry 12 at 1024, tuplet 0", "position (0, 24) -> (0, 0)",
+       "tuplet-m2-s1-l1-2"},
       {"m. 3, beat 3, staff 1, layer 1", "entry 18 at 2048, tuplet 0",
        "placement above -> stem side, shape slur -> bracket", "tuplet-m3-s1-l1-1"},
   };
@@ -228,7 +228,8 @@ TEST_F(ReportPage, ScoresOfTheCorpusAreDrawnFromTheirOwnTextAndTheTextWrittenBac
       // Where the score names its parts, places say them.
       for (int16_t slot = 1; slot <= 3; ++slot) {
         const std::string staff = finalehost::StaffName(file.document, slot);
-        if (!staff.empty() && row.place.find(", " + names.Staff(slot) + ", ") != std::string::npos) {
+        if (!staff.empty() &&
+            row.place.find(", " + names.Staff(slot) + ", ") != std::string::npos) {
           ++named;
         }
       }
@@ -326,7 +327,8 @@ TEST_F(ReportPage, InABrowserOnePageHoldsASectionPerFile) {
   std::vector<ReportSection> sections;
   sections.push_back(ResetSection(Read(kExample)));
   sections.push_back(ResetSection(Read(kCorpus / "verdi_laDonnaEMobile.mxl")));
-  sections.push_back(ShowReportSection(Read(kCorpus / "schoenberg_opus19_movement6.mxl"), Options()));
+  sections.push_back(
+      ShowReportSection(Read(kCorpus / "schoenberg_opus19_movement6.mxl"), Options()));
   const fs::path page = WritePage("many-files.html", sections);
   const std::string dom = BrowserDom(page);
   EXPECT_EQ(Count(dom, "<section class=\"score\""), 3u);
