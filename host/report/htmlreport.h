@@ -60,7 +60,9 @@ struct ReportSection {
 // its own text and from the text written back from `after`; a score document through the
 // MusicXML exporter, which names pitches through the host of this process: the host's current
 // document is replaced (last by a copy of `after`), so call it once the command's run is over.
-// The engraver runs here, so that the section holds only what the page shows.
+// The engraver runs here, so that the section holds only what the page shows. Sections of
+// score documents are made one at a time in a process (its host is one); those of MusicXML
+// scores use no host and may be made side by side.
 ReportSection RunReportSection(const DocumentFile& file, const Document& before,
                                const Document& after, const std::string& command,
                                const ReportOptions& options);
