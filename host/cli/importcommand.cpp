@@ -6,7 +6,11 @@
 #include <memory>
 
 #include "boundary/tags.h"
-#include "host/cli/commands.h"
+#include "host/cli/arguments.h"
+#include "host/cli/console.h"
+#include "host/cli/exitcodes.h"
+#include "host/cli/outputfile.h"
+#include "host/cli/subcommands.h"
 #include "host/file/documentfile.h"
 #include "host/file/filelock.h"
 
@@ -33,15 +37,10 @@ void Import(const ImportOptions& options) {
     PrintError(message);
     SetExitCode(kExitInputError);
   };
-  std::error_code ignored;
-  // A link counts as there even when it points nowhere: writing would create its target.
-  if (output != "-" && !options.force && fs::exists(fs::symlink_status(output, ignored))) {
-    fail(output + ": already exists; give --force to replace it");
-    return;
-  }
+  std::string error;
+  if (!MayWrite(output, options.force, "", error)) return fail(error);
   // Another program's write of the output waits for this one, or this for it.
   FileLock lock;
-  std::string error;
   if (!LockForWriting(output, lock, error)) return fail(error);
   DocumentFile file;
   if (!ReadDocumentFile(input, file, error, {options.strict})) return fail(error);

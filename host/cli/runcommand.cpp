@@ -7,8 +7,6 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <iostream>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,7 +22,14 @@
 #endif
 
 #include "boundary/tags.h"
-#include "host/cli/commands.h"
+#include "host/cli/alerts.h"
+#include "host/cli/arguments.h"
+#include "host/cli/console.h"
+#include "host/cli/exitcodes.h"
+#include "host/cli/jsonreport.h"
+#include "host/cli/outputfile.h"
+#include "host/cli/subcommands.h"
+#include "host/cli/tupletplaces.h"
 #include "host/commandrun.h"
 #include "host/document/changes.h"
 #include "host/file/documentfile.h"
@@ -58,14 +63,6 @@ struct RunOptions {
   bool json = false;
   bool strict = false;
 };
-
-// A position within a measure: a whole number that the region's 32-bit field holds.
-bool ParsePosition(const std::string& text, int32_t& position) {
-  uint32_t number = 0;
-  if (!ParseWholeNumber(text, INT32_MAX, number)) return false;
-  position = static_cast<int32_t>(number);
-  return true;
-}
 
 // Why no cell of the document can fall in `selection`, or nothing when one can.
 std::string WhyNothingIsSelected(const EREGION& selection, const Document& document) {
@@ -102,71 +99,8 @@ std::string WhyNothingIsSelected(const EREGION& selection, const Document& docum
   return {};
 }
 
-const char* ButtonsOf(uint32_t style) {
-  switch (style & platform::kMessageBoxButtonMask) {
-    case platform::kMessageBoxOk: return "OK";
-    case platform::kMessageBoxOkCancel: return "OK, Cancel";
-    case platform::kMessageBoxYesNoCancel: return "Yes, No, Cancel";
-    case platform::kMessageBoxYesNo: return "Yes, No";
-    default: return "?";
-  }
-}
-
-const char* AnswerName(int32_t answer) {
-  switch (answer) {
-    case platform::kAnswerOk: return "OK";
-    case platform::kAnswerCancel: return "Cancel";
-    case platform::kAnswerYes: return "Yes";
-    case platform::kAnswerNo: return "No";
-    default: return "closed";
-  }
-}
-
 void Say(FILE* out, const std::string& text) {
   if (out != nullptr) std::fputs(text.c_str(), out);
-}
-
-// How the plug-in's questions are answered: from --answer, else at the prompt when the input
-// is a terminal that the document does not come from, else as a closed box.
-struct Answering {
-  std::string answer;
-  bool prompt = false;
-};
-
-// Shows an alert on `out` and answers it. With no report to show it on (--json), a question
-// asked at the prompt is shown on standard error.
-int32_t AnswerAlert(const Alert& alert, const Answering& answering, FILE* out) {
-  const bool question =
-      (alert.style & platform::kMessageBoxButtonMask) == platform::kMessageBoxYesNo;
-  const bool prompt = question && answering.answer.empty() && answering.prompt;
-  FILE* shown = out != nullptr ? out : prompt ? stderr : nullptr;
-  Say(shown, "\n[" + alert.caption + "] (" + ButtonsOf(alert.style) + ")\n" + alert.text + "\n");
-  int32_t result = platform::kAnswerOk;
-  if (question) {
-    result = platform::ClosedMessageBoxAnswer(alert.style);
-    if (answering.answer == "yes") {
-      result = platform::kAnswerYes;
-    } else if (answering.answer == "no") {
-      result = platform::kAnswerNo;
-    } else if (prompt) {
-      for (;;) {
-        Say(shown, "Yes or No? ");
-        std::fflush(shown);
-        std::string line;
-        if (!std::getline(std::cin, line)) break;
-        if (line == "y" || line == "yes" || line == "Y" || line == "Yes") {
-          result = platform::kAnswerYes;
-          break;
-        }
-        if (line == "n" || line == "no" || line == "N" || line == "No") {
-          result = platform::kAnswerNo;
-          break;
-        }
-      }
-    }
-  }
-  Say(shown, std::string("-> ") + AnswerName(result) + "\n");
-  return result;
 }
 
 const PluginCommand* FindCommand(const std::vector<PluginCommand>& commands,
@@ -175,11 +109,6 @@ const PluginCommand* FindCommand(const std::vector<PluginCommand>& commands,
     if (command.menuText == wanted || std::to_string(command.menuIndex) == wanted) return &command;
   }
   return nullptr;
-}
-
-bool SameFile(const std::string& a, const std::string& b) {
-  std::error_code failed;
-  return a == b || std::filesystem::equivalent(a, b, failed);
 }
 
 Json RegionJson(const EREGION& region) {
@@ -323,20 +252,12 @@ int RunCommand(const RunOptions& options) {
   }
   report.text = options.json ? nullptr : toStandardOutput ? stderr : stdout;
   FILE* const out = report.text;
-  // A file of the user's is replaced only when asked, unless it is the document itself; a
-  // directory is left to the writer, which refuses it. A link counts as there even when it
-  // points nowhere: writing would create its target.
-  if (!options.force && !options.output.empty() && !toStandardOutput) {
-    namespace fs = std::filesystem;
-    std::error_code failed;
-    if (fs::exists(fs::symlink_status(target, failed)) && !fs::is_directory(target, failed) &&
-        !SameFile(target, documentPath)) {
-      return report.Fail(target + ": already exists; give --force to replace it");
-    }
-  }
+  // A file of the user's is replaced only when asked, unless it is the document itself.
+  std::string error;
+  const std::string inPlace = documentPath == "-" ? std::string() : documentPath;
+  if (!MayWrite(target, options.force, inPlace, error)) return report.Fail(error);
   // From before the document is read until it is written, no other run writes the file.
   FileLock lock;
-  std::string error;
   if (!LockForWriting(target, lock, error)) return report.Fail(error);
 
   Host& host = Host::Current();
@@ -441,9 +362,7 @@ int RunCommand(const RunOptions& options) {
                std::to_string(selection.endMeasure) + ", staves " +
                std::to_string(selection.startSlot) + "-" + std::to_string(selection.endSlot) +
                "\n");
-  Answering answering;
-  answering.answer = options.answer;
-  answering.prompt = documentPath != "-" && isatty(fileno(stdin));
+  const Answering answering{options.answer, documentPath != "-" && isatty(fileno(stdin))};
   host.SetAlertAnswerer([&](const Alert& alert) { return AnswerAlert(alert, answering, out); });
   EREGION passed = selection;
   run.Invoke(*library, static_cast<uint32_t>(command->menuIndex), &passed);

@@ -10,7 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "host/cli/commands.h"
+#include "host/cli/arguments.h"
+#include "host/cli/console.h"
+#include "host/cli/exitcodes.h"
+#include "host/cli/jsonreport.h"
+#include "host/cli/printedlabels.h"
+#include "host/cli/subcommands.h"
+#include "host/cli/tupletplaces.h"
 #include "host/file/documentfile.h"
 #include "host/file/tuplettext.h"
 

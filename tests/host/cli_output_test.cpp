@@ -561,6 +561,56 @@ std::set<std::string> NamesBeside(const fs::path& directory) {
   return names;
 }
 
+// run, import and export follow one rule for the file they write: an existing file (or a link,
+// even one that points nowhere) is replaced only with --force, a directory is the writer's to
+// refuse with its reason, and run writes its own document back in place by any name.
+TEST_F(FilesWritten, EveryCommandReplacesAFileOnlyWithForce) {
+  const fs::path music = directory_ / "music.xml";
+  std::ofstream(music) << kOneNote;
+  const fs::path existing = directory_ / "existing.out";
+  const fs::path dangling = directory_ / "dangling.out";
+  fs::create_symlink(directory_ / "nowhere.out", dangling);
+  const fs::path folder = directory_ / "folder.out";
+  fs::create_directory(folder);
+  const std::string commands[] = {RunOn(score_) + " -c 0 -o ", "import " + music.string() + " -o ",
+                                  "export " + score_ + " -o "};
+  struct Case {
+    fs::path target;
+    std::string refusal;  // without --force; with it, a file or link is written
+  };
+  const Case cases[] = {
+      {existing, ": already exists; give --force to replace it"},
+      {dangling, ": already exists; give --force to replace it"},
+      {folder, ": cannot write: it is a directory"},
+  };
+  for (const std::string& command : commands) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(command + c.target.string());
+      std::ofstream(existing) << "mine";
+      fs::remove(directory_ / "nowhere.out");
+      const Outcome refused = Host(command + c.target.string());
+      EXPECT_EQ(refused.exitCode, 2) << refused.err;
+      EXPECT_TRUE(Contains(refused.err, "error: " + c.target.string() + c.refusal)) << refused.err;
+      EXPECT_EQ(ReadText(existing), "mine");
+      EXPECT_FALSE(fs::exists(directory_ / "nowhere.out"));
+      const Outcome forced = Host(command + c.target.string() + " --force");
+      if (fs::is_directory(c.target)) {
+        EXPECT_EQ(forced.exitCode, 2) << forced.err;
+        continue;
+      }
+      EXPECT_EQ(forced.exitCode, 0) << forced.err;
+      EXPECT_GT(fs::file_size(c.target), 4u) << "written through the link";
+      EXPECT_TRUE(c.target == existing || fs::is_symlink(dangling));
+    }
+  }
+  EXPECT_EQ(ReadText(score_), original_);
+  // The document itself, here through a link, is run's to write back without --force.
+  const fs::path link = directory_ / "link.json";
+  fs::create_symlink(score_, link);
+  EXPECT_EQ(Host(RunOn(score_) + " -c 0 -o " + link.string()).exitCode, 0);
+  EXPECT_NE(ReadText(score_), original_);
+}
+
 // An empty -o once wrote the document in place (run) or beside the input (import).
 TEST_F(FilesWritten, AnEmptyFileNameIsAUsageError) {
   const fs::path music = directory_ / "music.xml";
