@@ -23,19 +23,21 @@ std::string DescribePlace(const TupletPlace& place) {
   return text + ", tuplet " + std::to_string(place.incidence);
 }
 
-std::map<uint32_t, TupletPlace> EntryPlaces(const Document& document) {
+std::map<uint32_t, TupletPlace> PlacesOfEntries(const Document& document,
+                                                const std::vector<uint32_t>& entries) {
+  std::map<uint32_t, TupletPlace> places;
+  if (entries.empty()) return places;
   const Score& score = document.score;
   const std::vector<std::string> printed = PrintedMeasureLabels(document);
-  std::map<uint32_t, TupletPlace> places;
   for (const auto& [cell, music] : score.Cells()) {
-    const int16_t slot = score.SlotOfStaff(cell.first, kGlobalInstrumentList);
     for (int layer = 0; layer < kHostLayers; ++layer) {
       for (const EXENTRY& entry : music.layers[layer]) {
         // Fields of packed records are read as values, never bound to references.
         const uint32_t number = entry.entryNumber;
-        if (number == 0) continue;
-        places.emplace(number, TupletPlace{cell.first, slot, cell.second, layer + 1, number,
-                                           entry.position, 0,
+        if (number == 0 || !std::binary_search(entries.begin(), entries.end(), number)) continue;
+        places.emplace(number, TupletPlace{cell.first,
+                                           score.SlotOfStaff(cell.first, kGlobalInstrumentList),
+                                           cell.second, layer + 1, number, entry.position, 0,
                                            LabelOfMeasure(printed, cell.second)});
       }
     }

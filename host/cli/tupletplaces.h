@@ -33,9 +33,11 @@ struct TupletPlace {
 // differ, "measure 2 (printed 1)" where the score prints another number).
 std::string DescribePlace(const TupletPlace& place);
 
-// The places of the document's numbered entries, by entry number (incidence 0), with the
-// measures' printed numbers.
-std::map<uint32_t, TupletPlace> EntryPlaces(const Document& document);
+// The places of the entries numbered in `entries` (sorted, each once) that a cell of the
+// document holds, by entry number (incidence 0): where an entry number is found twice, its
+// first cell in staff and measure order, its first layer. Only those entries are looked up.
+std::map<uint32_t, TupletPlace> PlacesOfEntries(const Document& document,
+                                                const std::vector<uint32_t>& entries);
 
 // Every tuplet of the document as a frame gives it to the plug-in: on each numbered entry, cell
 // by cell (staff, then measure), layer by layer, the incidences from 0 up to the first missing.
