@@ -38,10 +38,14 @@ nlohmann::ordered_json PlaceJson(const TupletPlace& place) {
 nlohmann::ordered_json TupletJson(const EDTTuplet2005& tuplet, bool withRatio) {
   nlohmann::ordered_json json;
   if (withRatio) {
-    const TupletRatio played = PlayedTupletRatio(tuplet);
-    json["ratio"] = {{"actual", played.actual},
-                     {"normal", played.normal},
+    // The ratio shown (bytes 0-3), and the one played where bytes 4-7 hold another.
+    const TupletRatio shown = ShownTupletRatio(tuplet);
+    json["ratio"] = {{"actual", shown.actual},
+                     {"normal", shown.normal},
                      {"stored", StoredTupletRatio(tuplet).Held()}};
+    if (const TupletRatio played = PlayedTupletRatio(tuplet); !(played == shown)) {
+      json["ratio"]["played"] = {{"actual", played.actual}, {"normal", played.normal}};
+    }
   }
   const TupletStyles styles = DecodeTupletStyles(tuplet);
   json["placement"] = TupletValueName(TupletSetting::Placement, styles.placement);

@@ -17,8 +17,9 @@ struct TupletPlace;
 // The format of a document file as --json names it: "score", "musicxml", "compressed musicxml".
 const char* DocumentFormatName(const DocumentFile& file);
 
-// A place, and a tuplet's settings as this host interprets them; `withRatio` adds the tuplet's
-// ratio (the Default Tuplet Definition has none).
+// A place, and a tuplet's settings as this host interprets them; `withRatio` adds the ratio
+// the tuplet shows (bytes 0-3, else the triplet assumed), and the one it plays where that is
+// another (the Default Tuplet Definition has none).
 nlohmann::ordered_json PlaceJson(const TupletPlace& place);
 nlohmann::ordered_json TupletJson(const EDTTuplet2005& tuplet, bool withRatio);
 

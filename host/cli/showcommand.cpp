@@ -22,6 +22,7 @@
 #include "host/cli/tupletplaces.h"
 #include "host/file/documentfile.h"
 #include "host/file/tuplettext.h"
+#include "host/musicxml/tupletdisplay.h"
 
 namespace finalehost::cli {
 
@@ -157,6 +158,16 @@ std::string RangeText(int16_t first, int16_t last) {
   return first == last ? std::to_string(first) : std::to_string(first) + "-" + std::to_string(last);
 }
 
+// The ratio the tuplet shows, and the one it plays where its record holds another:
+// "7:5 (plays 7:4)".
+std::string RatioText(const EDTTuplet2005& tuplet) {
+  std::string text = DescribeTupletRatio(tuplet);
+  if (const TupletRatio played = PlayedTupletRatio(tuplet); !(played == ShownTupletRatio(tuplet))) {
+    text += " (plays " + std::to_string(played.actual) + ":" + std::to_string(played.normal) + ")";
+  }
+  return text;
+}
+
 // The staves, their names, the printed measure numbers, the lengths and the definition.
 void PrintDocumentText(const std::string& path, const ShowInput& input) {
   const Document& document = input.file.document;
@@ -225,7 +236,7 @@ void ShowText(const ShowOptions& options, const ShowInput& input) {
       options, input,
       [](const TupletPlace& place, const EDTTuplet2005& tuplet, const Verdict& verdict) {
         std::printf("%s: ratio %s, %s; %s\n", DescribePlace(place).c_str(),
-                    DescribeTupletRatio(tuplet).c_str(), DescribeTuplet(tuplet).c_str(),
+                    RatioText(tuplet).c_str(), DescribeTuplet(tuplet).c_str(),
                     verdict.text.c_str());
       });
   PrintCountsText(input.scope, counts);

@@ -87,6 +87,37 @@ TEST_F(CommandOutput, ShowNamesTheSettingsAndTheRatio) {
   EXPECT_TRUE(Contains(shown.out, "; differs from the definition in position only\n"));
 }
 
+// Seven eighths in the time of four, shown as 7:5: the record holds 7:5 in bytes 0-3 and the
+// 7:4 it plays in bytes 4-7. show names the ratio shown, and the one played beside it.
+TEST_F(CommandOutput, ShowNamesTheRatioTheRecordShows) {
+  std::string notes;
+  for (int note = 0; note < 7; ++note) {
+    notes += "<note><pitch><step>C</step><octave>5</octave></pitch><duration>4</duration>"
+             "<type>eighth</type><time-modification><actual-notes>7</actual-notes>"
+             "<normal-notes>4</normal-notes></time-modification>";
+    if (note == 0) {
+      notes += "<notations><tuplet type=\"start\" number=\"1\" show-number=\"both\">"
+               "<tuplet-actual><tuplet-number>7</tuplet-number></tuplet-actual>"
+               "<tuplet-normal><tuplet-number>5</tuplet-number></tuplet-normal>"
+               "</tuplet></notations>";
+    }
+    if (note == 6) notes += "<notations><tuplet type=\"stop\" number=\"1\"/></notations>";
+    notes += "</note>";
+  }
+  const fs::path music = directory_ / "seven.musicxml";
+  std::ofstream(music) << "<score-partwise><part-list><score-part id=\"P1\"/></part-list>"
+                          "<part id=\"P1\"><measure number=\"1\"><attributes><divisions>14"
+                          "</divisions><time><beats>2</beats><beat-type>4</beat-type></time>"
+                          "</attributes>" + notes + "</measure></part></score-partwise>";
+  const Outcome shown = Host("show " + music.string());
+  ASSERT_EQ(shown.exitCode, 0) << shown.err;
+  EXPECT_TRUE(Contains(shown.out, ", tuplet 0: ratio 7:5 (plays 7:4), placement ")) << shown.out;
+  const Json json = Json::parse(Host("show " + music.string() + " --json").out);
+  ASSERT_EQ(json["tuplets"].size(), 1u);
+  EXPECT_EQ(json["tuplets"][0]["tuplet"]["ratio"], Json::parse(R"({"actual": 7, "normal": 5,
+      "stored": true, "played": {"actual": 7, "normal": 4}})"));
+}
+
 TEST_F(CommandOutput, ShowChoosesTheTupletsByMeasureStaffAndDifference) {
   struct Case {
     std::string options;
