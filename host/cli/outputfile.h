@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "host/file/documentfile.h"
+
 namespace finalehost {
 class FileLock;
 }  // namespace finalehost
@@ -23,5 +25,16 @@ bool MayWrite(const std::string& target, bool force, const std::string& writtenB
 // lives, saying on standard error when it waits for another program that holds it. Nothing is
 // locked for standard output ("-") or a file that is not there yet.
 bool LockForWriting(const std::string& target, FileLock& lock, std::string& error);
+
+// The format run writes its document in to `target`, given by -o: the one its name says (.mxl
+// compressed MusicXML, .musicxml or .xml plain MusicXML, in any case), else, and for standard
+// output, `read`, the document's own. False with the error where the name says MusicXML and
+// the document is a score file, which run writes back as a score file only.
+bool FormatToWrite(const std::string& target, DocumentFormat read, DocumentFormat& format,
+                   std::string& error);
+
+// Makes `file`, a MusicXML document as read, write back in `format`: plain as the score's own
+// text, compressed as a new archive that holds it (host/file/mxlcontainer.h).
+bool WriteAs(DocumentFormat format, DocumentFile& file, std::string& error);
 
 }  // namespace finalehost::cli

@@ -134,10 +134,12 @@ std::string WarnOfLeftovers(const RunOutcome& outcome) {
   return leftovers;
 }
 
-// Writes the document as the command left it, with the selection the file stored; what the
-// file's format cannot take is said, and the rest written all the same.
-bool WriteResult(const RunPaths& paths, const DocumentFile& file, const Document& after,
-                 const EREGION& storedSelection, RunReport& report, std::string& error) {
+// Writes the document as the command left it in `format`, with the selection the file stored;
+// what the format cannot take is said, and the rest written all the same.
+bool WriteResult(const RunPaths& paths, DocumentFormat format, DocumentFile& file,
+                 const Document& after, const EREGION& storedSelection, RunReport& report,
+                 std::string& error) {
+  if (!WriteAs(format, file, error)) return false;
   Document saved = after;
   saved.selection = storedSelection;
   std::vector<std::string> unwritten;
@@ -160,12 +162,18 @@ bool ClaimTarget(const RunOptions& options, const RunPaths& paths, FileLock& loc
          LockForWriting(paths.target, lock, error);
 }
 
-// Reads the document and chooses the selection the command runs on.
+// Reads the document, chooses the selection the command runs on and the format the document
+// is written in: its own in place, else the one -o's name says.
 bool ReadInput(const RunOptions& options, const RunPaths& paths, DocumentFile& file,
-               EREGION& selection, RunReport& report, std::string& error) {
+               EREGION& selection, DocumentFormat& format, RunReport& report,
+               std::string& error) {
   if (!ReadDocumentFile(paths.document, file, error, {options.strict})) return false;
   PrintReadWarnings(file);
   report.Read(file);
+  format = file.format;
+  if (!options.output.empty() && !FormatToWrite(paths.target, file.format, format, error)) {
+    return false;
+  }
   return ChooseSelection(options.selection, file.document, options.document, selection, error);
 }
 
@@ -211,7 +219,10 @@ int Run(const RunOptions& options) {
   host.Reset();
   DocumentFile file;
   EREGION selection{};
-  if (!ReadInput(options, paths, file, selection, *report, error)) return report->Fail(error);
+  DocumentFormat format = DocumentFormat::Score;
+  if (!ReadInput(options, paths, file, selection, format, *report, error)) {
+    return report->Fail(error);
+  }
   // The file keeps its own selection whatever the command ran on.
   const EREGION storedSelection = file.document.selection;
   file.document.selection = selection;
@@ -241,7 +252,7 @@ int Run(const RunOptions& options) {
   if (outcome.Changed() || paths.target != paths.document || paths.ToStandardOutput()) {
     // A report that did not reach standard output stops the run before anything is written.
     if (!report->Delivered(error)) return report->Fail(error);
-    if (!WriteResult(paths, file, run.After(), storedSelection, *report, error)) {
+    if (!WriteResult(paths, format, file, run.After(), storedSelection, *report, error)) {
       return report->Fail(error);
     }
   }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/file/mxlcontainer.h"
 #include "tests/support/files.h"
 #include "tests/support/hostprogram.h"
 #include "tests/support/scratchdirectory.h"
@@ -640,6 +641,80 @@ TEST_F(FilesWritten, EveryCommandReplacesAFileOnlyWithForce) {
   fs::create_symlink(score_, link);
   EXPECT_EQ(Host(RunOn(score_) + " -c 0 -o " + link.string()).exitCode, 0);
   EXPECT_NE(ReadText(score_), original_);
+}
+
+// A triplet of eighths in a 1/4 measure, shown with a slur: Reset makes it a bracket.
+constexpr const char* kSlurredTriplet = R"(<?xml version="1.0" encoding="UTF-8"?>
+<score-partwise version="3.1">
+  <part-list><score-part id="P1"><part-name>One</part-name></score-part></part-list>
+  <part id="P1"><measure number="1">
+    <attributes><divisions>3</divisions><time><beats>1</beats><beat-type>4</beat-type></time></attributes>
+    <note><pitch><step>C</step><octave>4</octave></pitch><duration>1</duration><type>eighth</type>
+      <time-modification><actual-notes>3</actual-notes><normal-notes>2</normal-notes></time-modification>
+      <notations><tuplet type="start" line-shape="curved"/></notations></note>
+    <note><pitch><step>D</step><octave>4</octave></pitch><duration>1</duration><type>eighth</type>
+      <time-modification><actual-notes>3</actual-notes><normal-notes>2</normal-notes></time-modification></note>
+    <note><pitch><step>E</step><octave>4</octave></pitch><duration>1</duration><type>eighth</type>
+      <time-modification><actual-notes>3</actual-notes><normal-notes>2</normal-notes></time-modification>
+      <notations><tuplet type="stop"/></notations></note>
+  </measure></part>
+</score-partwise>
+)";
+
+// What a file's bytes are: a zip archive, text that starts as XML, or anything else.
+std::string FormatOfBytes(const std::string& bytes) {
+  if (bytes.rfind("PK\x03\x04", 0) == 0) return "compressed";
+  if (bytes.rfind("<?xml", 0) == 0) return "plain";
+  return "other";
+}
+
+// -o once wrote a compressed input as an archive whatever its name: the name says the format
+// (.mxl compressed, .musicxml or .xml plain, in any case); a name that says neither takes the
+// input's, and a score file cannot be written back under a MusicXML name.
+TEST_F(FilesWritten, TheOutputsNameSaysItsFormat) {
+  const fs::path plain = directory_ / "triplet.musicxml";
+  std::ofstream(plain) << kSlurredTriplet;
+  std::string archive;
+  std::string error;
+  ASSERT_TRUE(finalehost::MakeMxlArchive(kSlurredTriplet, "triplet.mxl", archive, error)) << error;
+  const fs::path compressed = directory_ / "triplet.mxl";
+  std::ofstream(compressed, std::ios::binary) << archive;
+  struct Case {
+    fs::path input;
+    std::string output;
+    std::string format;
+  };
+  const Case cases[] = {
+      {compressed, "out.xml", "plain"},       {compressed, "out.musicxml", "plain"},
+      {compressed, "out.XML", "plain"},       {compressed, "out.mxl", "compressed"},
+      {compressed, "out", "compressed"},      {compressed, "out.json", "compressed"},
+      {plain, "out.mxl", "compressed"},       {plain, "out.MXL", "compressed"},
+      {plain, "out.xml", "plain"},            {plain, "out.score", "plain"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input.filename().string() + " -o " + c.output);
+    const fs::path output = directory_ / c.output;
+    fs::remove(output);
+    const Outcome reset = Host(RunOn(c.input.string()) + " -c 0 -o " + output.string());
+    ASSERT_EQ(reset.exitCode, 0) << reset.err;
+    EXPECT_EQ(FormatOfBytes(ReadText(output)), c.format);
+    const Json written = Json::parse(Host("show " + output.string() + " --json").out);
+    EXPECT_EQ(written["format"], c.format == "plain" ? "musicxml" : "compressed musicxml");
+    EXPECT_EQ(written["counted"], 1);
+    EXPECT_EQ(written["tuplets"][0]["tuplet"]["shapeStyle"], "bracket");
+  }
+  EXPECT_EQ(ReadText(plain), kSlurredTriplet);
+
+  for (const char* name : {"out.musicxml", "out.xml", "out.mxl"}) {
+    SCOPED_TRACE(name);
+    const fs::path output = directory_ / (std::string("score-") + name);
+    const Outcome refused = Host(RunOn(score_) + " -c 0 -o " + output.string());
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_TRUE(Contains(refused.err, "error: " + output.string() + ": a MusicXML name"))
+        << refused.err;
+    EXPECT_FALSE(Contains(refused.out, "Tuplets changed")) << "the command ran";
+    EXPECT_FALSE(fs::exists(output));
+  }
 }
 
 // An empty -o once wrote the document in place (run) or beside the input (import).
