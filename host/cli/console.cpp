@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/file/documentfile.h"
 #include "host/file/messagequotes.h"
 
 namespace finalehost::cli {
@@ -21,12 +20,6 @@ bool FlushStandardOutput(std::string& error) {
   error = "standard output: cannot be written";
   if (errno != 0) error += std::string(": ") + std::strerror(errno);
   return false;
-}
-
-void PrintReadWarnings(const DocumentFile& file) {
-  for (const std::string& warning : file.warnings) {
-    std::fprintf(stderr, "warning: %s\n", warning.c_str());
-  }
 }
 
 }  // namespace finalehost::cli

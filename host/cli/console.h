@@ -4,10 +4,6 @@
 
 #include <string>
 
-namespace finalehost {
-struct DocumentFile;
-}  // namespace finalehost
-
 namespace finalehost::cli {
 
 // Prints "error: MESSAGE" on standard error, what it quotes of a file or an argument cut short
@@ -17,8 +13,5 @@ std::string PrintError(const std::string& message);
 // Flushes standard output. False, with the error, when anything printed there was lost (a full
 // disk, /dev/full): a report that did not arrive is an error.
 bool FlushStandardOutput(std::string& error);
-
-// What reading a document file warned of, one "warning: " line each on standard error.
-void PrintReadWarnings(const DocumentFile& file);
 
 }  // namespace finalehost::cli

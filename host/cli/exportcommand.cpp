@@ -9,6 +9,7 @@
 #include "host/cli/exitcodes.h"
 #include "host/cli/outputfile.h"
 #include "host/cli/subcommands.h"
+#include "host/cli/warnings.h"
 #include "host/file/documentfile.h"
 #include "host/file/filelock.h"
 #include "host/host.h"
@@ -22,6 +23,7 @@ struct ExportOptions {
   std::string input;
   std::string output;
   bool force = false;
+  bool quiet = false;
 };
 
 void Export(const ExportOptions& options) {
@@ -44,7 +46,7 @@ void Export(const ExportOptions& options) {
   if (!LockForWriting(output, lock, error)) return fail(error);
   DocumentFile file;
   if (!ReadDocumentFile(input, file, error)) return fail(error);
-  PrintReadWarnings(file);
+  PrintWarnings(file.warnings, options.quiet);
   // The pitches are named by the framework, which asks this host: the document is its own.
   Host& host = Host::Current();
   host.Reset();
@@ -76,6 +78,7 @@ void AddExportCommand(CLI::App& app) {
       ->required()
       ->check(FileNameValidator());
   command->add_flag("--force", options->force, "Replace an existing output");
+  command->add_flag("--quiet", options->quiet, "Print no warnings about the file");
   command->callback([options] { Export(*options); });
 }
 

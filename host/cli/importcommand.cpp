@@ -11,6 +11,7 @@
 #include "host/cli/exitcodes.h"
 #include "host/cli/outputfile.h"
 #include "host/cli/subcommands.h"
+#include "host/cli/warnings.h"
 #include "host/file/documentfile.h"
 #include "host/file/filelock.h"
 
@@ -23,6 +24,7 @@ struct ImportOptions {
   std::string output;
   bool force = false;
   bool strict = false;
+  bool quiet = false;
 };
 
 void Import(const ImportOptions& options) {
@@ -47,7 +49,7 @@ void Import(const ImportOptions& options) {
   if (file.format == DocumentFormat::Score) {
     return fail(DocumentFileName(input) + ": already a score document, not MusicXML");
   }
-  PrintReadWarnings(file);
+  PrintWarnings(file.warnings, options.quiet);
   DocumentFile scoreFile;
   scoreFile.format = DocumentFormat::Score;
   if (!WriteDocumentFile(output, scoreFile, file.document, error)) return fail(error);
@@ -77,6 +79,7 @@ void AddImportCommand(CLI::App& app) {
   import->add_flag("--force", options->force, "Replace an existing output");
   import->add_flag("--strict", options->strict,
                    "Refuse the file when anything in it cannot be kept (any warning is an error)");
+  import->add_flag("--quiet", options->quiet, "Print no warnings about the file");
   import->callback([options] { Import(*options); });
 }
 

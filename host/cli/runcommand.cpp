@@ -24,6 +24,7 @@
 #include "host/cli/runselection.h"
 #include "host/cli/subcommands.h"
 #include "host/cli/tupletplaces.h"
+#include "host/cli/warnings.h"
 #include "host/commandrun.h"
 #include "host/file/documentfile.h"
 #include "host/file/filelock.h"
@@ -47,6 +48,7 @@ struct RunOptions {
   bool force = false;
   bool json = false;
   bool strict = false;
+  bool quiet = false;
 };
 
 // Where the document comes from and where it goes: back where it came from unless -o says
@@ -137,14 +139,14 @@ std::string WarnOfLeftovers(const RunOutcome& outcome) {
 // Writes the document as the command left it in `format`, with the selection the file stored;
 // what the format cannot take is said, and the rest written all the same.
 bool WriteResult(const RunPaths& paths, DocumentFormat format, DocumentFile& file,
-                 const Document& after, const EREGION& storedSelection, RunReport& report,
-                 std::string& error) {
+                 const Document& after, const EREGION& storedSelection, bool quiet,
+                 RunReport& report, std::string& error) {
   if (!WriteAs(format, file, error)) return false;
   Document saved = after;
   saved.selection = storedSelection;
   std::vector<std::string> unwritten;
   if (!WriteDocumentFile(paths.target, file, saved, error, &unwritten)) return false;
-  for (const std::string& note : unwritten) std::fprintf(stderr, "warning: %s\n", note.c_str());
+  PrintWarnings(unwritten, quiet);
   report.Written(paths.target, unwritten);
   return true;
 }
@@ -168,7 +170,7 @@ bool ReadInput(const RunOptions& options, const RunPaths& paths, DocumentFile& f
                EREGION& selection, DocumentFormat& format, RunReport& report,
                std::string& error) {
   if (!ReadDocumentFile(paths.document, file, error, {options.strict})) return false;
-  PrintReadWarnings(file);
+  PrintWarnings(file.warnings, options.quiet);
   report.Read(file);
   format = file.format;
   if (!options.output.empty() && !FormatToWrite(paths.target, file.format, format, error)) {
@@ -252,7 +254,8 @@ int Run(const RunOptions& options) {
   if (outcome.Changed() || paths.target != paths.document || paths.ToStandardOutput()) {
     // A report that did not reach standard output stops the run before anything is written.
     if (!report->Delivered(error)) return report->Fail(error);
-    if (!WriteResult(paths, format, file, run.After(), storedSelection, *report, error)) {
+    if (!WriteResult(paths, format, file, run.After(), storedSelection, options.quiet, *report,
+                     error)) {
       return report->Fail(error);
     }
   }
@@ -296,6 +299,9 @@ void AddRunCommand(CLI::App& app) {
                 "edits open (still exits with 3)");
   run->add_flag("--json", options->json, "Print one JSON object instead of the text report");
   run->add_flag("--strict", options->strict, "Refuse a file whose reading warns of anything");
+  run->add_flag("--quiet", options->quiet,
+                "Print no warnings about the file (what its reading could not keep, what its "
+                "format cannot take)");
   run->callback([options] { Run(*options); });
 }
 

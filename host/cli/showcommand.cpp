@@ -20,6 +20,7 @@
 #include "host/cli/printedlabels.h"
 #include "host/cli/subcommands.h"
 #include "host/cli/tupletplaces.h"
+#include "host/cli/warnings.h"
 #include "host/file/documentfile.h"
 #include "host/file/tuplettext.h"
 #include "host/musicxml/tupletdisplay.h"
@@ -38,6 +39,7 @@ struct ShowOptions {
   bool differs = false;
   bool json = false;
   bool strict = false;
+  bool quiet = false;
 };
 
 // The measures and slots whose tuplets are counted and listed; 0 to 0 takes them all.
@@ -101,7 +103,7 @@ bool ReadInput(const ShowOptions& options, ShowInput& input, std::string& error)
                         error, {options.strict})) {
     return false;
   }
-  PrintReadWarnings(input.file);
+  PrintWarnings(input.file.warnings, options.quiet);
   const Document& document = input.file.document;
   if (!options.printedMeasures.empty() &&
       !ParsePrintedRange(document, options.printedMeasures, scope.firstMeasure,
@@ -328,6 +330,7 @@ void AddShowCommand(CLI::App& app) {
                  "List only the tuplets that differ from the Default Tuplet Definition");
   show->add_flag("--json", options->json, "Print one JSON object instead of text");
   show->add_flag("--strict", options->strict, "Refuse a file whose reading warns of anything");
+  show->add_flag("--quiet", options->quiet, "Print no warnings about the file");
   show->callback([options] { Show(*options); });
 }
 

@@ -464,6 +464,62 @@ TEST_F(CommandOutput, WarningsOfTheReadingAndStrict) {
   EXPECT_EQ(ReadText(music), original);
 }
 
+// A score of three grace notes, two cue notes and two microtones kept as different semitones:
+// each kind of warning is printed once, with its count and the line of the first; --quiet
+// prints none, and --json and --strict see every one.
+TEST_F(CommandOutput, EachKindOfWarningIsPrintedOnceWithItsCount) {
+  const std::string grace =
+      "<note><grace/><pitch><step>D</step><octave>4</octave></pitch><type>eighth</type></note>\n";
+  const std::string cue =
+      "<note><cue/><pitch><step>E</step><octave>4</octave></pitch><duration>1</duration></note>\n";
+  const auto microtone = [](const char* alter) {
+    return std::string("<note><pitch><step>F</step><alter>") + alter +
+           "</alter><octave>4</octave></pitch><duration>1</duration></note>\n";
+  };
+  const fs::path music = directory_ / "warned.musicxml";
+  std::ofstream(music) << "<score-partwise><part-list><score-part id=\"P1\"/></part-list>\n"
+                          "<part id=\"P1\"><measure number=\"1\">\n"
+                          "<attributes><divisions>1</divisions><time><beats>4</beats>"
+                          "<beat-type>4</beat-type></time></attributes>\n"
+                       << grace << cue << grace << microtone("0.5") << grace << cue
+                       << microtone("1.5") << "</measure></part></score-partwise>\n";
+  const std::string place = "warning: " + music.string() + ": ";
+  for (const std::string& command : {"show " + music.string(), RunOn(music.string()) + " -c 0",
+                                     "import " + music.string() + " -o -"}) {
+    SCOPED_TRACE(command);
+    const Outcome warned = Host(command);
+    ASSERT_EQ(warned.exitCode, 0) << warned.err;
+    const std::vector<std::string> lines = LinesStartingWith(warned.err, "warning: ");
+    ASSERT_EQ(lines.size(), 3u) << warned.err;
+    EXPECT_EQ(lines[0].rfind(place + "3 warnings of this kind, the first at line 4: <note>: a "
+                                     "grace note",
+                             0),
+              0u)
+        << lines[0];
+    EXPECT_EQ(lines[1].rfind(place + "2 warnings of this kind, the first at line 5: <note>: a "
+                                     "cue note",
+                             0),
+              0u)
+        << lines[1];
+    EXPECT_EQ(lines[2], place + "2 warnings of this kind, the first at line 7: <alter>: a "
+                                "microtone: kept as 1 semitones");
+
+    const Outcome quiet = Host(command + " --quiet");
+    EXPECT_EQ(quiet.exitCode, 0) << quiet.err;
+    EXPECT_FALSE(Contains(quiet.err, "warning: ")) << quiet.err;
+    EXPECT_EQ(quiet.out, warned.out);
+
+    const Outcome strict = Host(command + " --strict");
+    EXPECT_EQ(strict.exitCode, 2);
+    EXPECT_TRUE(Contains(strict.err, "error: " + music.string() + ": line 4: <note>: a grace"))
+        << strict.err;
+  }
+  for (const std::string& command : {"show " + music.string(), RunOn(music.string()) + " -c 0"}) {
+    const Json json = Json::parse(Host(command + " --json --quiet").out);
+    EXPECT_EQ(json["warnings"].size(), 7u) << command;
+  }
+}
+
 // A pickup printed as measure 0, and two named parts: show and run say where a tuplet is as
 // the score prints it.
 TEST_F(CommandOutput, PrintedMeasureNumbersAndStaffNames) {
