@@ -46,6 +46,8 @@ struct RunOptions {
   std::string output;
   bool writeAnyway = false;
   bool force = false;
+  bool dryRun = false;
+  bool backup = false;
   bool json = false;
   bool strict = false;
   bool quiet = false;
@@ -54,10 +56,12 @@ struct RunOptions {
 // Where the document comes from and where it goes: back where it came from unless -o says
 // otherwise, and standard input's place is standard output. /dev/stdin and the like are
 // standard input, not a file to write back into.
+// A dry run writes nothing, standard output included.
 struct RunPaths {
   std::string document;
   std::string target;
-  bool ToStandardOutput() const { return target == "-"; }
+  bool dryRun = false;
+  bool ToStandardOutput() const { return target == "-" && !dryRun; }
 };
 
 RunPaths PathsOf(const RunOptions& options) {
@@ -66,6 +70,7 @@ RunPaths PathsOf(const RunOptions& options) {
   paths.target = options.output.empty()
                      ? paths.document
                      : StandardStreamPath(options.output, StandardStream::Output);
+  paths.dryRun = options.dryRun;
   return paths;
 }
 
@@ -136,23 +141,30 @@ std::string WarnOfLeftovers(const RunOutcome& outcome) {
   return leftovers;
 }
 
-// Writes the document as the command left it in `format`, with the selection the file stored;
-// what the format cannot take is said, and the rest written all the same.
-bool WriteResult(const RunPaths& paths, DocumentFormat format, DocumentFile& file,
-                 const Document& after, const EREGION& storedSelection, bool quiet,
+// Writes the document as the command left it in `format`, with the selection the file stored,
+// after the file it replaces is kept as a backup when asked; what the format cannot take is
+// said, and the rest written all the same.
+bool WriteResult(const RunOptions& options, const RunPaths& paths, DocumentFormat format,
+                 DocumentFile& file, const Document& after, const EREGION& storedSelection,
                  RunReport& report, std::string& error) {
   if (!WriteAs(format, file, error)) return false;
+  if (options.backup) {
+    std::string backup;
+    if (!KeepBackup(paths.target, backup, error)) return false;
+    if (!backup.empty()) report.KeptBackup(backup);
+  }
   Document saved = after;
   saved.selection = storedSelection;
   std::vector<std::string> unwritten;
   if (!WriteDocumentFile(paths.target, file, saved, error, &unwritten)) return false;
-  PrintWarnings(unwritten, quiet);
+  PrintWarnings(unwritten, options.quiet);
   report.Written(paths.target, unwritten);
   return true;
 }
 
 // Whether the run may write where it writes, and the lock on it: from before the document is
-// read until it is written, no other run writes the file.
+// read until it is written, no other run writes the file. A dry run asks the same of the
+// file, and takes no lock.
 bool ClaimTarget(const RunOptions& options, const RunPaths& paths, FileLock& lock,
                  std::string& error) {
   if (options.json && paths.ToStandardOutput()) {
@@ -161,7 +173,7 @@ bool ClaimTarget(const RunOptions& options, const RunPaths& paths, FileLock& loc
   }
   const std::string inPlace = paths.document == "-" ? std::string() : paths.document;
   return MayWrite(paths.target, options.force, inPlace, error) &&
-         LockForWriting(paths.target, lock, error);
+         (paths.dryRun || LockForWriting(paths.target, lock, error));
 }
 
 // Reads the document, chooses the selection the command runs on and the format the document
@@ -251,10 +263,14 @@ int Run(const RunOptions& options) {
                  leftovers.c_str());
     return report->Finish(code);
   }
-  if (outcome.Changed() || paths.target != paths.document || paths.ToStandardOutput()) {
+  const bool writes =
+      outcome.Changed() || paths.target != paths.document || paths.target == "-";
+  if (paths.dryRun) {
+    report->WroteNothing(writes ? paths.target : std::string());
+  } else if (writes) {
     // A report that did not reach standard output stops the run before anything is written.
     if (!report->Delivered(error)) return report->Fail(error);
-    if (!WriteResult(paths, format, file, run.After(), storedSelection, options.quiet, *report,
+    if (!WriteResult(options, paths, format, file, run.After(), storedSelection, *report,
                      error)) {
       return report->Fail(error);
     }
@@ -294,6 +310,10 @@ void AddRunCommand(CLI::App& app) {
                   "standard output for a document from standard input")
       ->check(FileNameValidator());
   run->add_flag("--force", options->force, "Replace an existing file other than the document");
+  run->add_flag("--dry-run", options->dryRun,
+                "Run the command and report what it changed, but write nothing");
+  run->add_flag("--backup", options->backup,
+                "Keep the file the result replaces as NAME~ beside it first");
   run->add_flag("--write-anyway", options->writeAnyway,
                 "Write the document even when the plug-in left frames unfreed or freed twice, or "
                 "edits open (still exits with 3)");

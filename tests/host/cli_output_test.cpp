@@ -369,6 +369,113 @@ TEST_F(CommandOutput, RunReplacesAnotherFileOnlyWithForce) {
   EXPECT_NE(ReadText(score_), original_);
 }
 
+// --dry-run runs the command and reports what it changed, as a run would, and writes nothing:
+// not the document, not -o's file, not standard output.
+TEST_F(CommandOutput, ADryRunReportsTheChangesAndWritesNothing) {
+  const fs::path other = directory_ / "other.json";
+  struct Case {
+    std::string arguments;
+    std::string input;  // standard input
+    std::string wouldWrite;
+  };
+  const Case cases[] = {
+      {RunOn(score_) + " -c 0", "", score_},
+      {RunOn(score_) + " -c 0 -o " + other.string(), "", other.string()},
+      {RunOn(score_) + " -c 0 -o -", "", "standard output"},
+      {RunOn("-") + " -c 0", score_, "standard output"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const Outcome dry = Host(c.arguments + " --dry-run", c.input);
+    EXPECT_EQ(dry.exitCode, 0) << dry.err;
+    // The report goes where it goes when nothing else takes standard output.
+    EXPECT_TRUE(Contains(dry.out, "\nTuplets changed: 3\n")) << dry.out;
+    EXPECT_TRUE(Contains(dry.out, "\nDry run: nothing written (it would write " + c.wouldWrite +
+                                      ")\n"))
+        << dry.out;
+    EXPECT_FALSE(Contains(dry.out, "Written")) << dry.out;
+    EXPECT_FALSE(Contains(dry.out, "\"format\": \"mivo-score\"")) << "the document was written";
+    EXPECT_EQ(ReadText(score_), original_);
+    EXPECT_FALSE(fs::exists(other));
+  }
+  const Json json = Json::parse(Host(RunOn(score_) + " -c 0 --dry-run --json -o -").out);
+  EXPECT_EQ(json["tuplets"].size(), 3u);
+  EXPECT_EQ(json["written"], nullptr);
+  EXPECT_EQ(json["dryRun"], true);
+  EXPECT_EQ(json["wouldWrite"], "-");
+  const Outcome unchanged = Host(RunOn(score_) + " -c 1 --dry-run");
+  EXPECT_TRUE(Contains(unchanged.out, "Dry run: nothing written (the document is unchanged)"))
+      << unchanged.out;
+  // What a run would refuse, a dry run refuses too.
+  std::ofstream(other) << "mine";
+  EXPECT_EQ(Host(RunOn(score_) + " -c 0 --dry-run -o " + other.string()).exitCode, 2);
+  EXPECT_EQ(ReadText(other), "mine");
+  EXPECT_EQ(ReadText(score_), original_);
+}
+
+// --backup keeps the file a run replaces as NAME~ beside it (the file a link leads to), with
+// its permissions, replacing the backup of an earlier run; nothing is kept of a new file, and
+// a directory at NAME~ stops the run before anything is written.
+TEST_F(CommandOutput, ABackupKeepsTheFileTheRunReplaces) {
+  const std::string backup = score_ + "~";
+  fs::permissions(score_, fs::perms::owner_read | fs::perms::owner_write);
+  // Change Defaults with entry 12's moved tuplet, then Reset: each changes the document.
+  const Outcome first = Host(RunOn(score_) + " -c 2 --measures 2 --staves 1 --start-pos 1024 "
+                                             "--answer yes --backup");
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  EXPECT_TRUE(Contains(first.out, "\nBackup: " + backup + "\nWritten: " + score_ + "\n"))
+      << first.out;
+  EXPECT_TRUE(ReadText(backup) == original_);
+  EXPECT_EQ(fs::status(backup).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  const std::string changed = ReadText(score_);
+  EXPECT_TRUE(changed != original_);
+
+  // The next backup replaces the one before: it holds the file as that run found it.
+  ASSERT_EQ(Host(RunOn(score_) + " -c 0 --backup").exitCode, 0);
+  EXPECT_TRUE(ReadText(backup) == changed);
+  EXPECT_TRUE(ReadText(score_) != changed);
+
+  // Through a link: the file linked to is kept beside itself.
+  RestoreScore();
+  fs::remove(backup);
+  const fs::path linkFolder = directory_ / "links";
+  fs::create_directory(linkFolder);
+  const fs::path link = linkFolder / "link.json";
+  fs::create_symlink(score_, link);
+  const Outcome linked = Host(RunOn(link.string()) + " -c 0 --backup --json");
+  ASSERT_EQ(linked.exitCode, 0) << linked.err;
+  EXPECT_EQ(Json::parse(linked.out)["backup"], backup);
+  EXPECT_TRUE(ReadText(backup) == original_);
+  EXPECT_FALSE(fs::exists(link.string() + "~"));
+
+  // A new file has nothing to keep; an existing one replaced with --force is kept.
+  const fs::path other = directory_ / "other.json";
+  const Outcome created = Host(RunOn(score_) + " -c 0 --backup -o " + other.string());
+  ASSERT_EQ(created.exitCode, 0) << created.err;
+  EXPECT_FALSE(Contains(created.out, "Backup:")) << created.out;
+  EXPECT_FALSE(fs::exists(other.string() + "~"));
+  std::ofstream(other) << "mine";
+  ASSERT_EQ(Host(RunOn(score_) + " -c 0 --backup --force -o " + other.string()).exitCode, 0);
+  EXPECT_EQ(ReadText(other.string() + "~"), "mine");
+
+  // A directory where the backup goes: nothing written.
+  RestoreScore();
+  fs::remove(backup);
+  fs::create_directory(backup);
+  const Outcome refused = Host(RunOn(score_) + " -c 0 --backup");
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_TRUE(Contains(refused.err, "error: " + backup + ": cannot keep a backup there: it is a "
+                                                         "directory"))
+      << refused.err;
+  EXPECT_EQ(ReadText(score_), original_);
+  // No temporary file is left beside the document.
+  for (const auto& file : fs::directory_iterator(directory_)) {
+    EXPECT_EQ(file.path().filename().string().rfind(".finalehost", 0), std::string::npos)
+        << file.path();
+  }
+}
+
 TEST_F(CommandOutput, VersionAndExitCodesInTheHelp) {
   const Outcome version = Host("--version");
   EXPECT_EQ(version.exitCode, 0);
