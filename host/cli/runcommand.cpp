@@ -3,6 +3,7 @@
 // changed document back in its own format. The steps: where the document comes from and goes,
 // read it, choose the selection, load the plug-in and find the command, run it, report what it
 // did, write.
+#include <cctype>
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,12 +80,30 @@ std::unique_ptr<RunReport> ReportFor(const RunOptions& options, const RunPaths& 
   return MakeTextRunReport(paths.ToStandardOutput() ? stderr : stdout);
 }
 
+std::string Lowered(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The command -c names: by its menu text or index, else by a part of its menu text in any
+// case that no other command's holds ("reset"). None, or more than one, is a usage error that
+// lists the commands.
 const PluginCommand* FindCommand(const std::vector<PluginCommand>& commands,
                                  const std::string& wanted, std::string& error) {
   for (const PluginCommand& command : commands) {
     if (command.menuText == wanted || std::to_string(command.menuIndex) == wanted) return &command;
   }
-  error = "the plug-in offers no command '" + wanted + "'; it offers:";
+  const std::string part = Lowered(wanted);
+  std::vector<const PluginCommand*> holding;
+  for (const PluginCommand& command : commands) {
+    if (!part.empty() && Lowered(command.menuText).find(part) != std::string::npos) {
+      holding.push_back(&command);
+    }
+  }
+  if (holding.size() == 1) return holding.front();
+  error = holding.empty()
+              ? "the plug-in offers no command '" + wanted + "'; it offers:"
+              : "'" + wanted + "' is part of more than one command; give more of one of these:";
   for (const PluginCommand& command : commands) {
     error += "\n  " + std::to_string(command.menuIndex) + "  " + command.menuText;
   }
@@ -253,9 +272,12 @@ int Run(const RunOptions& options) {
   report->Ran(outcome);
   const std::string leftovers = WarnOfLeftovers(outcome);
   const int code = ExitCodeOf(outcome, leftovers);
+  // A refused command has nothing to write: it says so, and leaves every file as it was.
   if (outcome.refused) {
-    std::fprintf(stderr, "The plug-in refused the command with an error alert\n");
+    std::fprintf(stderr, "The plug-in refused the command with an error alert%s\n",
+                 code == kExitRefused ? ": nothing written" : "");
   }
+  if (code == kExitRefused) return report->Finish(code);
   if (code == kExitLeftovers && !options.writeAnyway) {
     std::fprintf(stderr,
                  "Nothing written: the plug-in left %s, so the document may be half changed; "
@@ -290,7 +312,9 @@ void AddRunCommand(CLI::App& app) {
                   "Score document or MusicXML file ('-': standard input)")
       ->required()
       ->check(FileNameValidator());
-  run->add_option("-c,--command", options->command, "Menu text or menu index of the command")
+  run->add_option("-c,--command", options->command,
+                  "Menu text or menu index of the command, or a part of the menu text that names "
+                  "one command alone, in any case (e.g. reset)")
       ->required();
   SelectionOptions& selection = options->selection;
   CLI::Option* measures =

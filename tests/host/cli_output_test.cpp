@@ -311,6 +311,82 @@ TEST_F(CommandOutput, ACommandRefusedWithAnErrorAlertExitsWithOne) {
   }
 }
 
+// Change with two tuplets in measure 1 refuses itself with an error alert ("Too Many
+// Tuplets"): the run says so and writes nothing, neither -o's file nor standard output.
+TEST_F(CommandOutput, ARefusedCommandWritesNothingAndSaysSo) {
+  const fs::path other = directory_ / "other.json";
+  struct Case {
+    std::string arguments;
+    std::string input;  // standard input
+  };
+  const Case cases[] = {
+      {RunOn(score_) + " -c 2 --measures 1", ""},
+      {RunOn(score_) + " -c 2 --measures 1 -o " + other.string(), ""},
+      {RunOn(score_) + " -c 2 --measures 1 -o -", ""},
+      {RunOn("-") + " -c 2 --measures 1", score_},
+      {RunOn(score_) + " -c 2 --measures 1 --json -o " + other.string(), ""},
+      {RunOn(score_) + " -c 2 --measures 1 --write-anyway -o " + other.string(), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const Outcome refused = Host(c.arguments, c.input);
+    EXPECT_EQ(refused.exitCode, 1) << refused.err;
+    EXPECT_TRUE(Contains(refused.err, "The plug-in refused the command with an error alert: "
+                                      "nothing written\n"))
+        << refused.err;
+    EXPECT_FALSE(Contains(refused.out + refused.err, "Written")) << refused.out;
+    EXPECT_FALSE(Contains(refused.out, "\"format\": \"mivo-score\"")) << "the document was written";
+    EXPECT_FALSE(fs::exists(other));
+    EXPECT_EQ(ReadText(score_), original_);
+  }
+  const Json json = Json::parse(Host(RunOn(score_) + " -c 2 --measures 1 --json").out);
+  EXPECT_EQ(json["refused"], true);
+  EXPECT_EQ(json["written"], nullptr);
+  EXPECT_EQ(json["exitCode"], 1);
+}
+
+// -c takes a command by its menu text, its index, or a part of its menu text in any case that
+// names one command alone; a part of several, or of none, is a usage error listing them.
+TEST_F(CommandOutput, ACommandIsNamedByAUniquePartOfItsMenuText) {
+  struct Case {
+    std::string command;
+    int menuIndex;  // -1: refused
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {"reset", 0, ""},
+      {"COMPARE", 1, ""},
+      {"change defaults", 2, ""},
+      {"Mivo Tuplets - Reset to Defaults", 0, ""},
+      {"1", 1, ""},
+      {"defaults", -1, "'defaults' is part of more than one command"},
+      {"mivo", -1, "'mivo' is part of more than one command"},
+      {"transpose", -1, "the plug-in offers no command 'transpose'"},
+      {"7", -1, "the plug-in offers no command '7'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    const Outcome run =
+        Host(RunOn(score_) + " --measures 3 --staves 1 --answer no --json -o " +
+             (directory_ / "out.json").string() +
+             " --force -c '" + c.command + "'");
+    const Json json = Json::parse(run.out);
+    if (c.menuIndex >= 0) {
+      EXPECT_EQ(run.exitCode, 0) << run.err;
+      EXPECT_EQ(json.value("menuIndex", -1), c.menuIndex);
+      continue;
+    }
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(Contains(json.value("error", ""), c.refusal)) << run.err;
+    EXPECT_TRUE(Contains(run.err, "\n  0  Mivo Tuplets - Reset to Defaults\n"
+                                  "  1  Mivo Tuplets - Compare with Defaults...\n"
+                                  "  2  Mivo Tuplets - Change Defaults\n"))
+        << run.err;
+    EXPECT_FALSE(json.contains("menuIndex")) << "the command ran";
+  }
+  EXPECT_EQ(ReadText(score_), original_);
+}
+
 TEST_F(CommandOutput, WhichAlertsAreRefusals) {
   struct Case {
     std::string command;
@@ -811,14 +887,21 @@ constexpr const char* kSlurredTriplet = R"(<?xml version="1.0" encoding="UTF-8"?
 <score-partwise version="3.1">
   <part-list><score-part id="P1"><part-name>One</part-name></score-part></part-list>
   <part id="P1"><measure number="1">
-    <attributes><divisions>3</divisions><time><beats>1</beats><beat-type>4</beat-type></time></attributes>
-    <note><pitch><step>C</step><octave>4</octave></pitch><duration>1</duration><type>eighth</type>
-      <time-modification><actual-notes>3</actual-notes><normal-notes>2</normal-notes></time-modification>
+    <attributes><divisions>3</divisions>
+      <time><beats>1</beats><beat-type>4</beat-type></time></attributes>
+    <note><pitch><step>C</step><octave>4</octave></pitch><duration>1</duration>
+      <type>eighth</type>
+      <time-modification><actual-notes>3</actual-notes><normal-notes>2</normal-notes>
+      </time-modification>
       <notations><tuplet type="start" line-shape="curved"/></notations></note>
-    <note><pitch><step>D</step><octave>4</octave></pitch><duration>1</duration><type>eighth</type>
-      <time-modification><actual-notes>3</actual-notes><normal-notes>2</normal-notes></time-modification></note>
-    <note><pitch><step>E</step><octave>4</octave></pitch><duration>1</duration><type>eighth</type>
-      <time-modification><actual-notes>3</actual-notes><normal-notes>2</normal-notes></time-modification>
+    <note><pitch><step>D</step><octave>4</octave></pitch><duration>1</duration>
+      <type>eighth</type>
+      <time-modification><actual-notes>3</actual-notes><normal-notes>2</normal-notes>
+      </time-modification></note>
+    <note><pitch><step>E</step><octave>4</octave></pitch><duration>1</duration>
+      <type>eighth</type>
+      <time-modification><actual-notes>3</actual-notes><normal-notes>2</normal-notes>
+      </time-modification>
       <notations><tuplet type="stop"/></notations></note>
   </measure></part>
 </score-partwise>
