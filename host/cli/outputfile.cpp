@@ -24,21 +24,21 @@ namespace finalehost::cli {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 bool SameFile(const std::string& a, const std::string& b) {
   std::error_code failed;
-  return a == b || std::filesystem::equivalent(a, b, failed);
+  return a == b || fs::equivalent(a, b, failed);
 }
 
 // The format a file's name says, when it says one.
 std::optional<DocumentFormat> FormatOfName(const std::string& name) {
-  std::string extension = std::filesystem::path(name).extension().string();
+  std::string extension = fs::path(name).extension().string();
   for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (extension == ".mxl") return DocumentFormat::CompressedMusicXml;
   if (extension == ".musicxml" || extension == ".xml") return DocumentFormat::MusicXml;
   return std::nullopt;
 }
-
-namespace fs = std::filesystem;
 
 // The backup's temporary file is new, and never a file or a link already at its name.
 #if defined(_WIN32)
@@ -124,7 +124,6 @@ bool KeepBackup(const std::string& target, std::string& backup, std::string& err
 
 bool MayWrite(const std::string& target, bool force, const std::string& writtenBack,
               std::string& error) {
-  namespace fs = std::filesystem;
   if (force || target == "-") return true;
   std::error_code failed;
   if (!fs::exists(fs::symlink_status(target, failed)) || fs::is_directory(target, failed)) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/file/mxlcontainer.h"
+#include "tests/support/engraver.h"
 #include "tests/support/files.h"
 #include "tests/support/hostprogram.h"
 #include "tests/support/scratchdirectory.h"
@@ -937,10 +938,10 @@ TEST_F(FilesWritten, TheOutputsNameSaysItsFormat) {
       {plain, "out.mxl", "compressed"},       {plain, "out.MXL", "compressed"},
       {plain, "out.xml", "plain"},            {plain, "out.score", "plain"},
   };
+  std::vector<fs::path> outputs;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input.filename().string() + " -o " + c.output);
-    const fs::path output = directory_ / c.output;
-    fs::remove(output);
+    const fs::path output = directory_ / (c.input.extension().string().substr(1) + "-" + c.output);
     const Outcome reset = Host(RunOn(c.input.string()) + " -c 0 -o " + output.string());
     ASSERT_EQ(reset.exitCode, 0) << reset.err;
     EXPECT_EQ(FormatOfBytes(ReadText(output)), c.format);
@@ -948,8 +949,21 @@ TEST_F(FilesWritten, TheOutputsNameSaysItsFormat) {
     EXPECT_EQ(written["format"], c.format == "plain" ? "musicxml" : "compressed musicxml");
     EXPECT_EQ(written["counted"], 1);
     EXPECT_EQ(written["tuplets"][0]["tuplet"]["shapeStyle"], "bracket");
+    outputs.push_back(output);
   }
   EXPECT_EQ(ReadText(plain), kSlurredTriplet);
+  // The independent reader reads every file written, and the tuplet in it with its bracket.
+  if (testsupport::Engraver::Unavailable().empty() || testsupport::RunsInCi()) {
+    const testsupport::EngraverRun read = testsupport::Engraver::Inspect(outputs);
+    ASSERT_EQ(read.failure, "");
+    ASSERT_EQ(read.scores.size(), outputs.size());
+    for (const testsupport::EngravedScore& score : read.scores) {
+      SCOPED_TRACE(score.file);
+      EXPECT_TRUE(score.loaded && score.errors.empty()) << testing::PrintToString(score.errors);
+      ASSERT_EQ(score.tuplets.size(), 1u);
+      EXPECT_TRUE(score.tuplets[0].bracketDrawn);
+    }
+  }
 
   for (const char* name : {"out.musicxml", "out.xml", "out.mxl"}) {
     SCOPED_TRACE(name);
