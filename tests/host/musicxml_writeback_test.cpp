@@ -67,18 +67,23 @@ bool SameStyles(const TupletStyles& a, const TupletStyles& b) {
 constexpr TupletStyles kDistinctDefinition{3, 2, 2, 0};
 
 // The text of `file` as a tree without its <tuplet> elements and the <notations> they leave
-// empty: what must not change when only tuplets do.
+// empty, and without the field of the Default Tuplet Definition and the elements it leaves
+// empty: what must not change when only tuplets and the definition do.
 std::string WithoutTuplets(const std::string& text) {
   pugi::xml_document xml;
   const unsigned options = pugi::parse_default | pugi::parse_declaration | pugi::parse_doctype |
                            pugi::parse_comments | pugi::parse_pi;
   EXPECT_TRUE(xml.load_buffer(text.data(), text.size(), options));
-  std::vector<pugi::xml_node> tuplets;
-  for (pugi::xpath_node found : xml.select_nodes("//tuplet")) tuplets.push_back(found.node());
-  for (pugi::xml_node tuplet : tuplets) tuplet.parent().remove_child(tuplet);
-  std::vector<pugi::xml_node> empty;
-  for (pugi::xpath_node found : xml.select_nodes("//notations[not(node())]")) empty.push_back(found.node());
-  for (pugi::xml_node notations : empty) notations.parent().remove_child(notations);
+  const auto remove = [&](const char* query) {
+    std::vector<pugi::xml_node> found;
+    for (pugi::xpath_node node : xml.select_nodes(query)) found.push_back(node.node());
+    for (pugi::xml_node node : found) node.parent().remove_child(node);
+  };
+  remove("//tuplet");
+  remove("//notations[not(node())]");
+  remove("//miscellaneous-field[@name='mivo-score.defaultTuplet']");
+  remove("//miscellaneous[not(*)]");
+  remove("/score-partwise/identification[not(*)]");
   std::ostringstream out;
   xml.save(out, "", pugi::format_raw | pugi::format_no_declaration);
   return out.str();
@@ -364,11 +369,13 @@ TEST_F(WriteBack, EveryDataFileKeepsItsMusicThroughReset) {
     Run(file, kResetCommand, &kDistinctDefinition);
     std::vector<std::string> unwritten;
     const std::string written = WrittenBack(file, "written.xml", &unwritten);
-    // The definition is what the file has no place for.
-    ASSERT_EQ(unwritten.size(), 1u);
-    EXPECT_NE(unwritten[0].find("Default Tuplet Definition"), std::string::npos) << unwritten[0];
+    // The definition has its place in the file too.
+    EXPECT_TRUE(unwritten.empty()) << unwritten.front();
     EXPECT_EQ(WithoutTuplets(written), WithoutTuplets(ReadText(path)));
     const DocumentFile again = Read(Path("written.xml"));
+    EXPECT_TRUE(SameStyles(
+        DecodeTupletStyles(TupletOf(*again.document.records.Find(tags::kTupletPrefs, ItemKey(0)))),
+        kDistinctDefinition));
     // The same warnings, each at its element (the lines may have moved).
     const auto said = [](const std::vector<std::string>& warnings) {
       std::vector<std::string> what;
@@ -403,9 +410,13 @@ TEST_F(WriteBack, WhatAFileHasNoPlaceForIsSaidAndTheRestWritten) {
   Records().Put(tags::kTuplet, added, *Records().Find(tags::kTuplet, EntryKey(1, 0)));
   Records().Delete(tags::kTuplet, EntryKey(4, 0));
   std::vector<std::string> unwritten;
-  EXPECT_EQ(WrittenBack(file, "written.musicxml", &unwritten), ReadText(input));
-  const std::vector<std::string> said = {"the music changed", "the Default Tuplet Definition changed",
-                                         "a tuplet added on entry 2", "the tuplet of entry 4 was removed"};
+  // The definition is written; the rest is said.
+  const std::string written = WrittenBack(file, "written.musicxml", &unwritten);
+  EXPECT_NE(written, ReadText(input));
+  EXPECT_EQ(WithoutTuplets(written), WithoutTuplets(ReadText(input)));
+  EXPECT_EQ(TupletsByNote(written), TupletsByNote(ReadText(input)));
+  const std::vector<std::string> said = {"the music changed", "a tuplet added on entry 2",
+                                         "the tuplet of entry 4 was removed"};
   ASSERT_EQ(unwritten.size(), said.size());
   for (size_t i = 0; i < said.size(); ++i) EXPECT_EQ(unwritten[i].rfind(said[i], 0), 0u) << unwritten[i];
 }
