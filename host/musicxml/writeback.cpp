@@ -398,6 +398,17 @@ std::string ContentEscaped(std::string_view value) {
   return escaped;
 }
 
+// The step by which `inner`, the indentation of a line (line break included), lies deeper than
+// `outer`: two spaces where it does not show one; none where `inner` starts no line.
+std::string IndentStep(const std::string& outer, const std::string& inner) {
+  if (inner.empty()) return {};
+  const auto spaces = [](const std::string& indent) { return indent.substr(indent.find_last_of('\n') + 1); };
+  const std::string a = outer.empty() ? std::string() : spaces(outer);
+  const std::string b = spaces(inner);
+  if (b.size() > a.size() && b.compare(0, a.size(), a) == 0) return b.substr(a.size());
+  return "  ";
+}
+
 // `elements` (each on a line of its own, nested by `step`) as the last children of `parent`.
 void AddLastChildren(const std::string& text, const ElementSpan& parent,
                      const std::vector<std::string>& elements, std::vector<Edit>& edits) {
@@ -408,11 +419,7 @@ void AddLastChildren(const std::string& text, const ElementSpan& parent,
   } else if (!parentIndent.empty()) {
     indent = parentIndent + "  ";
   }
-  std::string step = "  ";
-  if (indent.size() > parentIndent.size() && indent.compare(0, parentIndent.size(), parentIndent) == 0) {
-    step = indent.substr(parentIndent.size());
-  }
-  if (indent.empty()) step.clear();
+  const std::string step = IndentStep(parentIndent, indent);
   // <a><b>...</b></a>, each opened on a line deeper than the one before.
   std::string nested;
   std::string closing;
@@ -445,12 +452,8 @@ void WriteDefinition(const std::string& text, const DefinitionPlace& place,
                      const EDTTuplet2005& definition, std::vector<Edit>& edits) {
   const std::string value = ContentEscaped(DefinitionFieldText(definition));
   if (place.field) {
-    const ElementSpan& field = *place.field;
-    if (field.tag.selfClosing) {
-      edits.push_back({AttributesEnd(field.tag), field.tag.end, ">" + value + "</miscellaneous-field>"});
-    } else {
-      edits.push_back({field.tag.end, field.contentEnd, value});
-    }
+    // A field the import read holds a definition: it has content to replace.
+    edits.push_back({place.field->tag.end, place.field->contentEnd, value});
     return;
   }
   const std::string field = std::string("<miscellaneous-field name=\"") + kDefinitionFieldName +
@@ -462,9 +465,7 @@ void WriteDefinition(const std::string& text, const DefinitionPlace& place,
   } else if (place.header) {
     // Before the first element MusicXML orders after <identification>, indented like it.
     const std::string indent = LineIndent(text, place.header->begin);
-    const std::string rootIndent = LineIndent(text, place.root.tag.begin);
-    std::string step = indent.size() > rootIndent.size() ? indent.substr(rootIndent.size()) : "  ";
-    if (indent.empty()) step.clear();
+    const std::string step = IndentStep(LineIndent(text, place.root.tag.begin), indent);
     const std::string inner = indent.empty() ? std::string() : indent + step;
     const std::string innermost = indent.empty() ? std::string() : inner + step;
     edits.push_back({place.header->begin, place.header->begin,
