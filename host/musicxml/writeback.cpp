@@ -651,8 +651,7 @@ bool WriteBackMusicXml(const std::string& original, const std::string& source,
   // compares them) and last notes.
   std::vector<std::pair<std::string, size_t>> open;
   int part = -1;
-  for (size_t index = 0; index < trace.tuplets.size(); ++index) {
-    const ImportedTuplet& tuplet = trace.tuplets[index];
+  for (const ImportedTuplet& tuplet : trace.tuplets) {
     if (tuplet.part != part) {
       part = tuplet.part;
       open.clear();
@@ -683,18 +682,12 @@ bool WriteBackMusicXml(const std::string& original, const std::string& source,
       number = tuplet.start->number;
       compared = Trimmed(number);
     } else if (changed) {
-      // The lowest number that no tuplet on its notes has, before it or after it, and that no
-      // notation the import read no tuplet from ends or starts there.
+      // The lowest number that no tuplet open on its notes has, and that no notation the
+      // import read no tuplet from ends or starts there. (No tuplet of the file starts inside a
+      // tuplet without a start: the import ends an implied tuplet at the next start.)
       const auto taken = [&](const std::string& candidate) {
-        if (std::any_of(open.begin(), open.end(), [&](const auto& other) { return other.first == candidate; })) {
-          return true;
-        }
-        for (size_t later = index + 1; later < trace.tuplets.size(); ++later) {
-          const ImportedTuplet& other = trace.tuplets[later];
-          if (other.part != part || other.startOrder > tuplet.stopOrder) break;
-          if (other.start && Trimmed(other.start->number) == candidate) return true;
-        }
-        return unread.Meet(part, tuplet.startOrder, tuplet.stopOrder, candidate);
+        return std::any_of(open.begin(), open.end(), [&](const auto& other) { return other.first == candidate; }) ||
+               unread.Meet(part, tuplet.startOrder, tuplet.stopOrder, candidate);
       };
       for (int candidate = 1;; ++candidate) {
         number = compared = std::to_string(candidate);

@@ -355,9 +355,9 @@ TEST_F(WriteBack, EveryDataFileKeepsItsMusicThroughReset) {
     EXPECT_TRUE(unwritten.empty()) << unwritten.front();
     EXPECT_EQ(WithoutTuplets(written), WithoutTuplets(ReadText(path)));
     const DocumentFile again = Read(Path("written.xml"));
-    EXPECT_TRUE(SameStyles(
-        DecodeTupletStyles(TupletOf(*again.document.records.Find(tags::kTupletPrefs, ItemKey(0)))),
-        kDistinctDefinition));
+    const RecordBytes* definition = again.document.records.Find(tags::kTupletPrefs, ItemKey(0));
+    ASSERT_NE(definition, nullptr);
+    EXPECT_TRUE(SameStyles(DecodeTupletStyles(TupletOf(*definition)), kDistinctDefinition));
     // The same warnings, each at its element (the lines may have moved).
     const auto said = [](const std::vector<std::string>& warnings) {
       std::vector<std::string> what;
@@ -775,8 +775,9 @@ TEST_F(WriteBack, ChangeDefaultsWritesTheDefinitionIntoTheFile) {
     // Read again, the definition is the one the command made, and a reset leaves the tuplet as
     // it is.
     const DocumentFile again = Read(Path("written.musicxml"));
-    EXPECT_EQ(*again.document.records.Find(tags::kTupletPrefs, ItemKey(0)),
-              *Records().Find(tags::kTupletPrefs, ItemKey(0)));
+    const RecordBytes* definition = again.document.records.Find(tags::kTupletPrefs, ItemKey(0));
+    ASSERT_NE(definition, nullptr);
+    EXPECT_EQ(*definition, *Records().Find(tags::kTupletPrefs, ItemKey(0)));
     Run(again, kResetCommand);
     EXPECT_EQ(WrittenBack(again, "reset.musicxml"), written);
   }
