@@ -467,6 +467,40 @@ TEST_F(WriteBack, AddedNotationsGoWhereTheyReadBackAsTheRecordsSay) {
   }
 }
 
+// The real scores of the data folder's corpus: each one's Reset written back as the golden
+// file beside it says, byte for byte (a score the Reset leaves as it is has none: it is written
+// back as it was). UPDATE_GOLDEN_FILES=1 writes the golden files instead.
+TEST_F(WriteBack, EachCorpusScoresResetIsWrittenBackAsItsGoldenFile) {
+  const fs::path corpus = fs::path(MUSICXML_DIR) / "corpus";
+  if (!fs::is_directory(corpus)) GTEST_SKIP() << "no " << corpus;
+  std::vector<fs::path> scores;
+  for (const auto& entry : fs::directory_iterator(corpus)) {
+    const fs::path extension = entry.path().extension();
+    if (extension == ".mxl" || extension == ".xml" || extension == ".musicxml") scores.push_back(entry.path());
+  }
+  std::sort(scores.begin(), scores.end());
+  ASSERT_FALSE(scores.empty());
+  const bool update = std::getenv("UPDATE_GOLDEN_FILES") != nullptr;
+  for (const fs::path& score : scores) {
+    SCOPED_TRACE(score.filename().string());
+    const DocumentFile file = Read(score.string());
+    Run(file, kResetCommand);
+    WrittenBack(file, "written" + score.extension().string());
+    const std::string written = Read(Path("written" + score.extension().string())).original;
+    const fs::path golden = fs::path(CORPUS_GOLDEN_DIR) / (score.stem().string() + ".reset.musicxml");
+    if (update) {
+      if (written != file.original) std::ofstream(golden, std::ios::binary) << written;
+      continue;
+    }
+    if (written == file.original) {
+      EXPECT_FALSE(fs::exists(golden)) << "the Reset changes nothing, yet " << golden << " is there";
+    } else {
+      ASSERT_TRUE(fs::exists(golden)) << golden;
+      EXPECT_TRUE(written == ReadText(golden)) << "differs from " << golden;
+    }
+  }
+}
+
 // The file of one line that Reset once wrote into XML nobody could read: through the command
 // line, it is written back and shown again.
 TEST_F(WriteBack, ResetOnAOneLineFileWritesAFileThatShowReads) {
