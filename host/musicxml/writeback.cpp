@@ -373,7 +373,8 @@ bool OffsetsAsStated(const std::string& text, const StartTagSpan& tag,
                                                                {"default-y", nullptr},
                                                                {"relative-x", &offsets.relativeX},
                                                                {"relative-y", &offsets.relativeY}};
-  for (const auto& [name, value] : wanted) {
+  for (const auto& [attribute, value] : wanted) {
+    const std::string_view name = attribute;
     const auto found = std::find_if(tag.attributes.begin(), tag.attributes.end(),
                                     [&](const AttributeSpan& a) { return a.name == name; });
     const bool given = found != tag.attributes.end();
