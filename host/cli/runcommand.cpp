@@ -19,6 +19,7 @@
 #include "host/cli/alerts.h"
 #include "host/cli/arguments.h"
 #include "host/cli/console.h"
+#include "host/cli/definitionsource.h"
 #include "host/cli/outputfile.h"
 #include "host/cli/runreport.h"
 #include "host/cli/runselection.h"
@@ -49,6 +50,7 @@ struct RunOptions {
   bool json = false;
   bool strict = false;
   bool quiet = false;
+  std::string definition;  // --definition: empty for the document's own
 };
 
 // Where the document comes from and where it goes: back where it came from unless -o says
@@ -225,6 +227,15 @@ int Run(const RunOptions& options) {
   if (!ReadInput(options, paths, file, selection, format, *report, error)) {
     return report->Fail(error);
   }
+  // A definition chosen for the document is the document's before the command runs, and the
+  // result's unless the command changes it.
+  if (!options.definition.empty()) {
+    EDTTuplet2005 definition{};
+    if (!ChosenDefinition(options.definition, file.document, definition, error)) {
+      return report->Fail(error);
+    }
+    UseDefinition(file.document, definition);
+  }
   // The file keeps its own selection whatever the command ran on.
   const EREGION storedSelection = file.document.selection;
   file.document.selection = selection;
@@ -251,7 +262,8 @@ int Run(const RunOptions& options) {
                  leftovers.c_str());
     return report->Finish(code);
   }
-  if (outcome.Changed() || paths.target != paths.document || paths.ToStandardOutput()) {
+  if (outcome.Changed() || !options.definition.empty() || paths.target != paths.document ||
+      paths.ToStandardOutput()) {
     // A report that did not reach standard output stops the run before anything is written.
     if (!report->Delivered(error)) return report->Fail(error);
     if (!WriteResult(paths, format, file, run.After(), storedSelection, options.quiet, *report,
@@ -302,6 +314,11 @@ void AddRunCommand(CLI::App& app) {
   run->add_flag("--quiet", options->quiet,
                 "Print no warnings about the file (what its reading could not keep, what its "
                 "format cannot take)");
+  run->add_option("--definition", options->definition,
+                  "Run with this Default Tuplet Definition, written into the result: another "
+                  "score document's or MusicXML file's, or settings by name, e.g. \"placement "
+                  "above, number style ratio\"")
+      ->check(FileNameValidator());
   run->callback([options] { Run(*options); });
 }
 

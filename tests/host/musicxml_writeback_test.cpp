@@ -514,6 +514,57 @@ TEST_F(WriteBack, ResetOnAOneLineFileWritesAFileThatShowReads) {
   EXPECT_EQ(show.exitCode, 0) << show.output;
 }
 
+// --definition: the definition show compares with and run runs with (and writes into the
+// result): settings by name, or another file's.
+TEST_F(WriteBack, TheDefinitionOptionChoosesTheDefinitionOfShowAndRun) {
+  const std::string moved = Write("moved.musicxml", ReadText(Fixture("tuplet-moved-by-hand.musicxml")));
+  const struct {
+    std::string definition;
+    int exitCode;
+    const char* said;
+  } shown[] = {
+      {"'position (-12, 58)'", 0, "Tuplets: 2, different from the definition: 1"},
+      {"'placement above, number style ratio'", 0,
+       "Default Tuplet Definition: placement above, number style ratio, shape bracket, appearance plain, "
+       "position (0, 0)"},
+      {Fixture("definition-in-the-file.musicxml"), 0,
+       "Default Tuplet Definition: placement above, number style ratio, shape slur"},
+      {std::string(EXAMPLES_DIR) + "/triplet-etude.json", 0, "Default Tuplet Definition: placement stem side"},
+      {"'shape arc'", 2,
+       "error: --definition: 'shape arc' is no file, nor settings by name as show prints them: 'shape arc': "
+       "a shape is one of none, bracket, slur"},
+  };
+  for (const auto& c : shown) {
+    SCOPED_TRACE(c.definition);
+    const testsupport::ShellOutcome show = testsupport::RunHost("show " + moved + " --definition " + c.definition);
+    EXPECT_EQ(show.exitCode, c.exitCode) << show.output;
+    EXPECT_NE(show.output.find(c.said), std::string::npos) << show.output;
+  }
+  // A reset with a definition of its own: every tuplet takes it, and the file keeps it. A
+  // compare, which changes nothing, writes the definition all the same.
+  for (const char* command : {"0", "1"}) {
+    SCOPED_TRACE(command);
+    const std::string output = Path(std::string("run-") + command + ".musicxml");
+    const testsupport::ShellOutcome run =
+        testsupport::RunHost("run " + std::string(TEST_PLUGIN_PATH) + " " + moved + " -c " + command +
+                             " --definition 'number style ratio, position (0, 24)' -o " + output);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const DocumentFile written = Read(output);
+    const EDTTuplet2005 definition = TupletOf(*written.document.records.Find(tags::kTupletPrefs, ItemKey(0)));
+    EXPECT_EQ(DescribeTuplet(definition),
+              "placement manual, number style ratio, shape bracket, appearance plain, position (0, 24), "
+              "settings 0 0 0 0 0 0 0");
+    written.document.records.ForEach([&](uint32_t tag, const RecordKey& key, const RecordBytes& bytes) {
+      if (tag != tags::kTuplet) return;
+      const bool reset = std::string(command) == "0";
+      EXPECT_EQ(DecodeTupletStyles(TupletOf(bytes)).numberStyle, reset ? 2 : 1) << recordkey::EntryNumber(key);
+      if (reset) {
+        EXPECT_EQ(TupletOf(bytes).position2, 24);
+      }
+    });
+  }
+}
+
 // The proof every write-back gives before it is written: the text must import to the records
 // the command left. Here they are those of the one-line file after Reset.
 TEST(WriteBackProof, ATextThatReadsBackOtherwiseIsRefusedAndSaysWhat) {
