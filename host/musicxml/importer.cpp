@@ -22,8 +22,8 @@
 // the notes of any further voice go to layer 4 (a warning). Positions from the measure start follow
 // <backup> and <forward>. A <chord/> note joins the entry before it as a further note (12 at most;
 // more are dropped with a warning). A <rest/> is an entry without notes (note flag clear). Grace
-// notes are not kept; cue notes are not kept either, though they take their time, as MusicXML
-// counts it (a warning each).
+// notes have no entry; cue notes have none either, though they take their time, as MusicXML
+// counts it (a warning each: a file written back keeps them as they are).
 //
 // Entries. entryNumber from the document's counter; duration the written value, as the host
 // stores it: a triplet eighth is 512 units (the <duration> times the <time-modification>; for
@@ -52,7 +52,10 @@
 // entry, outer ones first; the entry gets the tuplet flag. Two kinds:
 // - A <notations><tuplet type="start"> of a note (or of a note of its chord) starts a tuplet
 //   of that voice, which a <tuplet type="stop"> of the same number (1 when not given) in the
-//   same voice ends, in this measure or a later one.
+//   same voice ends, in this measure or a later one. A number the notes of one chord repeat is
+//   one tuplet. Tuplets that start on one note nest by where they end: the one that ends last
+//   is the outermost, whatever order the file lists them in. The tuplets of grace and cue
+//   notes make no record: they stay in the file as written (a warning each).
 // - Notes whose <time-modification> plays a ratio that the tuplets open in their voice do not
 //   account for are a tuplet of that remaining ratio, with the display "nothing shown"
 //   (placement manual, number style nothing, shape none). It holds the notes that follow with
@@ -70,10 +73,13 @@
 // - placement, number style and shape from the <tuplet>'s attributes through the one table of
 //   tupletdisplay.h; an unstated bracket is drawn over notes that are not beamed. A value the
 //   record cannot hold, or one that is no MusicXML value, gives the nearest and a warning.
-// - appearance, option flags, position and settings 0.
+// - the position from the start's offsets: position1 default-x plus relative-x, position2
+//   default-y plus relative-y, tenths times 2.4 EVPUs, rounded (tupletdisplay.h).
+// - appearance, option flags and settings 0.
 //
-// The Default Tuplet Definition (tags::kTupletPrefs, record 0): placement 0, number style 1,
-// shape 1, everything else 0. The selection is empty (all zero); layers 1-4 are shown.
+// The Default Tuplet Definition (tags::kTupletPrefs, record 0): the one the file keeps
+// (definitionfield.h), else placement 0, number style 1, shape 1, everything else 0. The
+// selection is empty (all zero); layers 1-4 are shown.
 //
 // Warnings name the file, the line and the element, as errors do. Errors: a number that is no
 // number or lies outside what its field holds (a duration longer than an entry holds, an
