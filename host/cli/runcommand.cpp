@@ -20,6 +20,7 @@
 #include "host/cli/alerts.h"
 #include "host/cli/arguments.h"
 #include "host/cli/console.h"
+#include "host/cli/definitionsource.h"
 #include "host/cli/outputfile.h"
 #include "host/cli/runreport.h"
 #include "host/cli/runselection.h"
@@ -52,6 +53,7 @@ struct RunOptions {
   bool json = false;
   bool strict = false;
   bool quiet = false;
+  std::string definition;  // --definition: empty for the document's own
 };
 
 // Where the document comes from and where it goes: back where it came from unless -o says
@@ -198,8 +200,7 @@ bool ClaimTarget(const RunOptions& options, const RunPaths& paths, FileLock& loc
 // Reads the document, chooses the selection the command runs on and the format the document
 // is written in: its own in place, else the one -o's name says.
 bool ReadInput(const RunOptions& options, const RunPaths& paths, DocumentFile& file,
-               EREGION& selection, DocumentFormat& format, RunReport& report,
-               std::string& error) {
+               EREGION& selection, DocumentFormat& format, RunReport& report, std::string& error) {
   if (!ReadDocumentFile(paths.document, file, error, {options.strict})) return false;
   PrintWarnings(file.warnings, options.quiet);
   report.Read(file);
@@ -212,9 +213,9 @@ bool ReadInput(const RunOptions& options, const RunPaths& paths, DocumentFile& f
 
 // Loads the plug-in, finds the command and invokes it on `selection`, answering its alerts;
 // `library` stays loaded for the rest of the run.
-bool Invoke(const RunOptions& options, const RunPaths& paths, const EREGION& selection,
-            Host& host, CommandRun& run, std::unique_ptr<PluginLibrary>& library,
-            RunReport& report, std::string& error) {
+bool Invoke(const RunOptions& options, const RunPaths& paths, const EREGION& selection, Host& host,
+            CommandRun& run, std::unique_ptr<PluginLibrary>& library, RunReport& report,
+            std::string& error) {
   uint32_t hostVersion = 0;
   ParseVersion(options.hostVersion, hostVersion);
   library = PluginLibrary::Open(options.plugin, error);
@@ -225,9 +226,8 @@ bool Invoke(const RunOptions& options, const RunPaths& paths, const EREGION& sel
   report.Starting(options.document, hostVersion, *command, selection);
   const Answering answering{options.answer, paths.document != "-" && isatty(fileno(stdin))};
   std::FILE* const alerts = report.AlertStream();
-  host.SetAlertAnswerer([answering, alerts](const Alert& alert) {
-    return AnswerAlert(alert, answering, alerts);
-  });
+  host.SetAlertAnswerer(
+      [answering, alerts](const Alert& alert) { return AnswerAlert(alert, answering, alerts); });
   EREGION passed = selection;
   run.Invoke(*library, static_cast<uint32_t>(command->menuIndex), &passed);
   library->Terminate();
@@ -255,6 +255,15 @@ int Run(const RunOptions& options) {
   DocumentFormat format = DocumentFormat::Score;
   if (!ReadInput(options, paths, file, selection, format, *report, error)) {
     return report->Fail(error);
+  }
+  // A definition chosen for the document is the document's before the command runs, and the
+  // result's unless the command changes it.
+  if (!options.definition.empty()) {
+    EDTTuplet2005 definition{};
+    if (!ChosenDefinition(options.definition, file.document, definition, error)) {
+      return report->Fail(error);
+    }
+    UseDefinition(file.document, definition);
   }
   // The file keeps its own selection whatever the command ran on.
   const EREGION storedSelection = file.document.selection;
@@ -285,15 +294,14 @@ int Run(const RunOptions& options) {
                  leftovers.c_str());
     return report->Finish(code);
   }
-  const bool writes =
-      outcome.Changed() || paths.target != paths.document || paths.target == "-";
+  const bool writes = outcome.Changed() || !options.definition.empty() ||
+                      paths.target != paths.document || paths.target == "-";
   if (paths.dryRun) {
     report->WroteNothing(writes ? paths.target : std::string());
   } else if (writes) {
     // A report that did not reach standard output stops the run before anything is written.
     if (!report->Delivered(error)) return report->Fail(error);
-    if (!WriteResult(options, paths, format, file, run.After(), storedSelection, *report,
-                     error)) {
+    if (!WriteResult(options, paths, format, file, run.After(), storedSelection, *report, error)) {
       return report->Fail(error);
     }
   }
@@ -346,6 +354,11 @@ void AddRunCommand(CLI::App& app) {
   run->add_flag("--quiet", options->quiet,
                 "Print no warnings about the file (what its reading could not keep, what its "
                 "format cannot take)");
+  run->add_option("--definition", options->definition,
+                  "Run with this Default Tuplet Definition, written into the result: another "
+                  "score document's or MusicXML file's, or settings by name, e.g. \"placement "
+                  "above, number style ratio\"")
+      ->check(FileNameValidator());
   run->callback([options] { Run(*options); });
 }
 

@@ -17,6 +17,7 @@
 #include "host/cli/console.h"
 #include "host/cli/exitcodes.h"
 #include "host/cli/jsonreport.h"
+#include "host/cli/definitionsource.h"
 #include "host/cli/printedlabels.h"
 #include "host/cli/subcommands.h"
 #include "host/cli/tupletplaces.h"
@@ -40,6 +41,7 @@ struct ShowOptions {
   bool json = false;
   bool strict = false;
   bool quiet = false;
+  std::string definition;  // --definition: empty for the document's own
 };
 
 // The measures and slots whose tuplets are counted and listed; 0 to 0 takes them all.
@@ -123,7 +125,12 @@ bool ReadInput(const ShowOptions& options, ShowInput& input, std::string& error)
     return false;
   }
   EDTTuplet2005 definition{};
-  if (FindDefinition(document, definition)) input.definition = definition;
+  if (!options.definition.empty()) {
+    if (!ChosenDefinition(options.definition, document, definition, error)) return false;
+    input.definition = definition;
+  } else if (FindDefinition(document, definition)) {
+    input.definition = definition;
+  }
   return true;
 }
 
@@ -331,6 +338,11 @@ void AddShowCommand(CLI::App& app) {
   show->add_flag("--json", options->json, "Print one JSON object instead of text");
   show->add_flag("--strict", options->strict, "Refuse a file whose reading warns of anything");
   show->add_flag("--quiet", options->quiet, "Print no warnings about the file");
+  show->add_option("--definition", options->definition,
+                   "Compare with this Default Tuplet Definition: another score document's or "
+                   "MusicXML file's, or settings by name, e.g. \"placement above, number style "
+                   "ratio\"")
+      ->check(FileNameValidator());
   show->callback([options] { Show(*options); });
 }
 

@@ -143,7 +143,10 @@ bool ReadDocument(const std::string& path, DocumentFile& file, std::string& erro
     std::string source = name;
     if (read.format == DocumentFormat::CompressedMusicXml) {
       read.container = std::move(read.original);
-      if (!ReadMxlScore(read.container, name, read.containerScore, read.original, error)) return false;
+      if (!ReadMxlScore(read.container, name, read.containerScore, read.original, error,
+                        &read.containerOthers)) {
+        return false;
+      }
       source = name + ": " + read.containerScore;
     }
     MusicXmlImport imported;
@@ -189,6 +192,13 @@ bool WriteDocumentFile(const std::string& path, const DocumentFile& file,
   if (unwritten != nullptr) *unwritten = std::move(notes);
   if (!compressed) return WriteFileOrStandardOutput(path, text, error);
   if (text == file.original) return WriteFileOrStandardOutput(path, file.container, error);
+  if (!file.containerOthers.empty() && unwritten != nullptr) {
+    std::string others;
+    for (const std::string& other : file.containerOthers) others += (others.empty() ? "" : ", ") + other;
+    unwritten->push_back("the archive holds other MusicXML files besides its score (" + others +
+                         "): they are copied unchanged, and the changes are in " +
+                         file.containerScore + " only");
+  }
   std::string archive;
   if (!ReplaceMxlScore(file.container, name, file.containerScore, text, archive, error)) return false;
   return WriteFileOrStandardOutput(path, archive, error);
