@@ -95,19 +95,24 @@ size_t NamedLayoutSize(uint32_t tag) {
   return layout == nullptr ? 0 : layout->size;
 }
 
-NamedJson NamedRecordFields(uint32_t tag, const RecordBytes& bytes) {
+void WriteNamedRecordFields(JsonWriter& out, uint32_t tag, const RecordBytes& bytes) {
   const Layout* layout = LayoutOf(tag, bytes.size());
-  NamedJson fields = NamedJson::object();
-  if (layout == nullptr) return fields;
+  out.BeginObject();
+  if (layout == nullptr) {
+    out.EndObject();
+    return;
+  }
   for (const RecordField& field : layout->fields) {
-    fields[field.name] = NumberJson(bytes.data(), field.offset, field.kind);
+    out.Key(field.name);
+    WriteNumber(out, bytes.data(), field.offset, field.kind);
   }
   if (!layout->words.offsets.empty()) {
-    NamedJson words = NamedJson::array();
+    out.Key(layout->words.name);
+    out.BeginArray();
     for (size_t offset : layout->words.offsets) {
-      words.push_back(NumberJson(bytes.data(), offset, FieldKind::S16));
+      WriteNumber(out, bytes.data(), offset, FieldKind::S16);
     }
-    fields[layout->words.name] = words;
+    out.EndArray();
   }
   const std::vector<bool> named = NamedBytes(*layout);
   std::vector<uint8_t> reserved;
@@ -115,9 +120,10 @@ NamedJson NamedRecordFields(uint32_t tag, const RecordBytes& bytes) {
     if (!named[i]) reserved.push_back(bytes[i]);
   }
   if (std::any_of(reserved.begin(), reserved.end(), [](uint8_t b) { return b != 0; })) {
-    fields["reserved"] = HexText(reserved.data(), reserved.size());
+    out.Key("reserved");
+    out.String(HexText(reserved.data(), reserved.size()));
   }
-  return fields;
+  out.EndObject();
 }
 
 RecordBytes RecordFromFields(uint32_t tag, const NamedJson& fields, const std::string& path) {
