@@ -1,6 +1,11 @@
 // Writes varied score documents, for comparing two builds' score file writers byte for byte
 // (scripts/compare-score-files.sh builds this program against both): `score_samples FIRST
-// COUNT DIR` writes the documents of seeds FIRST to FIRST + COUNT - 1 as DIR/sample-SEED.json.
+// COUNT DIR` writes the documents of seeds FIRST to FIRST + COUNT - 1 as DIR/sample-SEED.json,
+// and beside each a few damaged copies of another, readable one (DIR/damaged-SEED-N.json) for comparing two
+// builds' readers: fields in another order or moved behind the cells, a field the format does
+// not have, values of the wrong kind or out of range (one or two, anywhere), a field taken out
+// or given twice, text cut short or with a byte changed, and faults of the text and of its
+// values together.
 //
 // Each is a random document of the validator's (staves, measures, layers, entries, tuplets, a
 // definition, articulations) with, by chance, what the reader never gives but a command may
@@ -15,9 +20,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "boundary/tags.h"
 #include "host/document/document.h"
@@ -146,6 +154,114 @@ void AddOddities(SeededRandom& random, Document& document) {
   }
 }
 
+using Json = nlohmann::ordered_json;
+
+constexpr int kDamagedCopies = 3;
+
+// A value somewhere in the tree: the path walked down from the top, at random.
+Json* RandomValue(SeededRandom& random, Json& top) {
+  Json* at = &top;
+  bool first = true;
+  while ((at->is_object() || at->is_array()) && !at->empty() && (first || random.Chance(85))) {
+    first = false;
+    const auto index = static_cast<size_t>(random.Between(0, static_cast<int32_t>(at->size()) - 1));
+    if (at->is_array()) {
+      at = &(*at)[index];
+    } else {
+      at = &std::next(at->begin(), static_cast<std::ptrdiff_t>(index)).value();
+    }
+  }
+  return at;
+}
+
+void PutWrongValue(SeededRandom& random, Json& top) {
+  static const char* const kWrong[] = {"\"x\"", "-1", "1.5", "[]", "{}", "null", "true",
+                                       "99999999999", "\"0x1G\"", "\"007\"", "65536", "-32769"};
+  *RandomValue(random, top) = Json::parse(kWrong[random.Between(0, std::size(kWrong) - 1)]);
+}
+
+void TakeOutValue(SeededRandom& random, Json& top) {
+  Json* parent = RandomValue(random, top);
+  if (parent->empty() || !(parent->is_object() || parent->is_array())) return;
+  const auto index = static_cast<size_t>(random.Between(0, static_cast<int32_t>(parent->size()) - 1));
+  if (parent->is_array()) {
+    parent->erase(index);
+  } else {
+    parent->erase(std::next(parent->begin(), static_cast<std::ptrdiff_t>(index)));
+  }
+}
+
+// Moves the document's field at `from` to `to`.
+void MoveField(Json& top, size_t from, size_t to) {
+  std::vector<std::pair<std::string, Json>> fields;
+  for (auto& [name, value] : top.items()) fields.emplace_back(name, value);
+  auto field = fields[from];
+  fields.erase(fields.begin() + static_cast<std::ptrdiff_t>(from));
+  fields.insert(fields.begin() + static_cast<std::ptrdiff_t>(std::min(to, fields.size())), field);
+  top = Json::object();
+  for (auto& [name, value] : fields) top[name] = std::move(value);
+}
+
+// A copy of one line that holds a field, given twice.
+std::string WithFieldTwice(SeededRandom& random, const std::string& text) {
+  std::vector<size_t> starts;
+  for (size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) {
+    const size_t end = text.find('\n', at);
+    if (end == std::string::npos) break;
+    const std::string_view line(text.data() + at, end - at);
+    if (line.find("\": ") != std::string_view::npos && line.back() == ',') starts.push_back(at);
+  }
+  if (starts.empty()) return text;
+  const size_t at = starts[random.Between(0, static_cast<int32_t>(starts.size()) - 1)];
+  const size_t end = text.find('\n', at) + 1;
+  return text.substr(0, end) + text.substr(at, end - at) + text.substr(end);
+}
+
+std::string WithTextFault(SeededRandom& random, std::string text) {
+  const auto at = static_cast<size_t>(random.Between(0, static_cast<int32_t>(text.size()) - 1));
+  if (random.Chance(50)) return text.substr(0, at);
+  static const char kBytes[] = "{}[],:\"0x-e9 \\\x01";
+  text[at] = kBytes[random.Between(0, static_cast<int32_t>(sizeof kBytes) - 2)];
+  return text;
+}
+
+std::string Damaged(SeededRandom& random, const std::string& text) {
+  Json top = Json::parse(text);
+  const auto fields = static_cast<int32_t>(top.size());
+  switch (random.Between(0, 8)) {
+    case 0: {  // every field in another order
+      for (int32_t i = 0; i < fields; ++i) MoveField(top, static_cast<size_t>(random.Between(0, fields - 1)), static_cast<size_t>(random.Between(0, fields - 1)));
+      break;
+    }
+    case 1:  // a field of the head behind the cells and records
+      MoveField(top, static_cast<size_t>(random.Between(0, fields - 3)), static_cast<size_t>(fields));
+      break;
+    case 2:
+      top["extra"] = 1;
+      MoveField(top, static_cast<size_t>(fields), static_cast<size_t>(random.Between(0, fields)));
+      break;
+    case 3: PutWrongValue(random, top); break;
+    case 4:
+      PutWrongValue(random, top);
+      PutWrongValue(random, top);
+      break;
+    case 5: TakeOutValue(random, top); break;
+    case 6: return WithFieldTwice(random, text);
+    case 7: return WithTextFault(random, text);
+    default:
+      PutWrongValue(random, top);
+      return WithTextFault(random, top.dump(1) + "\n");
+  }
+  return top.dump(1) + "\n";
+}
+
+bool WriteText(const std::string& path, const std::string& text) {
+  std::ofstream file(path, std::ios::binary);
+  file << text;
+  if (!file) std::fprintf(stderr, "%s: cannot be written\n", path.c_str());
+  return static_cast<bool>(file);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -161,12 +277,15 @@ int main(int argc, char** argv) {
     SeededRandom random = SeededRandom::ForCase(0x5C0E5A3D1E5ull, seed);
     Document document = finalehost::validate::RandomDocument(random, random.Chance(30));
     if (random.Chance(70)) AddOddities(random, document);
-    const std::string path = (directory / ("sample-" + std::to_string(seed) + ".json")).string();
-    std::ofstream file(path, std::ios::binary);
-    file << finalehost::FormatScore(document);
-    if (!file) {
-      std::fprintf(stderr, "%s: cannot be written\n", path.c_str());
-      return 1;
+    const std::string text = finalehost::FormatScore(document);
+    const std::string name = std::to_string(seed);
+    if (!WriteText((directory / ("sample-" + name + ".json")).string(), text)) return 1;
+    // Damaged copies of a document the reader takes, so that the damage is what it meets first.
+    const std::string clean =
+        finalehost::FormatScore(finalehost::validate::RandomDocument(random, false));
+    for (int damage = 0; damage < kDamagedCopies; ++damage) {
+      const std::string path = (directory / ("damaged-" + name + "-" + std::to_string(damage) + ".json")).string();
+      if (!WriteText(path, Damaged(random, clean))) return 1;
     }
   }
   return 0;

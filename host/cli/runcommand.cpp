@@ -456,6 +456,8 @@ int RunCommand(const RunOptions& options) {
   Json tuplets = Json::array();
   for (const TupletChange& change : tupletChanges) {
     Say(out, "  " + DescribePlace(change.place) + ": " + DescribeChange(change) + "\n");
+    // A large document changes many tuplets: the object of each is made only when printed.
+    if (!options.json) continue;
     const bool added = change.kind == RecordChange::Kind::Added;
     const bool removed = change.kind == RecordChange::Kind::Removed;
     tuplets.push_back({{"place", PlaceJson(change.place)},
@@ -523,7 +525,9 @@ int RunCommand(const RunOptions& options) {
   }
 
   if (!changes.Empty() || target != options.document || toStandardOutput) {
-    Document saved = after;
+    // The file keeps its own selection. The host's document is written as it is, not a copy of
+    // it, which for a large document would hold a third one in memory.
+    Document& saved = host.CurrentDocument();
     saved.selection = storedSelection;
     // What the file's format cannot take is said, and the rest written all the same.
     std::vector<std::string> unwritten;

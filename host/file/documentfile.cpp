@@ -96,6 +96,8 @@ bool ReadDocumentFile(const std::string& path, DocumentFile& file, std::string& 
   if (!FormatByContent(read.original, read.format)) read.format = FormatByName(path);
   if (read.format == DocumentFormat::Score) {
     if (!ParseScore(read.original, name, read.document, error)) return false;
+    // A score file is written from its document alone: its text need not stay in memory.
+    std::string().swap(read.original);
   } else {
 #ifdef _WIN32
     (void)options;
@@ -123,7 +125,10 @@ bool WriteDocumentFile(const std::string& path, const DocumentFile& file,
                        const Document& document, std::string& error,
                        std::vector<std::string>* unwritten) {
   if (unwritten != nullptr) unwritten->clear();
-  if (file.format == DocumentFormat::Score) return WriteFileOrStandardOutput(path, FormatScore(document), error);
+  if (file.format == DocumentFormat::Score) {
+    if (IsStandardStream(path)) return WriteFileOrStandardOutput(path, FormatScore(document), error);
+    return WriteScoreFile(path, document, error);
+  }
 #ifdef _WIN32
   (void)document;
   error = DocumentFileName(file.path) + ": a MusicXML file; this build of the host writes score files only";

@@ -10,15 +10,6 @@ namespace finalehost {
 
 namespace {
 
-// A field name as a step of a path in an error: control characters of a hostile file are not
-// passed on to the terminal.
-std::string FieldPath(const std::string& path, std::string_view name) {
-  std::string step(name);
-  std::replace_if(step.begin(), step.end(),
-                  [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }, '?');
-  return path + "/" + step;
-}
-
 // Where the first bracket opens a level deeper than `maxNesting`, or npos. Brackets inside
 // strings do not count; for text that is not JSON the parser reports the fault afterwards.
 size_t TooDeepAt(const std::string& text, int maxNesting) {
@@ -45,44 +36,26 @@ size_t TooDeepAt(const std::string& text, int maxNesting) {
   return std::string::npos;
 }
 
-// Builds the tree from the parser's events. Unlike the library's own builder it refuses a field
-// given twice (the library keeps the last and drops the first), and it keeps the place of every
-// fault the parser meets, a number too large for a double included.
-class TreeBuilder final : public ScoreJson::json_sax_t {
+// Reads the parser's events into the reader's fields: the pieces the reader takes are built as
+// trees, the rest is read past. Unlike the library's own builder it refuses a field given twice
+// (the library keeps the last and drops the first), and it keeps the place of every fault the
+// parser meets, a number too large for a double included.
+class FieldEvents final : public ScoreJson::json_sax_t {
  public:
-  explicit TreeBuilder(ScoreJson& root) : root_(root) {}
+  explicit FieldEvents(JsonFieldReader& reader) : reader_(reader) {}
 
-  bool null() override { return Placed(nullptr); }
-  bool boolean(bool value) override { return Placed(value); }
-  bool number_integer(number_integer_t value) override { return Placed(value); }
-  bool number_unsigned(number_unsigned_t value) override { return Placed(value); }
-  bool number_float(number_float_t value, const string_t&) override { return Placed(value); }
-  bool string(string_t& value) override { return Placed(std::move(value)); }
-  bool binary(binary_t& value) override { return Placed(ScoreJson::binary(std::move(value))); }
-  bool start_object(std::size_t) override {
-    open_.push_back({Place(ScoreJson::object()), {}, {}});
-    return true;
-  }
-  bool key(string_t& name) override {
-    Level& level = open_.back();
-    if (!IsNewName(level, name)) {
-      throw ScoreFormatError(FieldPath(PathOfOpen(), name), "the field is given twice");
-    }
-    level.pendingName = std::move(name);
-    return true;
-  }
-  bool end_object() override {
-    open_.pop_back();
-    return true;
-  }
-  bool start_array(std::size_t) override {
-    open_.push_back({Place(ScoreJson::array()), {}, {}});
-    return true;
-  }
-  bool end_array() override {
-    open_.pop_back();
-    return true;
-  }
+  bool null() override { return Scalar(nullptr); }
+  bool boolean(bool value) override { return Scalar(value); }
+  bool number_integer(number_integer_t value) override { return Scalar(value); }
+  bool number_unsigned(number_unsigned_t value) override { return Scalar(value); }
+  bool number_float(number_float_t value, const string_t&) override { return Scalar(value); }
+  bool string(string_t& value) override { return Scalar(std::move(value)); }
+  bool binary(binary_t& value) override { return Scalar(ScoreJson::binary(std::move(value))); }
+  bool start_object(std::size_t) override { return Open(false); }
+  bool start_array(std::size_t) override { return Open(true); }
+  bool end_object() override { return Close(); }
+  bool end_array() override { return Close(); }
+  bool key(string_t& name) override;
   bool parse_error(std::size_t position, const std::string& lastToken,
                    const ScoreJson::exception& failure) override {
     // The parser counts the byte after the bad one. A number too large is named where it
@@ -94,14 +67,32 @@ class TreeBuilder final : public ScoreJson::json_sax_t {
     return false;
   }
 
+  bool stopped = false;    // by the reader
   size_t errorOffset = 0;  // of the bad byte
   std::string errorText;
 
  private:
+  enum class Role : uint8_t {
+    Document,  // the document object, whose fields go to the reader
+    Items,     // a list the reader takes item by item
+    Built,     // a value of a piece the reader takes whole, built in `container`
+    Skipped,   // read past
+  };
   struct Level {
-    ScoreJson* container;
-    std::set<std::string> names;  // of a large object, the fields so far
-    std::string pendingName;      // of an object, the field whose value comes next
+    Role role;
+    bool isList;
+    ScoreJson* container = nullptr;  // of a built value
+    size_t items = 0;                // of a list: the items begun
+    // Of an object, the field whose value comes or came last; of a list taken by item, the
+    // document's field that holds it.
+    std::string name;
+    std::set<std::string> names;  // of an object not built, or a large built one: its fields
+  };
+  // Where a piece that the reader takes whole goes once read.
+  struct Piece {
+    bool isItem = false;
+    std::string field;
+    size_t index = 0;
   };
 
   using Fields = ScoreJson::object_t::Container;
@@ -109,62 +100,170 @@ class TreeBuilder final : public ScoreJson::json_sax_t {
     return level.container->get_ref<ScoreJson::object_t&>();
   }
 
+  bool IsNewName(Level& level, const std::string& name) const;
+  // A value begins: what becomes of it. Answers where a container of it is built (null when it
+  // is not), and whether the reading goes on.
+  bool Begin(ScoreJson&& value, bool isContainer, ScoreJson** built, Role& role);
+  bool Scalar(ScoreJson value) {
+    ScoreJson* built = nullptr;
+    Role role = Role::Skipped;
+    return Begin(std::move(value), false, &built, role);
+  }
+  bool Open(bool isList);
+  bool Close();
+  // Hands the finished piece to the reader.
+  void Deliver();
+  // The path of the innermost open value ("" for the document).
+  std::string PathOfOpen() const;
+
+  JsonFieldReader& reader_;
+  std::vector<Level> open_;
+  JsonFieldReader::Take take_ = JsonFieldReader::Take::Skip;  // of the document's field
+  ScoreJson piece_;
+  Piece pieceTarget_;
+  size_t pieceDepth_ = 0;  // of the piece's own level, while it is open; 0 for none
+};
+
+bool FieldEvents::IsNewName(Level& level, const std::string& name) const {
   // The objects of the format are small, and a search of their few fields is quicker than a
   // set; a large one (only a hostile file has one) gets a set, so that reading stays n log n.
-  static bool IsNewName(Level& level, const std::string& name) {
-    constexpr size_t kSmallObject = 16;
-    const Fields& fields = FieldsOf(level);
-    if (fields.size() < kSmallObject) {
-      return std::none_of(fields.begin(), fields.end(),
-                          [&](const auto& field) { return field.first == name; });
-    }
-    if (level.names.empty()) {
-      for (const auto& field : fields) level.names.insert(field.first);
-    }
-    return level.names.insert(name).second;
+  constexpr size_t kSmallObject = 16;
+  if (level.role != Role::Built) return level.names.insert(name).second;
+  const Fields& fields = FieldsOf(level);
+  if (fields.size() < kSmallObject) {
+    return std::none_of(fields.begin(), fields.end(),
+                        [&](const auto& field) { return field.first == name; });
   }
-
-  bool Placed(ScoreJson value) {
-    Place(std::move(value));
-    return true;  // parsing goes on
+  if (level.names.empty()) {
+    for (const auto& field : fields) level.names.insert(field.first);
   }
+  return level.names.insert(name).second;
+}
 
-  ScoreJson* Place(ScoreJson value) {
-    if (open_.empty()) {
-      root_ = std::move(value);
-      return &root_;
-    }
-    Level& level = open_.back();
-    if (level.container->is_array()) {
-      auto& array = level.container->get_ref<ScoreJson::array_t&>();
-      array.push_back(std::move(value));
-      return &array.back();
-    }
-    // key() has checked that the name is new: append it without the search of every field
-    // that the ordered map's own insert makes, which would take quadratic time.
-    Fields& fields = FieldsOf(level);
-    fields.emplace_back(std::move(level.pendingName), std::move(value));
-    return &fields.back().second;
+bool FieldEvents::key(string_t& name) {
+  Level& level = open_.back();
+  if (!IsNewName(level, name)) {
+    throw ScoreFormatError(JsonFieldPath(PathOfOpen(), name), "the field is given twice");
   }
+  if (level.role == Role::Document) {
+    take_ = reader_.Field(name);
+    if (take_ == JsonFieldReader::Take::Stop) {
+      stopped = true;
+      return false;
+    }
+  }
+  level.name = std::move(name);
+  return true;
+}
 
-  // The path of the innermost open value ("" for the document): every open value is the last
-  // one of its container.
-  std::string PathOfOpen() const {
-    std::string path;
-    for (size_t i = 1; i < open_.size(); ++i) {
-      const ScoreJson& parent = *open_[i - 1].container;
-      if (parent.is_array()) {
-        path += "/" + std::to_string(parent.size() - 1);
-      } else {
-        path = FieldPath(path, parent.get_ref<const ScoreJson::object_t&>().back().first);
+bool FieldEvents::Begin(ScoreJson&& value, bool isContainer, ScoreJson** built, Role& role) {
+  using Take = JsonFieldReader::Take;
+  auto startPiece = [&](Piece target) {
+    pieceTarget_ = std::move(target);
+    piece_ = std::move(value);
+    if (!isContainer) {
+      Deliver();
+      return;
+    }
+    role = Role::Built;
+    *built = &piece_;
+    pieceDepth_ = open_.size() + 1;
+  };
+  role = Role::Skipped;
+  if (open_.empty()) {
+    if (isContainer && value.is_object()) {
+      role = Role::Document;
+    } else {
+      reader_.NotAnObject();
+    }
+    return true;
+  }
+  Level& parent = open_.back();
+  if (parent.isList) ++parent.items;
+  switch (parent.role) {
+    case Role::Document:
+      if (take_ == Take::Whole || (take_ == Take::ByItem && !value.is_array())) {
+        startPiece({false, parent.name, 0});
+      } else if (take_ == Take::ByItem) {
+        role = Role::Items;
       }
+      return true;
+    case Role::Items: {
+      const Take take = reader_.Item(parent.name, parent.items - 1);
+      if (take == Take::Stop) {
+        stopped = true;
+        return false;
+      }
+      if (take == Take::Whole) startPiece({true, parent.name, parent.items - 1});
+      return true;
     }
-    return path;  // "" for the document itself
+    case Role::Built: {
+      ScoreJson* placed = nullptr;
+      if (parent.isList) {
+        auto& list = parent.container->get_ref<ScoreJson::array_t&>();
+        list.push_back(std::move(value));
+        placed = &list.back();
+      } else {
+        // key() has checked that the name is new: append it without the search of every
+        // field that the ordered map's own insert makes, which would take quadratic time.
+        Fields& fields = FieldsOf(parent);
+        fields.emplace_back(parent.name, std::move(value));
+        placed = &fields.back().second;
+      }
+      role = Role::Built;
+      *built = placed;
+      return true;
+    }
+    case Role::Skipped: return true;
   }
+  return true;
+}
 
-  ScoreJson& root_;
-  std::vector<Level> open_;
-};
+bool FieldEvents::Open(bool isList) {
+  ScoreJson* built = nullptr;
+  Role role = Role::Skipped;
+  if (!Begin(isList ? ScoreJson::array() : ScoreJson::object(), true, &built, role)) return false;
+  Level level{role, isList, built, 0, {}, {}};
+  if (role == Role::Items) level.name = open_.back().name;
+  open_.push_back(std::move(level));
+  return true;
+}
+
+bool FieldEvents::Close() {
+  const Level& level = open_.back();
+  const Role role = level.role;
+  const std::string list = role == Role::Items ? level.name : std::string();
+  const bool endsPiece = open_.size() == pieceDepth_;
+  open_.pop_back();
+  if (endsPiece) {
+    pieceDepth_ = 0;
+    Deliver();
+  } else if (role == Role::Items) {
+    reader_.ListEnd(list);
+  } else if (role == Role::Document) {
+    reader_.DocumentEnd();
+  }
+  return true;
+}
+
+void FieldEvents::Deliver() {
+  if (pieceTarget_.isItem) {
+    reader_.ItemValue(pieceTarget_.field, pieceTarget_.index, std::move(piece_));
+  } else {
+    reader_.Value(pieceTarget_.field, std::move(piece_));
+  }
+  piece_ = nullptr;
+}
+
+std::string FieldEvents::PathOfOpen() const {
+  std::string path;
+  for (size_t i = 1; i < open_.size(); ++i) {
+    const Level& parent = open_[i - 1];
+    path = parent.isList ? path + "/" + std::to_string(parent.items - 1)
+                         : JsonFieldPath(path, parent.name);
+  }
+  return path;  // "" for the document itself
+}
 
 // Whole numbers as read: a sign and a magnitude, so that every 64-bit value, signed or not, is
 // compared with a field's range without wrapping.
@@ -238,19 +337,24 @@ std::string TextOfParseError(std::string text) {
 
 }  // namespace
 
-ScoreJson ParseJsonText(const std::string& text, int maxNesting) {
+bool ReadJsonFields(const std::string& text, int maxNesting, JsonFieldReader& reader) {
   if (const size_t deep = TooDeepAt(text, maxNesting); deep != std::string::npos) {
     throw ScoreFormatError(LineAndColumn(text, deep),
                            "nested deeper than a score document is (" +
                                std::to_string(maxNesting) + " levels)");
   }
-  ScoreJson root;
-  TreeBuilder builder(root);
-  if (!ScoreJson::sax_parse(text, &builder)) {
-    throw ScoreFormatError(LineAndColumn(text, builder.errorOffset),
-                           "not a score document: " + TextOfParseError(builder.errorText));
-  }
-  return root;
+  FieldEvents events(reader);
+  if (ScoreJson::sax_parse(text, &events)) return true;
+  if (events.stopped) return false;
+  throw ScoreFormatError(LineAndColumn(text, events.errorOffset),
+                         "not a score document: " + TextOfParseError(events.errorText));
+}
+
+std::string JsonFieldPath(const std::string& where, std::string_view name) {
+  std::string step(name);
+  std::replace_if(step.begin(), step.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }, '?');
+  return where + "/" + step;
 }
 
 int64_t JsonInteger(const ScoreJson& value, const std::string& where, int64_t low, int64_t high) {
@@ -350,7 +454,7 @@ const ScoreJson& JsonObject(const ScoreJson& value, const std::string& where, co
   if (!value.is_object()) throw ScoreFormatError(where, "expected an object");
   for (auto field = value.begin(); field != value.end(); ++field) {
     if (!isKnown(field.key())) {
-      throw ScoreFormatError(FieldPath(where == "/" ? "" : where, field.key()),
+      throw ScoreFormatError(JsonFieldPath(where == "/" ? "" : where, field.key()),
                              std::string("not a field of ") + kind);
     }
   }

@@ -3,7 +3,9 @@
 // the host wrote and read again without change is written back byte for byte the same.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "host/document/document.h"
 
@@ -14,6 +16,9 @@ inline constexpr int kScoreFormatVersion = 1;
 
 // The document as the text of a score file.
 std::string FormatScore(const Document& document);
+// The same text in pieces, each handed to `sink` as it is made: no more of it is held at once
+// than a small buffer.
+void WriteScoreText(const Document& document, const std::function<void(std::string_view)>& sink);
 // Reads a score file's text. On failure answers false with one message that names `source`
 // and the place (line and column, or the field) in `error`; `document` is then unchanged.
 // Refused: text that is not JSON or nests deeper than the format, a field the format does not

@@ -86,7 +86,7 @@ int CreateExclusively(const std::string& name, int& descriptor) {
   return descriptor < 0 ? errno : 0;
 }
 
-std::string WriteAll(int descriptor, const std::string& text) {
+std::string WriteAll(int descriptor, std::string_view text) {
   for (size_t done = 0; done < text.size();) {
     const size_t chunk = std::min<size_t>(text.size() - done, 1u << 30);
     const int written = _write(descriptor, text.data() + done, static_cast<unsigned>(chunk));
@@ -128,7 +128,7 @@ int CreateExclusively(const std::string& name, int& descriptor) {
   return descriptor < 0 ? errno : 0;
 }
 
-std::string WriteAll(int descriptor, const std::string& text) {
+std::string WriteAll(int descriptor, std::string_view text) {
   for (size_t done = 0; done < text.size();) {
     const ssize_t written = write(descriptor, text.data() + done, text.size() - done);
     if (written < 0) {
@@ -191,6 +191,13 @@ bool ReadTextFile(const std::string& path, std::string& text, std::string& error
     return false;
   }
   std::string contents;
+  // The whole file in one buffer of its size: a text that grows as it is read would for a
+  // moment hold its old buffer and one twice as large.
+  if (std::fseek(file, 0, SEEK_END) == 0) {
+    const long size = std::ftell(file);
+    if (size > 0) contents.reserve(static_cast<size_t>(size));
+    std::rewind(file);
+  }
   char buffer[1 << 16];
   size_t read = 0;
   while ((read = std::fread(buffer, 1, sizeof buffer, file)) > 0) contents.append(buffer, read);
@@ -207,6 +214,11 @@ bool ReadTextFile(const std::string& path, std::string& text, std::string& error
 
 bool WriteTextFileAtomically(const std::string& path, const std::string& text,
                              std::string& error) {
+  return WriteTextFileAtomically(
+      path, [&text](const std::function<void(std::string_view)>& append) { append(text); }, error);
+}
+
+bool WriteTextFileAtomically(const std::string& path, const TextPieces& make, std::string& error) {
   std::string real;
   std::string reason;
   if (!FollowLinks(path, real, reason)) {
@@ -241,7 +253,18 @@ bool WriteTextFileAtomically(const std::string& path, const std::string& text,
   }
 
   reason = KeepPermissionsOf(real, descriptor);
-  if (reason.empty()) reason = WriteAll(descriptor, text);
+  if (reason.empty()) {
+    try {
+      // After a failed write the pieces still come, and are dropped.
+      make([&](std::string_view piece) {
+        if (reason.empty()) reason = WriteAll(descriptor, piece);
+      });
+    } catch (...) {
+      CloseFile(descriptor);
+      RemoveFile(temporary);
+      throw;
+    }
+  }
   if (reason.empty()) reason = FlushToDisk(descriptor);
   const std::string closing = CloseFile(descriptor);
   if (reason.empty()) reason = closing;

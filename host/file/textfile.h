@@ -2,7 +2,9 @@
 // that was there untouched.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace finalehost {
 
@@ -18,5 +20,11 @@ bool ReadTextFile(const std::string& path, std::string& text, std::string& error
 // naming the path), removes the temporary file and leaves `path` as it was.
 bool WriteTextFileAtomically(const std::string& path, const std::string& text,
                              std::string& error);
+
+// The same for a text made piece by piece, so that no more of it need be held at once: `make`
+// is called once with a function that appends a piece to the file. Should `make` throw, the
+// temporary file is removed, `path` left as it was, and the exception passed on.
+using TextPieces = std::function<void(const std::function<void(std::string_view)>& append)>;
+bool WriteTextFileAtomically(const std::string& path, const TextPieces& make, std::string& error);
 
 }  // namespace finalehost
