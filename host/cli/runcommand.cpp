@@ -11,6 +11,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -572,7 +573,17 @@ void AddRunCommand(CLI::App& app) {
                 "(still exits with 3)");
   run->add_flag("--json", options->json, "Print one JSON object instead of the text report");
   run->add_flag("--strict", options->strict, "Refuse a file whose reading warns of anything");
-  run->callback([options] { RunCommand(*options); });
+  run->callback([options] {
+    try {
+      RunCommand(*options);
+    } catch (const std::bad_alloc&) {
+      // Reading and writing say so themselves; what else runs out of memory (the document's
+      // copy, the command, the report) ends the run with one error naming the document too.
+      std::cerr << "error: " << options->document
+                << ": not enough memory to run the command on it\n";
+      SetExitCode(kExitInputError);
+    }
+  });
 }
 
 }  // namespace finalehost::cli

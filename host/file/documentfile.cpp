@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iostream>
 #include <iterator>
+#include <new>
 #include <string_view>
 
 #include "host/file/scorefile.h"
@@ -87,8 +88,10 @@ std::string DocumentFileName(const std::string& path) {
   return IsStandardStream(path) ? "standard input" : path;
 }
 
-bool ReadDocumentFile(const std::string& path, DocumentFile& file, std::string& error,
-                      const DocumentReadOptions& options) {
+namespace {
+
+bool ReadDocument(const std::string& path, DocumentFile& file, std::string& error,
+                  const DocumentReadOptions& options) {
   const std::string name = DocumentFileName(path);
   DocumentFile read;
   read.path = path;
@@ -121,10 +124,8 @@ bool ReadDocumentFile(const std::string& path, DocumentFile& file, std::string& 
   return true;
 }
 
-bool WriteDocumentFile(const std::string& path, const DocumentFile& file,
-                       const Document& document, std::string& error,
-                       std::vector<std::string>* unwritten) {
-  if (unwritten != nullptr) unwritten->clear();
+bool WriteDocument(const std::string& path, const DocumentFile& file, const Document& document,
+                   std::string& error, std::vector<std::string>* unwritten) {
   if (file.format == DocumentFormat::Score) {
     if (IsStandardStream(path)) return WriteFileOrStandardOutput(path, FormatScore(document), error);
     return WriteScoreFile(path, document, error);
@@ -147,6 +148,33 @@ bool WriteDocumentFile(const std::string& path, const DocumentFile& file,
   if (!ReplaceMxlScore(file.container, name, file.containerScore, text, archive, error)) return false;
   return WriteFileOrStandardOutput(path, archive, error);
 #endif
+}
+
+}  // namespace
+
+// A document larger than the memory is refused with an error naming it, whichever part of the
+// reading or writing runs out (the writer leaves the file as it was).
+bool ReadDocumentFile(const std::string& path, DocumentFile& file, std::string& error,
+                      const DocumentReadOptions& options) {
+  try {
+    return ReadDocument(path, file, error, options);
+  } catch (const std::bad_alloc&) {
+    error = DocumentFileName(path) + ": " + kNoMemoryToRead;
+    return false;
+  }
+}
+
+bool WriteDocumentFile(const std::string& path, const DocumentFile& file,
+                       const Document& document, std::string& error,
+                       std::vector<std::string>* unwritten) {
+  if (unwritten != nullptr) unwritten->clear();
+  try {
+    return WriteDocument(path, file, document, error, unwritten);
+  } catch (const std::bad_alloc&) {
+    error = (IsStandardStream(path) ? std::string("standard output") : path) + ": " +
+            kNoMemoryToWrite;
+    return false;
+  }
 }
 
 }  // namespace finalehost

@@ -44,25 +44,39 @@ bool ParseScore(const std::string& text, const std::string& source, Document& do
     // an error rather than an abort.
     error = source + ": /: " + failure.what();
     return false;
+  } catch (const std::bad_alloc&) {
+    error = source + ": " + kNoMemoryToRead;
+    return false;
   }
 }
 
 bool ReadScoreFile(const std::string& path, Document& document, std::string& error) {
   std::string text;
-  if (!ReadTextFile(path, text, error)) return false;
+  try {
+    if (!ReadTextFile(path, text, error)) return false;
+  } catch (const std::bad_alloc&) {
+    error = path + ": " + kNoMemoryToRead;
+    return false;
+  }
   if (!ParseScore(text, path, document, error)) return false;
   document.path = path;
   return true;
 }
 
 bool WriteScoreFile(const std::string& path, const Document& document, std::string& error) {
-  // Straight into the file, piece by piece: the text is never held whole.
-  return WriteTextFileAtomically(
-      path,
-      [&document](const std::function<void(std::string_view)>& append) {
-        WriteScoreText(document, append);
-      },
-      error);
+  try {
+    // Straight into the file, piece by piece: the text is never held whole.
+    return WriteTextFileAtomically(
+        path,
+        [&document](const std::function<void(std::string_view)>& append) {
+          WriteScoreText(document, append);
+        },
+        error);
+  } catch (const std::bad_alloc&) {
+    // The writer has removed its temporary file: the file is as it was.
+    error = path + ": " + kNoMemoryToWrite;
+    return false;
+  }
 }
 
 }  // namespace finalehost
