@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <set>
+#include <nlohmann/json.hpp>
 #include <utility>
 
 namespace finalehost {
@@ -40,24 +41,27 @@ size_t TooDeepAt(const std::string& text, int maxNesting) {
 // trees, the rest is read past. Unlike the library's own builder it refuses a field given twice
 // (the library keeps the last and drops the first), and it keeps the place of every fault the
 // parser meets, a number too large for a double included.
-class FieldEvents final : public ScoreJson::json_sax_t {
+class FieldEvents final : public nlohmann::json::json_sax_t {
  public:
   explicit FieldEvents(JsonFieldReader& reader) : reader_(reader) {}
 
-  bool null() override { return Scalar(nullptr); }
-  bool boolean(bool value) override { return Scalar(value); }
-  bool number_integer(number_integer_t value) override { return Scalar(value); }
-  bool number_unsigned(number_unsigned_t value) override { return Scalar(value); }
-  bool number_float(number_float_t value, const string_t&) override { return Scalar(value); }
-  bool string(string_t& value) override { return Scalar(std::move(value)); }
-  bool binary(binary_t& value) override { return Scalar(ScoreJson::binary(std::move(value))); }
+  bool null() override { return Scalar(JsonValue()); }
+  bool boolean(bool value) override { return Scalar(JsonValue(value)); }
+  bool number_integer(number_integer_t value) override { return Scalar(JsonValue(value)); }
+  bool number_unsigned(number_unsigned_t value) override { return Scalar(JsonValue(value)); }
+  bool number_float(number_float_t value, const string_t&) override {
+    return Scalar(JsonValue(value));
+  }
+  bool string(string_t& value) override { return Scalar(JsonValue(std::move(value))); }
+  // Text holds no binary values.
+  bool binary(binary_t&) override { return Scalar(JsonValue()); }
   bool start_object(std::size_t) override { return Open(false); }
   bool start_array(std::size_t) override { return Open(true); }
   bool end_object() override { return Close(); }
   bool end_array() override { return Close(); }
   bool key(string_t& name) override;
   bool parse_error(std::size_t position, const std::string& lastToken,
-                   const ScoreJson::exception& failure) override {
+                   const nlohmann::json::exception& failure) override {
     // The parser counts the byte after the bad one. A number too large is named where it
     // starts (its token is plain text); any other fault where the parser stopped.
     constexpr int kNumberOverflow = 406;
@@ -81,7 +85,7 @@ class FieldEvents final : public ScoreJson::json_sax_t {
   struct Level {
     Role role;
     bool isList;
-    ScoreJson* container = nullptr;  // of a built value
+    JsonValue* container = nullptr;  // of a built value
     size_t items = 0;                // of a list: the items begun
     // Of an object, the field whose value comes or came last; of a list taken by item, the
     // document's field that holds it.
@@ -95,17 +99,12 @@ class FieldEvents final : public ScoreJson::json_sax_t {
     size_t index = 0;
   };
 
-  using Fields = ScoreJson::object_t::Container;
-  static Fields& FieldsOf(const Level& level) {
-    return level.container->get_ref<ScoreJson::object_t&>();
-  }
-
   bool IsNewName(Level& level, const std::string& name) const;
   // A value begins: what becomes of it. Answers where a container of it is built (null when it
   // is not), and whether the reading goes on.
-  bool Begin(ScoreJson&& value, bool isContainer, ScoreJson** built, Role& role);
-  bool Scalar(ScoreJson value) {
-    ScoreJson* built = nullptr;
+  bool Begin(JsonValue&& value, bool isContainer, JsonValue** built, Role& role);
+  bool Scalar(JsonValue value) {
+    JsonValue* built = nullptr;
     Role role = Role::Skipped;
     return Begin(std::move(value), false, &built, role);
   }
@@ -119,7 +118,7 @@ class FieldEvents final : public ScoreJson::json_sax_t {
   JsonFieldReader& reader_;
   std::vector<Level> open_;
   JsonFieldReader::Take take_ = JsonFieldReader::Take::Skip;  // of the document's field
-  ScoreJson piece_;
+  JsonValue piece_;
   Piece pieceTarget_;
   size_t pieceDepth_ = 0;  // of the piece's own level, while it is open; 0 for none
 };
@@ -129,13 +128,13 @@ bool FieldEvents::IsNewName(Level& level, const std::string& name) const {
   // set; a large one (only a hostile file has one) gets a set, so that reading stays n log n.
   constexpr size_t kSmallObject = 16;
   if (level.role != Role::Built) return level.names.insert(name).second;
-  const Fields& fields = FieldsOf(level);
+  const JsonValue::Fields& fields = level.container->FieldsInOrder();
   if (fields.size() < kSmallObject) {
     return std::none_of(fields.begin(), fields.end(),
-                        [&](const auto& field) { return field.first == name; });
+                        [&](const JsonValue::Field& field) { return field.name == name; });
   }
   if (level.names.empty()) {
-    for (const auto& field : fields) level.names.insert(field.first);
+    for (const JsonValue::Field& field : fields) level.names.insert(field.name);
   }
   return level.names.insert(name).second;
 }
@@ -156,7 +155,7 @@ bool FieldEvents::key(string_t& name) {
   return true;
 }
 
-bool FieldEvents::Begin(ScoreJson&& value, bool isContainer, ScoreJson** built, Role& role) {
+bool FieldEvents::Begin(JsonValue&& value, bool isContainer, JsonValue** built, Role& role) {
   using Take = JsonFieldReader::Take;
   auto startPiece = [&](Piece target) {
     pieceTarget_ = std::move(target);
@@ -171,7 +170,7 @@ bool FieldEvents::Begin(ScoreJson&& value, bool isContainer, ScoreJson** built, 
   };
   role = Role::Skipped;
   if (open_.empty()) {
-    if (isContainer && value.is_object()) {
+    if (isContainer && value.IsObject()) {
       role = Role::Document;
     } else {
       reader_.NotAnObject();
@@ -182,7 +181,7 @@ bool FieldEvents::Begin(ScoreJson&& value, bool isContainer, ScoreJson** built, 
   if (parent.isList) ++parent.items;
   switch (parent.role) {
     case Role::Document:
-      if (take_ == Take::Whole || (take_ == Take::ByItem && !value.is_array())) {
+      if (take_ == Take::Whole || (take_ == Take::ByItem && !value.IsList())) {
         startPiece({false, parent.name, 0});
       } else if (take_ == Take::ByItem) {
         role = Role::Items;
@@ -198,17 +197,16 @@ bool FieldEvents::Begin(ScoreJson&& value, bool isContainer, ScoreJson** built, 
       return true;
     }
     case Role::Built: {
-      ScoreJson* placed = nullptr;
+      JsonValue* placed = nullptr;
       if (parent.isList) {
-        auto& list = parent.container->get_ref<ScoreJson::array_t&>();
+        JsonValue::List& list = parent.container->Items();
         list.push_back(std::move(value));
         placed = &list.back();
       } else {
-        // key() has checked that the name is new: append it without the search of every
-        // field that the ordered map's own insert makes, which would take quadratic time.
-        Fields& fields = FieldsOf(parent);
-        fields.emplace_back(parent.name, std::move(value));
-        placed = &fields.back().second;
+        // key() has checked that the name is new.
+        JsonValue::Fields& fields = parent.container->FieldsInOrder();
+        fields.push_back({parent.name, std::move(value)});
+        placed = &fields.back().value;
       }
       role = Role::Built;
       *built = placed;
@@ -220,9 +218,11 @@ bool FieldEvents::Begin(ScoreJson&& value, bool isContainer, ScoreJson** built, 
 }
 
 bool FieldEvents::Open(bool isList) {
-  ScoreJson* built = nullptr;
+  JsonValue* built = nullptr;
   Role role = Role::Skipped;
-  if (!Begin(isList ? ScoreJson::array() : ScoreJson::object(), true, &built, role)) return false;
+  if (!Begin(isList ? JsonValue::EmptyList() : JsonValue::EmptyObject(), true, &built, role)) {
+    return false;
+  }
   Level level{role, isList, built, 0, {}, {}};
   if (role == Role::Items) level.name = open_.back().name;
   open_.push_back(std::move(level));
@@ -252,7 +252,7 @@ void FieldEvents::Deliver() {
   } else {
     reader_.Value(pieceTarget_.field, std::move(piece_));
   }
-  piece_ = nullptr;
+  piece_ = JsonValue();
 }
 
 std::string FieldEvents::PathOfOpen() const {
@@ -344,7 +344,7 @@ bool ReadJsonFields(const std::string& text, int maxNesting, JsonFieldReader& re
                                std::to_string(maxNesting) + " levels)");
   }
   FieldEvents events(reader);
-  if (ScoreJson::sax_parse(text, &events)) return true;
+  if (nlohmann::json::sax_parse(text, &events)) return true;
   if (events.stopped) return false;
   throw ScoreFormatError(LineAndColumn(text, events.errorOffset),
                          "not a score document: " + TextOfParseError(events.errorText));
@@ -359,24 +359,25 @@ std::string JsonFieldPath(const std::string& where, std::string_view name) {
 
 int64_t JsonInteger(const ScoreJson& value, const std::string& where, int64_t low, int64_t high) {
   WholeNumber number;
-  if (value.is_number_unsigned()) {
-    number.magnitude = value.get<uint64_t>();
-  } else if (value.is_number_integer()) {
-    const auto read = value.get<int64_t>();
+  if (value.IsUnsigned()) {
+    number.magnitude = value.Unsigned();
+  } else if (value.IsInteger()) {
+    const auto read = value.Integer();
     number.negative = read < 0;
     number.magnitude = read < 0 ? 0 - static_cast<uint64_t>(read) : static_cast<uint64_t>(read);
-  } else if (value.is_number_float()) {
-    throw ScoreFormatError(where, value.dump() + " is not a whole number");
-  } else if (value.is_string()) {
-    const std::string& text = value.get_ref<const std::string&>();
+  } else if (value.IsFloat()) {
+    throw ScoreFormatError(where, nlohmann::json(value.Float()).dump() + " is not a whole number");
+  } else if (value.IsString()) {
+    const std::string& text = value.String();
     switch (ReadTextNumber(text, number)) {
       case TextNumber::Read: break;
       case TextNumber::TooLarge:
         throw ScoreFormatError(where, text + " is out of range " + std::to_string(low) + " to " +
                                           std::to_string(high));
       case TextNumber::NotANumber:
-        throw ScoreFormatError(where, value.dump() + " is not a number (in text: decimal without "
-                                                     "leading zeros, or 0x and hexadecimal digits)");
+        throw ScoreFormatError(where, nlohmann::json(text).dump() +
+                                          " is not a number (in text: decimal without leading "
+                                          "zeros, or 0x and hexadecimal digits)");
     }
   } else {
     throw ScoreFormatError(where, "expected a number");
@@ -390,8 +391,8 @@ int64_t JsonInteger(const ScoreJson& value, const std::string& where, int64_t lo
 }
 
 std::vector<uint8_t> JsonHexBytes(const ScoreJson& value, const std::string& where) {
-  if (!value.is_string()) throw ScoreFormatError(where, "expected hexadecimal bytes");
-  const std::string& text = value.get_ref<const std::string&>();
+  if (!value.IsString()) throw ScoreFormatError(where, "expected hexadecimal bytes");
+  const std::string& text = value.String();
   if (text.size() % 2 != 0) throw ScoreFormatError(where, "odd number of hexadecimal digits");
   auto digit = [&](char c) -> uint8_t {
     const int read = HexDigit(c);
@@ -433,12 +434,12 @@ std::string HexWordText(uint32_t value, int digits) {
 }
 
 bool JsonSwitch(const ScoreJson& value, const std::string& where) {
-  if (!value.is_boolean()) throw ScoreFormatError(where, "expected true or false");
-  return value.get<bool>();
+  if (!value.IsBoolean()) throw ScoreFormatError(where, "expected true or false");
+  return value.Boolean();
 }
 
 const ScoreJson& JsonList(const ScoreJson& value, const std::string& where) {
-  if (!value.is_array()) throw ScoreFormatError(where, "expected a list");
+  if (!value.IsList()) throw ScoreFormatError(where, "expected a list");
   return value;
 }
 
@@ -451,10 +452,10 @@ const ScoreJson& JsonObject(const ScoreJson& value, const std::string& where, co
 
 const ScoreJson& JsonObject(const ScoreJson& value, const std::string& where, const char* kind,
                             const std::function<bool(std::string_view)>& isKnown) {
-  if (!value.is_object()) throw ScoreFormatError(where, "expected an object");
-  for (auto field = value.begin(); field != value.end(); ++field) {
-    if (!isKnown(field.key())) {
-      throw ScoreFormatError(JsonFieldPath(where == "/" ? "" : where, field.key()),
+  if (!value.IsObject()) throw ScoreFormatError(where, "expected an object");
+  for (const JsonValue::Field& field : value.FieldsInOrder()) {
+    if (!isKnown(field.name)) {
+      throw ScoreFormatError(JsonFieldPath(where == "/" ? "" : where, field.name),
                              std::string("not a field of ") + kind);
     }
   }
@@ -462,15 +463,14 @@ const ScoreJson& JsonObject(const ScoreJson& value, const std::string& where, co
 }
 
 const ScoreJson& JsonField(const ScoreJson& object, const std::string& where, const char* key) {
-  if (!object.is_object()) throw ScoreFormatError(where, "expected an object");
-  auto found = object.find(key);
-  if (found == object.end()) throw ScoreFormatError(where, std::string("missing \"") + key + "\"");
+  if (!object.IsObject()) throw ScoreFormatError(where, "expected an object");
+  const JsonValue* found = object.Find(key);
+  if (found == nullptr) throw ScoreFormatError(where, std::string("missing \"") + key + "\"");
   return *found;
 }
 
 const ScoreJson* JsonOptionalField(const ScoreJson& object, const char* key) {
-  auto found = object.find(key);
-  return found == object.end() ? nullptr : &*found;
+  return object.Find(key);
 }
 
 std::string LineAndColumn(const std::string& text, size_t offset) {

@@ -3,8 +3,6 @@
 // in the file.
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -14,9 +12,11 @@
 #include <string_view>
 #include <vector>
 
+#include "host/file/jsonvalue.h"
+
 namespace finalehost {
 
-using ScoreJson = nlohmann::ordered_json;
+using ScoreJson = JsonValue;
 
 // A value that cannot be read: `where` is its path in the file ("/cells/3/entries/0"), or its
 // line and column when the text itself is bad.

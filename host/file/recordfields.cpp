@@ -99,8 +99,8 @@ void ReadField(const RecordField& field, const ScoreJson& value, const std::stri
       return;
     case FieldKind::Words: {
       const ScoreJson& list = JsonList(value, where);
-      if (list.size() != field.words.size()) throw ScoreFormatError(where, field.countError);
-      for (size_t i = 0; i < list.size(); ++i) {
+      if (list.Size() != field.words.size()) throw ScoreFormatError(where, field.countError);
+      for (size_t i = 0; i < list.Size(); ++i) {
         ReadNumber(list[i], JsonAt(where, i), field.words[i].kind, field.words[i].offset, record);
       }
       return;
@@ -175,7 +175,7 @@ void ReadNumber(const ScoreJson& value, const std::string& where, FieldKind kind
   uint32_t raw = 0;
   if (kind == FieldKind::Switch) {
     raw = JsonSwitch(value, where) ? 1 : 0;
-  } else if (kind == FieldKind::PositionOrEnd && value == "end") {
+  } else if (kind == FieldKind::PositionOrEnd && value.IsText("end")) {
     raw = static_cast<uint32_t>(kRegionEndOfMeasure);
   } else {
     const Range range = NumberRange(kind);

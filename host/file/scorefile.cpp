@@ -39,11 +39,6 @@ bool ParseScore(const std::string& text, const std::string& source, Document& do
   } catch (const ScoreFormatError& failure) {
     error = source + ": " + failure.where + ": " + failure.what();
     return false;
-  } catch (const ScoreJson::exception& failure) {
-    // Every value is checked before it is used; should one slip through, the user still gets
-    // an error rather than an abort.
-    error = source + ": /: " + failure.what();
-    return false;
   } catch (const std::bad_alloc&) {
     error = source + ": " + kNoMemoryToRead;
     return false;

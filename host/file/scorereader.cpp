@@ -35,9 +35,8 @@ uint32_t UInt32(const Json& value, const std::string& path) {
 }
 
 uint32_t Tag(const Json& value, const std::string& path) {
-  if (value.is_string() && value.get_ref<const std::string&>().size() == 4 &&
-      value.get_ref<const std::string&>().rfind("0x", 0) != 0) {
-    return tags::FourCharTag(value.get_ref<const std::string&>());
+  if (value.IsString() && value.String().size() == 4 && value.String().rfind("0x", 0) != 0) {
+    return tags::FourCharTag(value.String());
   }
   return UInt32(value, path);
 }
@@ -218,7 +217,7 @@ class DocumentReading {
 
 void DocumentReading::CheckFormat(const Json& head) {
   const Json& format = JsonField(head, "/", "format");
-  if (format != kScoreFormatName) throw FormatError("/format", "not a mivo-score document");
+  if (!format.IsText(kScoreFormatName)) throw FormatError("/format", "not a mivo-score document");
   const auto version = JsonInteger(JsonField(head, "/", "version"), "/version", 1, INT32_MAX);
   if (version != kScoreFormatVersion) {
     throw FormatError("/version", "version " + std::to_string(version) +
@@ -232,7 +231,7 @@ void DocumentReading::ReadHead(const Json& json) {
   Score& score = document.score;
   const Json& staves = JsonList(JsonField(json, "/", "staves"), "/staves");
   auto& global = score.InstrumentList(kGlobalInstrumentList);
-  for (size_t i = 0; i < staves.size(); ++i) {
+  for (size_t i = 0; i < staves.Size(); ++i) {
     const int16_t staff = Int16(staves[i], JsonAt("/staves", i));
     if (staff <= 0) throw FormatError(JsonAt("/staves", i), "staff numbers start at 1");
     if (isStaff_[static_cast<size_t>(staff)]) {
@@ -243,7 +242,7 @@ void DocumentReading::ReadHead(const Json& json) {
   }
   if (const Json* lists = JsonOptionalField(json, "instrumentLists")) {
     JsonList(*lists, "/instrumentLists");
-    for (size_t i = 0; i < lists->size(); ++i) {
+    for (size_t i = 0; i < lists->Size(); ++i) {
       const std::string path = JsonAt("/instrumentLists", i);
       JsonObject((*lists)[i], path, "an instrument list", {"list", "staves"});
       const uint16_t list = UInt16(JsonField((*lists)[i], path, "list"), JsonAt(path, "list"));
@@ -256,7 +255,7 @@ void DocumentReading::ReadHead(const Json& json) {
       const Json& members =
           JsonList(JsonField((*lists)[i], path, "staves"), JsonAt(path, "staves"));
       auto& target = score.InstrumentList(list);
-      for (size_t j = 0; j < members.size(); ++j) {
+      for (size_t j = 0; j < members.Size(); ++j) {
         const int16_t staff = Int16(members[j], JsonAt(JsonAt(path, "staves"), j));
         if (!HasStaff(staff)) throw FormatError(JsonAt(JsonAt(path, "staves"), j), "no such staff");
         target.push_back(staff);
@@ -264,13 +263,15 @@ void DocumentReading::ReadHead(const Json& json) {
     }
   }
   const Json& measures = JsonList(JsonField(json, "/", "measures"), "/measures");
-  if (measures.size() > static_cast<size_t>(INT16_MAX)) throw FormatError("/measures", "too many measures");
-  for (size_t i = 0; i < measures.size(); ++i) {
+  if (measures.Size() > static_cast<size_t>(INT16_MAX)) {
+    throw FormatError("/measures", "too many measures");
+  }
+  for (size_t i = 0; i < measures.Size(); ++i) {
     score.AddMeasure(Int32(measures[i], JsonAt("/measures", i)));
   }
   const Json& shown = JsonList(JsonField(json, "/", "shownLayers"), "/shownLayers");
   uint8_t mask = 0;
-  for (size_t i = 0; i < shown.size(); ++i) {
+  for (size_t i = 0; i < shown.Size(); ++i) {
     const auto layer = JsonInteger(shown[i], JsonAt("/shownLayers", i), 1, kHostLayers);
     mask |= static_cast<uint8_t>(1 << (layer - 1));
   }
@@ -284,13 +285,13 @@ void DocumentReading::ReadHead(const Json& json) {
   if (const Json* parts = JsonOptionalField(json, "parts")) {
     JsonList(*parts, "/parts");
     document.parts.clear();
-    for (size_t i = 0; i < parts->size(); ++i) {
+    for (size_t i = 0; i < parts->Size(); ++i) {
       const std::string path = JsonAt("/parts", i);
       JsonObject((*parts)[i], path, "a part", {"id", "name"});
       const Json& name = JsonField((*parts)[i], path, "name");
-      if (!name.is_string()) throw FormatError(JsonAt(path, "name"), "expected text");
+      if (!name.IsString()) throw FormatError(JsonAt(path, "name"), "expected text");
       const int16_t id = Int16(JsonField((*parts)[i], path, "id"), JsonAt(path, "id"));
-      document.parts.push_back({id, name});
+      document.parts.push_back({id, name.String()});
     }
     document.currentPart = Int16(JsonField(json, "/", "currentPart"), "/currentPart");
   } else if (JsonOptionalField(json, "currentPart") != nullptr) {
@@ -316,12 +317,12 @@ void DocumentReading::ReadCell(const Json& cell, size_t index) {
   if (!target.empty()) throw FormatError(path, "the layer of this cell is given twice");
   const std::string entriesPath = JsonAt(path, "entries");
   const Json& entries = JsonList(JsonField(cell, path, "entries"), entriesPath);
-  if (entries.size() > kFrameCapacity) {
-    throw FormatError(entriesPath, std::to_string(entries.size()) +
+  if (entries.Size() > kFrameCapacity) {
+    throw FormatError(entriesPath, std::to_string(entries.Size()) +
                                        " entries in one layer, more than a frame counts (" +
                                        std::to_string(kFrameCapacity) + ")");
   }
-  for (size_t j = 0; j < entries.size(); ++j) {
+  for (size_t j = 0; j < entries.Size(); ++j) {
     const std::string entryPath = JsonAt(entriesPath, j);
     target.push_back(kEntryFields.Read(entries[j], entryPath));
     const uint32_t number = target.back().entryNumber;
@@ -336,15 +337,15 @@ void DocumentReading::ReadCell(const Json& cell, size_t index) {
     if (const Json* tuplets = JsonOptionalField(entries[j], "tuplets")) {
       const std::string tupletsPath = JsonAt(entryPath, "tuplets");
       JsonList(*tuplets, tupletsPath);
-      if (number == 0 && !tuplets->empty()) {
+      if (number == 0 && tuplets->Size() != 0) {
         throw FormatError(tupletsPath, "an entry without a number has no tuplets");
       }
-      if (tuplets->size() > static_cast<size_t>(kLastIncidence) + 1) {
+      if (tuplets->Size() > static_cast<size_t>(kLastIncidence) + 1) {
         throw FormatError(JsonAt(tupletsPath, static_cast<size_t>(kLastIncidence) + 1),
                           "an entry's key numbers its tuplets 0 to " +
                               std::to_string(kLastIncidence) + "; this is one more");
       }
-      for (size_t k = 0; k < tuplets->size(); ++k) {
+      for (size_t k = 0; k < tuplets->Size(); ++k) {
         PutNew(document_.records, tags::kTuplet, EntryKey(number, static_cast<int16_t>(k)),
                ParseTuplet((*tuplets)[k], JsonAt(tupletsPath, k)), JsonAt(tupletsPath, k));
       }
@@ -368,7 +369,7 @@ void DocumentReading::ReadRecord(const Json& record, size_t index) {
   const uint32_t tag = Tag(JsonField(record, path, "tag"), JsonAt(path, "tag"));
   const std::string keyPath = JsonAt(path, "key");
   const Json& words = JsonList(JsonField(record, path, "key"), keyPath);
-  if (words.size() != 4) throw FormatError(keyPath, "expected four 16-bit words");
+  if (words.Size() != 4) throw FormatError(keyPath, "expected four 16-bit words");
   RecordKey key{};
   for (size_t w = 0; w < 4; ++w) {
     recordkey::SetWord(key, static_cast<int>(w), UInt16(words[w], JsonAt(keyPath, w)));
@@ -415,12 +416,9 @@ void DocumentReading::CheckLayers() const {
 // The deepest the format nests: document, cells, cell, entries, entry, tuplets, tuplet, position.
 constexpr int kScoreNesting = 8;
 
-using Fields = Json::object_t::Container;
-
-// Appends a field that the JSON reader has found new, without the ordered map's search of
-// every field, which would take quadratic time.
+// Appends a field that the JSON reader has found new.
 void AppendField(Json& object, const std::string& name, Json value) {
-  static_cast<Fields&>(object.get_ref<Json::object_t&>()).emplace_back(name, std::move(value));
+  object.FieldsInOrder().push_back({name, std::move(value)});
 }
 
 // The document read as it comes: the fields before the cells are gathered, then read when the
@@ -477,9 +475,9 @@ class StreamedDocument final : public JsonFieldReader {
   void DocumentEnd() override {
     ReadHeadOnce();
     if (!cellsGiven_) {
-      Run([] { JsonField(Json::object(), "/", "cells"); });
+      Run([] { JsonField(Json::EmptyObject(), "/", "cells"); });
     } else if (!recordsGiven_) {
-      Run([] { JsonField(Json::object(), "/", "records"); });
+      Run([] { JsonField(Json::EmptyObject(), "/", "records"); });
     }
   }
 
@@ -505,10 +503,6 @@ class StreamedDocument final : public JsonFieldReader {
       stage();
     } catch (const FormatError& failure) {
       stageError_ = failure;
-    } catch (const Json::exception& failure) {
-      // Every value is checked before it is used; should one slip through, the user still
-      // gets an error rather than an abort.
-      stageError_ = FormatError("/", failure.what());
     }
   }
   void ReadHeadOnce() {
@@ -521,11 +515,11 @@ class StreamedDocument final : public JsonFieldReader {
       return;
     }
     Run([&] { reading_.ReadHead(head_); });
-    head_ = Json::object();
+    head_ = Json::EmptyObject();
   }
 
   DocumentReading reading_;
-  Json head_ = Json::object();  // the fields before the cells
+  Json head_ = Json::EmptyObject();  // the fields before the cells
   bool headRead_ = false;
   bool cellsGiven_ = false;
   bool recordsGiven_ = false;
@@ -556,16 +550,16 @@ class WholeDocument final : public JsonFieldReader {
     JsonObject(fields_, "/", kDocumentKind, IsDocumentField);
     reading.ReadHead(fields_);
     const Json& cells = JsonList(JsonField(fields_, "/", "cells"), "/cells");
-    for (size_t i = 0; i < cells.size(); ++i) reading.ReadCell(cells[i], i);
+    for (size_t i = 0; i < cells.Size(); ++i) reading.ReadCell(cells[i], i);
     reading.CheckEntryNumbers();
     const Json& records = JsonList(JsonField(fields_, "/", "records"), "/records");
-    for (size_t i = 0; i < records.size(); ++i) reading.ReadRecord(records[i], i);
+    for (size_t i = 0; i < records.Size(); ++i) reading.ReadRecord(records[i], i);
     reading.CheckLayers();
     return reading.Take();
   }
 
  private:
-  Json fields_ = Json::object();
+  Json fields_ = Json::EmptyObject();
   bool notAnObject_ = false;
 };
 

@@ -82,7 +82,7 @@ void WriteStyleBits(const uint8_t* tuplet, const char* name, JsonWriter& out) {
 void ReadStyleBits(const Json& value, const std::string& where, const Json&, const std::string&,
                    uint8_t* tuplet) {
   const Json& bits = JsonList(value, where);
-  for (size_t i = 0; i < bits.size(); ++i) {
+  for (size_t i = 0; i < bits.Size(); ++i) {
     const auto bit = JsonInteger(bits[i], JsonAt(where, i), 0, kStyleWordBits - 1);
     const auto flag = static_cast<uint16_t>(1u << bit);
     if ((tupletbits::kSingleStyleFlags & flag) == 0) {
@@ -207,20 +207,20 @@ void WriteNotes(const uint8_t* entry, const char* name, JsonWriter& out) {
 void ReadNotes(const Json& value, const std::string& where, const Json& entryJson,
                const std::string& path, uint8_t* entry) {
   const Json& notes = JsonList(value, where);
-  if (notes.size() > static_cast<size_t>(kEntryNoteSlots)) {
+  if (notes.Size() > static_cast<size_t>(kEntryNoteSlots)) {
     throw ScoreFormatError(where, "an entry holds at most 12 notes");
   }
-  for (size_t i = 0; i < notes.size(); ++i) {
+  for (size_t i = 0; i < notes.Size(); ++i) {
     ReadRecord(notes[i], JsonAt(where, i), kNoteFields, NoteSlot(entry, i));
   }
-  auto count = static_cast<int16_t>(notes.size());
+  auto count = static_cast<int16_t>(notes.Size());
   if (const Json* given = JsonOptionalField(entryJson, kNoteCountName)) {
     const std::string countPath = JsonAt(path, kNoteCountName);
     count = static_cast<int16_t>(JsonInteger(*given, countPath, INT16_MIN, INT16_MAX));
     if (count >= 0 && count <= kEntryNoteSlots) {
       throw ScoreFormatError(countPath, "given only when outside 0 to 12");
     }
-    if (!notes.empty() && (count < 0 || notes.size() != 12u)) {
+    if (notes.Size() != 0 && (count < 0 || notes.Size() != 12u)) {
       throw ScoreFormatError(where, "does not fit noteCount");
     }
   }
@@ -238,7 +238,7 @@ void WriteSpareNotes(const uint8_t* entry, const char* name, JsonWriter& out) {
 }
 void ReadSpareNotes(const Json& value, const std::string& where, const Json& entryJson,
                     const std::string&, uint8_t* entry) {
-  const size_t used = entryJson.at(kNotesName).size();  // read before: a list of at most 12
+  const size_t used = entryJson.Find(kNotesName)->Size();  // read before: a list of at most 12
   const auto bytes = JsonHexBytes(value, where, sizeof(EXNOTE) * (kEntryNoteSlots - used));
   // Twelve notes leave no slot: nothing to copy, and no bytes to copy from.
   if (!bytes.empty()) std::memcpy(NoteSlot(entry, used), bytes.data(), bytes.size());

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <random>
 #include <system_error>
 
@@ -279,7 +280,11 @@ bool WriteTextFileAtomically(const std::string& path, const TextPieces& make, st
     error = named + ": cannot replace it with " + temporary + ": " + reason;
     return false;
   }
-  FlushDirectoryOf(real);
+  // The file is replaced: the flush of its directory, which may fail, fails the write no more.
+  try {
+    FlushDirectoryOf(real);
+  } catch (const std::bad_alloc&) {
+  }
   return true;
 }
 
