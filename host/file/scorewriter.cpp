@@ -36,7 +36,9 @@ class WrittenEntries {
     for (const auto& [cell, music] : score.Cells()) {
       for (const auto& entries : music.layers) {
         for (const EXENTRY& entry : entries) {
-          if (entry.entryNumber != 0) numbers_.push_back(entry.entryNumber);
+          // A field of a packed record is read as a value, never bound to a reference.
+          const uint32_t number = entry.entryNumber;
+          if (number != 0) numbers_.push_back(number);
         }
       }
     }
@@ -176,6 +178,12 @@ void WriteNumbers(JsonWriter& out, const char* name, const Numbers& numbers) {
   out.EndArray();
 }
 
+// Whether the document has the parts of a new one, which the file leaves out.
+bool HasNewDocumentParts(const Document& document) {
+  static const Document kNewDocument;
+  return document.parts == kNewDocument.parts && document.currentPart == kNewDocument.currentPart;
+}
+
 }  // namespace
 
 void WriteScoreDocument(JsonWriter& out, const Document& document) {
@@ -215,7 +223,7 @@ void WriteScoreDocument(JsonWriter& out, const Document& document) {
     out.Key("window");
     kWindowFields.Write(out, document.window);
   }
-  if (document.parts != Document{}.parts || document.currentPart != 0) {
+  if (!HasNewDocumentParts(document)) {
     out.Key("parts");
     out.BeginArray();
     for (const PartInfo& part : document.parts) {
