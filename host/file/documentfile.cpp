@@ -132,6 +132,7 @@ bool WriteDocument(const std::string& path, const DocumentFile& file, const Docu
   }
 #ifdef _WIN32
   (void)document;
+  (void)unwritten;
   error = DocumentFileName(file.path) + ": a MusicXML file; this build of the host writes score files only";
   return false;
 #else

@@ -22,14 +22,15 @@ class JsonValue {
   using List = std::vector<JsonValue>;
   using Fields = std::vector<Field>;
 
-  JsonValue() = default;
-  explicit JsonValue(bool value) : value_(value) {}
-  explicit JsonValue(int64_t value) : value_(value) {}
-  explicit JsonValue(uint64_t value) : value_(value) {}
-  explicit JsonValue(double value) : value_(value) {}
-  explicit JsonValue(std::string value) : value_(std::move(value)) {}
-  static JsonValue EmptyList() { return JsonValue(List()); }
-  static JsonValue EmptyObject() { return JsonValue(Fields()); }
+  // Defined below, where a field is a complete type.
+  JsonValue();
+  explicit JsonValue(bool value);
+  explicit JsonValue(int64_t value);
+  explicit JsonValue(uint64_t value);
+  explicit JsonValue(double value);
+  explicit JsonValue(std::string value);
+  static JsonValue EmptyList();
+  static JsonValue EmptyObject();
 
   bool IsNull() const { return std::holds_alternative<std::monostate>(value_); }
   bool IsBoolean() const { return std::holds_alternative<bool>(value_); }
@@ -61,8 +62,8 @@ class JsonValue {
   const JsonValue* Find(std::string_view name) const;
 
  private:
-  explicit JsonValue(List items) : value_(std::move(items)) {}
-  explicit JsonValue(Fields fields) : value_(std::move(fields)) {}
+  explicit JsonValue(List items);
+  explicit JsonValue(Fields fields);
 
   std::variant<std::monostate, bool, int64_t, uint64_t, double, std::string, List, Fields> value_;
 };
@@ -71,6 +72,17 @@ struct JsonValue::Field {
   std::string name;
   JsonValue value;
 };
+
+inline JsonValue::JsonValue() = default;
+inline JsonValue::JsonValue(bool value) : value_(value) {}
+inline JsonValue::JsonValue(int64_t value) : value_(value) {}
+inline JsonValue::JsonValue(uint64_t value) : value_(value) {}
+inline JsonValue::JsonValue(double value) : value_(value) {}
+inline JsonValue::JsonValue(std::string value) : value_(std::move(value)) {}
+inline JsonValue::JsonValue(List items) : value_(std::move(items)) {}
+inline JsonValue::JsonValue(Fields fields) : value_(std::move(fields)) {}
+inline JsonValue JsonValue::EmptyList() { return JsonValue(List()); }
+inline JsonValue JsonValue::EmptyObject() { return JsonValue(Fields()); }
 
 inline size_t JsonValue::Size() const {
   if (IsList()) return Items().size();
