@@ -1,11 +1,11 @@
 // Writes varied score documents, for comparing two builds' score file writers byte for byte
 // (scripts/compare-score-files.sh builds this program against both): `score_samples FIRST
 // COUNT DIR` writes the documents of seeds FIRST to FIRST + COUNT - 1 as DIR/sample-SEED.json,
-// and beside each a few damaged copies of another, readable one (DIR/damaged-SEED-N.json) for comparing two
-// builds' readers: fields in another order or moved behind the cells, a field the format does
-// not have, values of the wrong kind or out of range (one or two, anywhere), a field taken out
-// or given twice, text cut short or with a byte changed, and faults of the text and of its
-// values together.
+// and beside each a few damaged copies of another, readable one (DIR/damaged-SEED-N.json) for
+// comparing two builds' readers: fields in another order or moved behind the cells, a field the
+// format does not have, values of the wrong kind or out of range (one or two, anywhere), a field
+// taken out or given twice, text cut short or with a byte changed, and faults of the text and of
+// its values together.
 //
 // Each is a random document of the validator's (staves, measures, layers, entries, tuplets, a
 // definition, articulations) with, by chance, what the reader never gives but a command may
@@ -22,10 +22,9 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "boundary/tags.h"
 #include "host/document/document.h"
@@ -48,7 +47,8 @@ RecordBytes RandomBytes(SeededRandom& random, size_t size) {
 finalehost::RecordKey RandomKey(SeededRandom& random) {
   finalehost::RecordKey key{};
   for (int word = 0; word < 4; ++word) {
-    const uint16_t value = random.Chance(20) ? 0xFFFF : static_cast<uint16_t>(random.Between(0, 40));
+    const uint16_t value =
+        random.Chance(20) ? 0xFFFF : static_cast<uint16_t>(random.Between(0, 40));
     recordkey::SetWord(key, word, value);
   }
   return key;
@@ -56,8 +56,21 @@ finalehost::RecordKey RandomKey(SeededRandom& random) {
 
 // Names of every kind: plain, with quotes, backslashes and control characters, and UTF-8.
 std::string RandomName(SeededRandom& random) {
-  static const char* const kPieces[] = {"Flute", " ", "\"", "\\", "\n", "\t", "\x01", "\x1f",
-                                        "\x7f", "/", "\xc3\xa9", "\xe2\x99\xaf", "\xf0\x9d\x84\x9e"};
+  static const char* const kPieces[] = {
+      "Flute",
+      " ",
+      "\"",
+      "\\",
+      "\n",
+      "\t",
+      "\x01",
+      "\x1f",
+      "\x7f",
+      "/",  // ASCII
+      "\xc3\xa9",
+      "\xe2\x99\xaf",
+      "\xf0\x9d\x84\x9e",  // two, three, four bytes
+  };
   std::string name;
   const int pieces = random.Between(0, 6);
   for (int i = 0; i < pieces; ++i) {
@@ -71,10 +84,10 @@ struct NamedKind {
   size_t size;
 };
 constexpr NamedKind kNamedKinds[] = {
-    {tags::kClefDef, 18},        {tags::kGeneralPrefs, 66},    {tags::kStaffListMode1, 2},
-    {tags::kStaffListMode2, 2},  {tags::kStaffListMode3, 2},   {tags::kStaffListMode4, 2},
-    {tags::kMidiExpression, 10}, {tags::kArticulation, 10},    {tags::kStaffSpec, 114},
-    {tags::kArticulationDef, 48}, {tags::kMeasure, 40},        {tags::kRawText, 7},
+    {tags::kClefDef, 18},         {tags::kGeneralPrefs, 66},  {tags::kStaffListMode1, 2},
+    {tags::kStaffListMode2, 2},   {tags::kStaffListMode3, 2}, {tags::kStaffListMode4, 2},
+    {tags::kMidiExpression, 10},  {tags::kArticulation, 10},  {tags::kStaffSpec, 114},
+    {tags::kArticulationDef, 48}, {tags::kMeasure, 40},       {tags::kRawText, 7},
 };
 // Tags that write as four characters, as a number, or as characters JSON escapes.
 constexpr uint32_t kOddTags[] = {0x22414243, 0x5C5C5C5C, 0x30786162, 0x01020304,
@@ -111,7 +124,8 @@ void AddOddities(SeededRandom& random, Document& document) {
     const int records = random.Between(1, 6);
     for (int i = 0; i < records; ++i) {
       const NamedKind& kind = kNamedKinds[random.Between(0, std::size(kNamedKinds) - 1)];
-      const size_t size = random.Chance(75) ? kind.size : static_cast<size_t>(random.Between(0, 60));
+      const size_t size =
+          random.Chance(75) ? kind.size : static_cast<size_t>(random.Between(0, 60));
       document.records.Put(kind.tag, RandomKey(random), RandomBytes(random, size));
     }
   }
@@ -125,9 +139,12 @@ void AddOddities(SeededRandom& random, Document& document) {
     const uint32_t entries = score.NextEntryNumber();
     const int tuplets = random.Between(1, 5);
     for (int i = 0; i < tuplets; ++i) {
-      const uint32_t number = random.Chance(20) ? 0 : static_cast<uint32_t>(random.Between(0, entries + 3));
-      const int32_t incidence = random.Chance(15) ? random.Between(32767, 65535) : random.Between(0, 4);
-      const size_t size = random.Chance(70) ? sizeof(EDTTuplet2005) : static_cast<size_t>(random.Between(0, 40));
+      const uint32_t number =
+          random.Chance(20) ? 0 : static_cast<uint32_t>(random.Between(0, entries + 3));
+      const int32_t incidence =
+          random.Chance(15) ? random.Between(32767, 65535) : random.Between(0, 4);
+      const size_t size =
+          random.Chance(70) ? sizeof(EDTTuplet2005) : static_cast<size_t>(random.Between(0, 40));
       finalehost::RecordKey key = finalehost::EntryKey(number);
       recordkey::SetWord(key, 2, static_cast<uint16_t>(incidence));
       document.records.Put(tags::kTuplet, key, RandomBytes(random, size));
@@ -143,12 +160,18 @@ void AddOddities(SeededRandom& random, Document& document) {
       if (music.layers[layer].empty() || !random.Chance(20)) continue;
       auto& entries = score.Layer(cell.first, cell.second, layer);
       EXENTRY& entry = entries[random.Between(0, static_cast<int32_t>(entries.size()) - 1)];
-      switch (random.Between(0, 4)) {
-        case 0: entries.push_back(entry); break;
-        case 1: entry.noteCount = static_cast<int16_t>(random.Between(-3, 20)); break;
-        case 2: entry.notes[11].noteFlags = random.Byte(); break;
-        case 3: entry.reserved8C[2] = random.Byte(); entry.flags2 = random.Byte(); break;
-        default: entry.entryNumber = 0; break;
+      const int damage = random.Between(0, 4);
+      if (damage == 0) {
+        entries.push_back(entry);
+      } else if (damage == 1) {
+        entry.noteCount = static_cast<int16_t>(random.Between(-3, 20));
+      } else if (damage == 2) {
+        entry.notes[11].noteFlags = random.Byte();
+      } else if (damage == 3) {
+        entry.reserved8C[2] = random.Byte();
+        entry.flags2 = random.Byte();
+      } else {
+        entry.entryNumber = 0;
       }
     }
   }
@@ -175,15 +198,17 @@ Json* RandomValue(SeededRandom& random, Json& top) {
 }
 
 void PutWrongValue(SeededRandom& random, Json& top) {
-  static const char* const kWrong[] = {"\"x\"", "-1", "1.5", "[]", "{}", "null", "true",
-                                       "99999999999", "\"0x1G\"", "\"007\"", "65536", "-32769"};
+  static const char* const kWrong[] = {"\"x\"",    "-1",      "1.5",   "[]",
+                                       "{}",       "null",    "true",  "99999999999",
+                                       "\"0x1G\"", "\"007\"", "65536", "-32769"};
   *RandomValue(random, top) = Json::parse(kWrong[random.Between(0, std::size(kWrong) - 1)]);
 }
 
 void TakeOutValue(SeededRandom& random, Json& top) {
   Json* parent = RandomValue(random, top);
   if (parent->empty() || !(parent->is_object() || parent->is_array())) return;
-  const auto index = static_cast<size_t>(random.Between(0, static_cast<int32_t>(parent->size()) - 1));
+  const auto index =
+      static_cast<size_t>(random.Between(0, static_cast<int32_t>(parent->size()) - 1));
   if (parent->is_array()) {
     parent->erase(index);
   } else {
@@ -230,24 +255,33 @@ std::string Damaged(SeededRandom& random, const std::string& text) {
   const auto fields = static_cast<int32_t>(top.size());
   switch (random.Between(0, 8)) {
     case 0: {  // every field in another order
-      for (int32_t i = 0; i < fields; ++i) MoveField(top, static_cast<size_t>(random.Between(0, fields - 1)), static_cast<size_t>(random.Between(0, fields - 1)));
+      for (int32_t i = 0; i < fields; ++i)
+        MoveField(top, static_cast<size_t>(random.Between(0, fields - 1)),
+                  static_cast<size_t>(random.Between(0, fields - 1)));
       break;
     }
     case 1:  // a field of the head behind the cells and records
-      MoveField(top, static_cast<size_t>(random.Between(0, fields - 3)), static_cast<size_t>(fields));
+      MoveField(top, static_cast<size_t>(random.Between(0, fields - 3)),
+                static_cast<size_t>(fields));
       break;
     case 2:
       top["extra"] = 1;
       MoveField(top, static_cast<size_t>(fields), static_cast<size_t>(random.Between(0, fields)));
       break;
-    case 3: PutWrongValue(random, top); break;
+    case 3:
+      PutWrongValue(random, top);
+      break;
     case 4:
       PutWrongValue(random, top);
       PutWrongValue(random, top);
       break;
-    case 5: TakeOutValue(random, top); break;
-    case 6: return WithFieldTwice(random, text);
-    case 7: return WithTextFault(random, text);
+    case 5:
+      TakeOutValue(random, top);
+      break;
+    case 6:
+      return WithFieldTwice(random, text);
+    case 7:
+      return WithTextFault(random, text);
     default:
       PutWrongValue(random, top);
       return WithTextFault(random, top.dump(1) + "\n");
@@ -284,7 +318,8 @@ int main(int argc, char** argv) {
     const std::string clean =
         finalehost::FormatScore(finalehost::validate::RandomDocument(random, false));
     for (int damage = 0; damage < kDamagedCopies; ++damage) {
-      const std::string path = (directory / ("damaged-" + name + "-" + std::to_string(damage) + ".json")).string();
+      const std::string path =
+          (directory / ("damaged-" + name + "-" + std::to_string(damage) + ".json")).string();
       if (!WriteText(path, Damaged(random, clean))) return 1;
     }
   }

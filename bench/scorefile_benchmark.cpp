@@ -125,9 +125,10 @@ int main(int argc, char** argv) {
   const std::string output = (directory / "written.json").string();
   const std::string log = (directory / "errors.txt").string();
 
-  std::printf("finalehost run (reset: every tuplet changed) on score documents of 8 staves x 2 "
-              "layers,\n4 entries a layer, 2 tuplets and 2 articulations; %s\n\n",
-              host.c_str());
+  std::printf(
+      "finalehost run (reset: every tuplet changed) on score documents of 8 staves x 2 "
+      "layers,\n4 entries a layer, 2 tuplets and 2 articulations; %s\n\n",
+      host.c_str());
   std::printf("  tuplets   file MB   run s  us/tuplet  peak MB  peak/file\n");
   std::vector<double> perTuplet;
   double worstRatio = 0;
@@ -158,10 +159,11 @@ int main(int argc, char** argv) {
   fs::remove(log);
   if (!perTuplet.empty()) {
     const auto [fastest, slowest] = std::minmax_element(perTuplet.begin(), perTuplet.end());
-    std::printf("\nTime per tuplet, slowest size against fastest: %.2f; peak against the file: at "
-                "most %.2f (%s 3)%s\n",
-                *slowest / *fastest, worstRatio, worstRatio <= 3 ? "within" : "NOT within",
-                allDone ? "" : "; some sizes FAILED");
+    std::printf(
+        "\nTime per tuplet, slowest size against fastest: %.2f; peak against the file: at "
+        "most %.2f (%s 3)%s\n",
+        *slowest / *fastest, worstRatio, worstRatio <= 3 ? "within" : "NOT within",
+        allDone ? "" : "; some sizes FAILED");
   }
   return allDone ? 0 : 1;
 }

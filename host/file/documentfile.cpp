@@ -127,8 +127,8 @@ bool ReadDocument(const std::string& path, DocumentFile& file, std::string& erro
 bool WriteDocument(const std::string& path, const DocumentFile& file, const Document& document,
                    std::string& error, std::vector<std::string>* unwritten) {
   if (file.format == DocumentFormat::Score) {
-    if (IsStandardStream(path)) return WriteFileOrStandardOutput(path, FormatScore(document), error);
-    return WriteScoreFile(path, document, error);
+    if (!IsStandardStream(path)) return WriteScoreFile(path, document, error);
+    return WriteFileOrStandardOutput(path, FormatScore(document), error);
   }
 #ifdef _WIN32
   (void)document;

@@ -132,13 +132,27 @@ void JsonWriter::Quoted(std::string_view text) {
     Append(text.substr(plain, i - plain));
     plain = i + 1;
     switch (c) {
-      case '"': Append("\\\""); break;
-      case '\\': Append("\\\\"); break;
-      case '\b': Append("\\b"); break;
-      case '\t': Append("\\t"); break;
-      case '\n': Append("\\n"); break;
-      case '\f': Append("\\f"); break;
-      case '\r': Append("\\r"); break;
+      case '"':
+        Append("\\\"");
+        break;
+      case '\\':
+        Append("\\\\");
+        break;
+      case '\b':
+        Append("\\b");
+        break;
+      case '\t':
+        Append("\\t");
+        break;
+      case '\n':
+        Append("\\n");
+        break;
+      case '\f':
+        Append("\\f");
+        break;
+      case '\r':
+        Append("\\r");
+        break;
       default: {
         static constexpr char kDigits[] = "0123456789abcdef";
         const char escape[] = {'\\', 'u', '0', '0', kDigits[c >> 4], kDigits[c & 0xF]};

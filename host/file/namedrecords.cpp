@@ -134,14 +134,18 @@ RecordBytes RecordFromFields(uint32_t tag, const NamedJson& fields, const std::s
   size_t known = 0;
   for (const RecordField& field : layout->fields) {
     const NamedJson* found = fields.Find(field.name);
-    if (found == nullptr) throw NamedRecordError(path, std::string("missing \"") + field.name + "\"");
+    if (found == nullptr) {
+      throw NamedRecordError(path, std::string("missing \"") + field.name + "\"");
+    }
     ReadNumber(*found, path + "/" + field.name, field.kind, field.offset, bytes.data());
     ++known;
   }
   if (!layout->words.offsets.empty()) {
     const std::string where = path + "/" + layout->words.name;
     const NamedJson* found = fields.Find(layout->words.name);
-    if (found == nullptr) throw NamedRecordError(path, std::string("missing \"") + layout->words.name + "\"");
+    if (found == nullptr) {
+      throw NamedRecordError(path, std::string("missing \"") + layout->words.name + "\"");
+    }
     if (!found->IsList() || found->Size() != layout->words.offsets.size()) {
       throw NamedRecordError(where, "expected " + std::to_string(layout->words.offsets.size()) + " numbers");
     }

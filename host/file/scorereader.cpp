@@ -67,12 +67,13 @@ void CheckSelection(const EREGION& region, const Score& score, const std::string
   if (region.startSlot != 0 || region.endSlot != 0 || (!none && slots > 0)) {
     if (region.startSlot < 1 || region.startSlot > slots) {
       throw FormatError(JsonAt(path, "startSlot"), "no slot " + std::to_string(region.startSlot) +
-                                                   " among the list's " + std::to_string(slots));
+                                                       " among the list's " +
+                                                       std::to_string(slots));
     }
     if (region.endSlot < region.startSlot || region.endSlot > slots) {
       throw FormatError(JsonAt(path, "endSlot"), "slot " + std::to_string(region.endSlot) +
-                                                 " is not from the start slot to " +
-                                                 std::to_string(slots));
+                                                     " is not from the start slot to " +
+                                                     std::to_string(slots));
     }
   }
   const int32_t measures = score.MeasureCount();
@@ -83,14 +84,14 @@ void CheckSelection(const EREGION& region, const Score& score, const std::string
     }
   } else {
     if (region.startMeasure < 1 || region.startMeasure > measures) {
-      throw FormatError(JsonAt(path, "startMeasure"), "no measure " +
-                                                      std::to_string(region.startMeasure) +
-                                                      " in " + std::to_string(measures));
+      throw FormatError(
+          JsonAt(path, "startMeasure"),
+          "no measure " + std::to_string(region.startMeasure) + " in " + std::to_string(measures));
     }
     if (region.endMeasure < region.startMeasure || region.endMeasure > measures) {
       throw FormatError(JsonAt(path, "endMeasure"), "measure " + std::to_string(region.endMeasure) +
-                                                    " is not from the start measure to " +
-                                                    std::to_string(measures));
+                                                        " is not from the start measure to " +
+                                                        std::to_string(measures));
     }
   }
   if (region.startPos < 0) {
@@ -175,11 +176,10 @@ size_t FrameTupletCount(const RecordStore& records, uint32_t number) {
   return count;
 }
 
-
 // The fields of the document before its cells, in the order they are checked.
 constexpr std::string_view kHeadFields[] = {
-    "format",    "version",     "staves",       "instrumentLists", "measures", "shownLayers",
-    "nextEntryNumber", "selection", "window", "parts", "currentPart", "defaultTuplet"};
+    "format",          "version",   "staves", "instrumentLists", "measures",    "shownLayers",
+    "nextEntryNumber", "selection", "window", "parts",           "currentPart", "defaultTuplet"};
 constexpr const char* kDocumentKind = "a score document";
 
 bool IsHeadField(std::string_view name) {
@@ -298,7 +298,8 @@ void DocumentReading::ReadHead(const Json& json) {
     throw FormatError("/currentPart", "given only with \"parts\"");
   }
   if (const Json* definition = JsonOptionalField(json, "defaultTuplet")) {
-    document.records.Put(tags::kTupletPrefs, kDefaultTupletKey, ParseTuplet(*definition, "/defaultTuplet"));
+    document.records.Put(tags::kTupletPrefs, kDefaultTupletKey,
+                         ParseTuplet(*definition, "/defaultTuplet"));
   }
 }
 
@@ -330,8 +331,8 @@ void DocumentReading::ReadCell(const Json& cell, size_t index) {
       const auto [first, isNew] = numbered_.emplace(number, EntryPlace{index, j});
       if (!isNew) {
         throw FormatError(JsonAt(entryPath, "number"), "entry " + std::to_string(number) +
-                                                       " is given twice, first at " +
-                                                       EntryPath(first->second));
+                                                           " is given twice, first at " +
+                                                           EntryPath(first->second));
       }
     }
     if (const Json* tuplets = JsonOptionalField(entries[j], "tuplets")) {
@@ -398,14 +399,16 @@ void DocumentReading::CheckLayers() const {
       if (number == 0 || !HasTupletRecords(document_.records, number)) continue;
       if ((entry.flags & kEntryTuplet) == 0) {
         throw FormatError(JsonAt(EntryPath({layer.cell, j}), "flags"),
-                          "entry " + std::to_string(number) + " has tuplets but not the tuplet flag (" +
+                          "entry " + std::to_string(number) +
+                              " has tuplets but not the tuplet flag (" +
                               HexWordText(kEntryTuplet, 8) + ")");
       }
       tuplets += FrameTupletCount(document_.records, number);
     }
     if (tuplets > kFrameCapacity) {
       throw FormatError(JsonAt(JsonAt("/cells", layer.cell), "entries"),
-                        std::to_string(tuplets) + " tuplets in one layer, more than a frame counts (" +
+                        std::to_string(tuplets) +
+                            " tuplets in one layer, more than a frame counts (" +
                             std::to_string(kFrameCapacity) + ")");
     }
   }

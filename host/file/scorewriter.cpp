@@ -124,8 +124,7 @@ class NamedElsewhere {
 
   bool operator()(uint32_t tag, const RecordKey& key, const RecordBytes& bytes) {
     if (tag == tags::kTupletPrefs) {
-      return key == kDefaultTupletKey &&
-             bytes.size() == kTupletRecordSize;
+      return key == kDefaultTupletKey && bytes.size() == kTupletRecordSize;
     }
     if (tag != tags::kTuplet) return false;
     const uint32_t number = recordkey::EntryNumber(key);
