@@ -53,11 +53,15 @@ bool InsideRegion(const EREGION& region, int32_t measure, int32_t position) {
   return true;
 }
 
-// A loaded tuplet counts only with all its bytes.
-bool LoadTuplet(const FloorEntries& host, uint8_t* key, EDTTuplet2005& tuplet) {
+// The bytes the host delivered (at most the record's), the rest of the tuplet zeroed; -1 when
+// there is no such tuplet.
+int32_t LoadTuplet(const FloorEntries& host, uint8_t* key, EDTTuplet2005& tuplet) {
   int32_t size = kTupletSize;
-  return S16(host.loadEData(tags::kTuplet, key, &tuplet, &size, kVersion)) != 0 &&
-         size >= kTupletSize;
+  if (S16(host.loadEData(tags::kTuplet, key, &tuplet, &size, kVersion)) == 0) return -1;
+  size = std::clamp(size, 0, kTupletSize);
+  std::memset(reinterpret_cast<uint8_t*>(&tuplet) + size, 0,
+              static_cast<size_t>(kTupletSize - size));
+  return size;
 }
 
 void ResetCell(const FloorEntries& host, const EREGION& region, const EDTTuplet2005& carried,
@@ -90,9 +94,10 @@ void ResetCell(const FloorEntries& host, const EREGION& region, const EDTTuplet2
         EDTTuplet2005 tuplet{};
         for (int16_t incidence = 0;; ++incidence) {
           recordkey::RecordKey key = recordkey::EntryKey(entry.entryNumber, incidence);
-          if (!LoadTuplet(host, key.data(), tuplet)) break;
+          const int32_t size = LoadTuplet(host, key.data(), tuplet);
+          if (size < 0) break;
           Reset(carried, tuplet);
-          host.saveEData(tags::kTuplet, key.data(), &tuplet, kTupletSize, kVersion);
+          if (size > 0) host.saveEData(tags::kTuplet, key.data(), &tuplet, size, kVersion);
         }
       }
     }
@@ -132,9 +137,9 @@ void FloorReset(const FloorEntries& host, const EREGION* selection) {
   }
   const EDTTuplet2005 carried = CarriedDefinition(definition);
   for (int32_t measure = region.startMeasure; measure <= region.endMeasure; ++measure) {
-    const int32_t first = S16(host.slotToInst(region.startSlot, region.startInstList, kVersion));
-    for (int32_t staff = first;
-         staff <= S16(host.slotToInst(region.endSlot, region.endInstList, kVersion)); ++staff) {
+    for (int32_t slot = region.startSlot; slot <= region.endSlot; ++slot) {
+      const int32_t staff =
+          S16(host.slotToInst(static_cast<int16_t>(slot), region.startInstList, kVersion));
       ResetCell(host, region, carried, measure, staff);
     }
   }

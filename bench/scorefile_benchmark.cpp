@@ -7,9 +7,9 @@
 //   scorefile_benchmark [--host FINALEHOST] [--dir DIR] [TUPLETS...]
 //   scorefile_benchmark generate TUPLETS FILE
 //
-// The documents are the validator's large ones (host/validate/testdocuments.h): 8 staves, 2
-// layers of 4 entries a cell, a tuplet on every other entry and an articulation on the others,
-// so 32 tuplets a measure. `--host` runs another build's host on the same documents; `--dir`
+// The documents are the validator's large ones (host/validate/testdocuments.h) without their
+// articulations: 8 staves, 2 layers of 4 entries a cell, a tuplet on every other entry, so 32
+// tuplets a measure and two one-note entries a tuplet. `--host` runs another build's host on the same documents; `--dir`
 // says where the documents (two at a time, the input and the output) are written.
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "boundary/tags.h"
 #include "host/file/scorefile.h"
 #include "host/validate/testdocuments.h"
 
@@ -38,7 +39,17 @@ constexpr const char* kResetCommand = "0";
 // Writes the document of about `tuplets` tuplets (whole measures) to `path`, in pieces.
 bool Generate(int tuplets, const std::string& path) {
   const int measures = std::max(1, tuplets / kTupletsPerMeasure);
-  const finalehost::Document document = finalehost::validate::LargeDocument(measures).document;
+  finalehost::Document document = finalehost::validate::LargeDocument(measures).document;
+  // Two one-note entries a tuplet and nothing else: the articulations of the validator's
+  // document would take a million tuplets past the largest file the host reads.
+  std::vector<finalehost::RecordKey> articulations;
+  document.records.ForEach([&](uint32_t tag, const finalehost::RecordKey& key,
+                               const finalehost::RecordBytes&) {
+    if (tag == tags::kArticulation) articulations.push_back(key);
+  });
+  for (const finalehost::RecordKey& key : articulations) {
+    document.records.Delete(tags::kArticulation, key);
+  }
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) {
     std::perror(path.c_str());
@@ -127,7 +138,7 @@ int main(int argc, char** argv) {
 
   std::printf(
       "finalehost run (reset: every tuplet changed) on score documents of 8 staves x 2 "
-      "layers,\n4 entries a layer, 2 tuplets and 2 articulations; %s\n\n",
+      "layers,\n4 entries a layer, 2 of them with a tuplet; %s\n\n",
       host.c_str());
   std::printf("  tuplets   file MB   run s  us/tuplet  peak MB  peak/file\n");
   std::vector<double> perTuplet;

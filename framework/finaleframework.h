@@ -4,7 +4,13 @@
 // Records, families, collections, strings, signatures and texts.
 #include "framework/data/base.h"
 #include "framework/data/basedata.h"
-#include "framework/data/families.h"
+#include "framework/data/prefsbase.h"
+#include "framework/data/globals.h"
+#include "framework/data/other.h"
+#include "framework/data/noinciother.h"
+#include "framework/data/inciother.h"
+#include "framework/data/inci.h"
+#include "framework/data/noincidetail.h"
 #include "framework/data/iteratorhandler.h"
 #include "framework/data/iteratorbase.h"
 #include "framework/data/collection.h"
@@ -35,10 +41,14 @@
 #include "framework/regions/musicregion.h"
 #include "framework/regions/ui.h"
 
-// Data collections, small records, articulation definitions and articulations.
+// Data collections, clef definitions, general preferences, staff lists, MIDI expressions,
+// articulation definitions and articulations.
 #include "framework/data/datacollections.h"
 #include "framework/data/fixedrecord.h"
-#include "framework/data/smallrecords.h"
+#include "framework/data/clefdef.h"
+#include "framework/data/generalprefs.h"
+#include "framework/data/stafflistelement.h"
+#include "framework/data/midiexpression.h"
 #include "framework/data/articulationdef.h"
 #include "framework/entries/articulations.h"
 

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "fuzz/musicxmlchecks.h"
 #include "host/commandrun.h"
 #include "host/document/document.h"
 #include "host/file/scorefile.h"
@@ -133,12 +134,14 @@ Problem RunCommand(PluginLibrary& plugin, const Document& input, const PluginCom
   });
   run.Invoke(plugin, static_cast<uint32_t>(command.menuIndex), &passed);
   const size_t frames = run.FramesUnfreed();
+  const size_t freedTwice = run.FramesFreedTwice();
   const size_t edits = run.EditsOpen();
   plugin.Terminate();
   host.SetAlertAnswerer(nullptr);
 
   const std::string what = Describe(command, answer);
   if (frames != 0) return what + " left " + std::to_string(frames) + " frames unfreed";
+  if (freedTwice != 0) return what + " freed " + std::to_string(freedTwice) + " frames twice";
   if (edits != 0) return what + " left " + std::to_string(edits) + " edits open";
   outcome.alerts.assign(run.Alerts().begin(), run.Alerts().end());
   outcome.after = run.After();
@@ -242,7 +245,11 @@ Outcome CheckMusicXmlImport(const uint8_t* data, size_t size) {
     const bool imported = finalehost::ImportMusicXml(path, document, error);
     std::remove(path.c_str());
     if (!imported) return Refused(error, document, path);
-    return {CheckRoundTrip(document, "the document imported"), std::nullopt};
+    if (Problem problem = CheckRoundTrip(document, "the document imported"))
+      return {problem, std::nullopt};
+    if (Problem problem = CheckMusicXmlWriteBack(Text(data, size), path, document))
+      return {problem, std::nullopt};
+    return {CheckMusicXmlExport(document), std::nullopt};
   });
 }
 

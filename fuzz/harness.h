@@ -37,7 +37,8 @@ Outcome CheckCommands(const uint8_t* data, size_t size, const std::string& plugi
 // counts its coverage from the start. The library then stays loaded for the whole process.
 Problem LoadPlugin(const std::string& pluginPath);
 
-// The MusicXML import followed by a round trip of the document through the score format.
+// The MusicXML import followed by a round trip of the document through the score format, the
+// file written back with its tuplets restyled and the document exported (musicxmlchecks.h).
 Outcome CheckMusicXmlImport(const uint8_t* data, size_t size);
 
 // The check of a target by its name ("score_reader", "commands", "musicxml_import"), the name

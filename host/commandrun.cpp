@@ -29,7 +29,8 @@ CommandRun::CommandRun(Host& host, const Document& before)
       calls_(host.CallCounts()),
       callsOffThread_(host.CallsOffThread()),
       frames_(host.FramesOutstanding()),
-      edits_(host.OpenEdits().size()) {}
+      edits_(host.OpenEdits().size()),
+      refusedFrees_(host.RefusedFrameFrees()) {}
 
 uint32_t CommandRun::Invoke(PluginLibrary& library, uint32_t menuIndex, EREGION* selection) {
   return library.Invoke(menuIndex, selection);
@@ -64,5 +65,9 @@ size_t CommandRun::CallsOffThread() const {
 size_t CommandRun::FramesUnfreed() const { return HeldSince(frames_, host_.FramesOutstanding()); }
 
 size_t CommandRun::EditsOpen() const { return HeldSince(edits_, host_.OpenEdits().size()); }
+
+size_t CommandRun::FramesFreedTwice() const {
+  return static_cast<size_t>(CallsSince(refusedFrees_, host_.RefusedFrameFrees()));
+}
 
 }  // namespace finalehost

@@ -50,7 +50,12 @@ class CommandRun {
   // Frames handed out and not given back, and edits opened and not ended, since the start.
   size_t FramesUnfreed() const;
   size_t EditsOpen() const;
-  bool LeftSomethingBehind() const { return FramesUnfreed() > 0 || EditsOpen() > 0; }
+  // The frees of frames the host refused since the start: of a frame freed twice, or of a
+  // record it never handed out.
+  size_t FramesFreedTwice() const;
+  bool LeftSomethingBehind() const {
+    return FramesUnfreed() > 0 || EditsOpen() > 0 || FramesFreedTwice() > 0;
+  }
 
  private:
   Host& host_;
@@ -63,6 +68,7 @@ class CommandRun {
   size_t callsOffThread_;
   size_t frames_;
   size_t edits_;
+  uint32_t refusedFrees_;
 };
 
 }  // namespace finalehost

@@ -86,13 +86,17 @@ HostFrame& Host::NewFrame() {
   return frame;
 }
 
-void Host::FreeFrame(const EXTGF2005a* record) {
+bool Host::FreeFrame(const EXTGF2005a* record) {
   auto found = PlaceOfFrame(record);
-  if (found == frames_.end()) return;
+  if (found == frames_.end()) {
+    ++refusedFrameFrees_;
+    return false;
+  }
   std::unique_ptr<HostFrame> frame = std::move(*found);
   *found = std::move(frames_.back());
   frames_.pop_back();
   if (spareFrames_.size() < kSpareFrames) spareFrames_.push_back(std::move(frame));
+  return true;
 }
 
 int32_t Host::ShowAlert(std::string caption, std::string text, uint32_t style) {

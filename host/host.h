@@ -131,9 +131,12 @@ class Host {
   // used again, arrays and all, so that handing out frames allocates nothing once a few were
   // given back (except under AddressSanitizer, which is to see a frame used after its free).
   HostFrame& NewFrame();
-  void FreeFrame(const EXTGF2005a* record);
+  // Gives the frame of `record` back. A record that is no frame handed out and not yet given
+  // back (one freed already, or never handed out) is refused: false, and counted.
+  bool FreeFrame(const EXTGF2005a* record);
   size_t FramesOutstanding() const { return frames_.size(); }
   uint32_t FramesHandedOut() const { return framesHandedOut_; }
+  uint32_t RefusedFrameFrees() const { return refusedFrameFrees_; }
 
   // ---- Edits -----------------------------------------------------------------------------
   std::vector<OpenEdit>& OpenEdits() { return openEdits_; }
@@ -277,6 +280,7 @@ class Host {
   // Where the frame of `record` is in frames_, or frames_.end().
   std::vector<std::unique_ptr<HostFrame>>::iterator PlaceOfFrame(const EXTGF2005a* record);
   uint32_t framesHandedOut_ = 0;
+  uint32_t refusedFrameFrees_ = 0;
   std::vector<OpenEdit> openEdits_;
   AlertAnswerer alertAnswerer_;
   std::vector<Alert> alerts_;

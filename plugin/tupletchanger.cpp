@@ -86,7 +86,9 @@ bool FCTupletChanger::Iterate(__FCBase* item) {
 
 void ApplyResetTuplets(FCMusicRegion* region, FCTupletChanger::TUPLETMODE mode, FCUI* ui) {
   FCTupletPrefs prefs;
-  if (!prefs.Load()) {
+  // A definition shorter than its layout lacks fields: written into tuplets, the missing ones
+  // would zero them.
+  if (!prefs.Load() || prefs.GetDataSize() < FCTupletPrefs::kRecordSize) {
     ui->AlertError(kNoDefinitionText, kNoDefinitionCaption);
     return;
   }

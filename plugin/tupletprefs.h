@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "boundary/tags.h"
-#include "framework/data/families.h"
+#include "framework/data/prefsbase.h"
 #include "framework/entries/tuplet.h"
 #include "framework/entries/tupletrecord.h"
 #include "framework/entries/tupletstyles.h"

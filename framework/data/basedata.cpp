@@ -17,15 +17,14 @@ bool __FCBaseData::LoadDataBlock() {
     dataSize_ = 0;
     return false;
   }
-  // A fixed-size record is its whole layout or nothing: the fields past a short delivery would
-  // be read and saved as if the host had sent them.
-  if (!IsDynamicSize() && size < capacity) {
-    dataSize_ = 0;
-    return false;
-  }
   // Never more than the block holds, whatever the host claims: a later save writes dataSize_
   // bytes out of this block.
   dataSize_ = std::clamp(size, 0, std::max(capacity, 0));
+  // A fixed-size record delivered short (an older layout) keeps the delivered count, and the
+  // fields past it read as zero rather than as what an earlier load left in the array.
+  if (!IsDynamicSize() && dataSize_ < capacity) {
+    std::memset(dataBlock_ + dataSize_, 0, static_cast<size_t>(capacity - dataSize_));
+  }
   return true;
 }
 
@@ -59,7 +58,9 @@ void __FCBaseData::CloneFrom(__FCBaseData* source) {
 }
 
 void __FCBaseData::CloneMemoryFrom(__FCBaseData* source) {
-  if (source->dataSize_ <= 0 || source->dataBlock_ == nullptr) return;
+  // A record cloned from itself already holds the bytes; releasing the block first would lose
+  // them.
+  if (source == this || source->dataSize_ <= 0 || source->dataBlock_ == nullptr) return;
   // A block the object already has (a new dynamic-size record starts with one) is released,
   // not leaked.
   ClearData();

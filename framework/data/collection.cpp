@@ -130,6 +130,19 @@ void __FCCollection::_RequireElement(int extra) {
   capacity_ = newCapacity;
 }
 
+void __FCCollection::_ResizeElements(int32_t capacity) {
+  capacity = std::max(capacity, count_);
+  if (capacity == capacity_) return;
+  __FCBase** resized = capacity > 0 ? AllocateElements(capacity) : nullptr;
+  if (resized != nullptr) {
+    std::copy(items_, items_ + count_, resized);
+    std::fill(resized + count_, resized + capacity, nullptr);
+  }
+  ReleaseElements(items_, capacity_);
+  items_ = resized;
+  capacity_ = capacity;
+}
+
 void __FCCollection::_FreeElements() {
   for (int index = 0; index < count_; ++index) {
     delete items_[index];

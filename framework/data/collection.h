@@ -52,6 +52,10 @@ class __FCCollection : public __FCIteratorBase {
   static constexpr int32_t CapacityAfterAdds(int32_t count) {
     return count <= 0 ? 0 : (count + kGrowthStep - 1) / kGrowthStep * kGrowthStep;
   }
+  // Moves the elements into an array of exactly `capacity` slots (at least the count; none
+  // for 0), as a collection that took over another's array does to have the slots its own
+  // growth would have given it.
+  void _ResizeElements(int32_t capacity);
   // Destroys every element and nulls its slot; the count stays, for the caller to reset.
   void _FreeElements();
   // Destroys every element and gives the slots back: the collection is as a new one.

@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "framework/data/details.h"
-#include "framework/data/families.h"
+#include "framework/data/inciother.h"
+#include "framework/data/noincidetail.h"
 #include "framework/entries/noteentry.h"
-#include "framework/regions/musicregion.h"
 
 namespace {
 
@@ -121,9 +121,8 @@ bool __FCCollectionEntryDetail::DestroyItemAt(int index) {
     if (incidence > deleted) SetEntryIncidence(element, static_cast<int16_t>(incidence - 1));
   }
   target->DeleteData();  // the element leaves the collection whatever the host answers
+  // Taken out, the element belongs to the caller, as any element taken out of a collection.
   DeleteItemAt(index);
-  // Taken out of the collection the element has no owner left: it is destroyed here.
-  delete target;
   return GetCount() > 0;
 }
 
@@ -138,18 +137,5 @@ void __FCCollectionNoInciDetail::LoadAllForItem(uint16_t first, uint16_t second)
   for (uint32_t number = second; number <= UINT16_MAX; ++number) {
     if (!scratch->Load(first, static_cast<uint16_t>(number))) break;
     AddCloneOf(scratch.get());
-  }
-}
-
-// ---- FCMeasures ---------------------------------------------------------------------------
-
-void FCMeasures::LoadRegion(FCMusicRegion* region) {
-  ClearForLoad();
-  if (region == nullptr) return;
-  std::unique_ptr<FCMeasure> scratch(CreateElement());
-  // An empty region has both measures 0.
-  for (int32_t measure = region->GetStartMeasure(); measure <= region->GetEndMeasure();
-       ++measure) {
-    if (scratch->Load(static_cast<uint16_t>(measure))) AddCloneOf(scratch.get());
   }
 }

@@ -1,17 +1,16 @@
-// The data collections: collections of record objects that fill themselves from the document.
-// A load makes one scratch record of the element class, walks the host's records with it and
-// adds a clone of it for every record found, so the elements are independent objects that
-// carry the key of the record they came from. Concrete collections only name their element
-// class (CreateElement) and, where they have one, the record kind (customTag).
+// The bases of the data collections: collections of record objects that fill themselves from
+// the document. A load makes one scratch record of the element class, walks the host's records
+// with it and adds a clone of it for every record found, so the elements are independent
+// objects that carry the key of the record they came from. A concrete collection, declared
+// beside its element class (FCMeasures with FCMeasure), only names that class (CreateElement)
+// and, where it has one, the record kind (customTag).
 #pragma once
 
 #include <cstdint>
 
 #include "framework/data/basedata.h"
 #include "framework/data/collection.h"
-#include "framework/data/measure.h"
 
-class FCMusicRegion;
 class FCNoteEntry;
 
 // The incidence in an entry-detail record's key (bytes 4-5).
@@ -68,8 +67,9 @@ class __FCCollectionEntryDetail : public __FCCollectionData {
   void LoadAll() override;
 
   // Deletes the element's record from the document, moves the elements above it down one
-  // incidence (as the host renumbers them) and destroys the element. Answers whether an
-  // element is left; false, with nothing done, for an index outside the collection.
+  // incidence (as the host renumbers them) and takes the element out: the caller, who can
+  // reach it through GetItemAt(index) before, owns it from then on. Answers whether an element
+  // is left; false, with nothing done, for an index outside the collection.
   bool DestroyItemAt(int index);
 
   // The entry whose records the collection holds; not owned.
@@ -92,17 +92,4 @@ class __FCCollectionNoInciDetail : public __FCCollectionDetail {
   // Replaces the contents by the records (first, second), (first, second + 1), ... up to the
   // first missing one.
   virtual void LoadAllForItem(uint16_t first, uint16_t second);
-};
-
-// The measures of a region.
-class FCMeasures : public __FCCollectionData {
- public:
-  const char* ClassName() override { return "FCMeasures"; }
-  FCMeasure* CreateElement() override { return new FCMeasure; }
-  FCMeasure* GetItemAt(int index) const {
-    return static_cast<FCMeasure*>(__FCCollection::GetItemAt(index));
-  }
-  // Replaces the contents by the region's measures that exist, in measure order; a missing
-  // measure is skipped. The collection's custom tag is not used.
-  void LoadRegion(FCMusicRegion* region);
 };

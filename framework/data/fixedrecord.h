@@ -35,7 +35,7 @@ class __FCFixedSizeRecord : public Family {
       this->dataSize_ = 0;
       return;
     }
-    std::memcpy(record_, same->record_, sizeof record_);
+    if (same != this) std::memcpy(record_, same->record_, sizeof record_);
     this->dataSize_ = DataSizeLoad();
   }
 

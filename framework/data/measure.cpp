@@ -1,6 +1,9 @@
 #include "framework/data/measure.h"
 
+#include <memory>
+
 #include "framework/data/keysignature.h"
+#include "framework/regions/musicregion.h"
 #include "hostcall/versions.h"
 
 namespace {
@@ -127,4 +130,15 @@ void FCMeasure::SetShowFullNames(bool show) {
 bool FCMeasure::GetShowFullNames() const {
   if (RunningFinaleVersion <= kLastHostWithoutFullNames) return false;
   return (ReadU16(kAuxFlagsOffset) & kAuxShowFullNames) != 0;
+}
+
+void FCMeasures::LoadRegion(FCMusicRegion* region) {
+  ClearForLoad();
+  if (region == nullptr) return;
+  std::unique_ptr<FCMeasure> scratch(CreateElement());
+  // An empty region has both measures 0.
+  for (int32_t measure = region->GetStartMeasure(); measure <= region->GetEndMeasure();
+       ++measure) {
+    if (scratch->Load(static_cast<uint16_t>(measure))) AddCloneOf(scratch.get());
+  }
 }

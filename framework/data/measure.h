@@ -1,16 +1,18 @@
 // FCMeasure: the record of one measure, loaded by its measure number. It decodes the measure's
 // display settings, barlines and note positioning from the record's flag words; nothing
-// reaches the document before Save().
+// reaches the document before Save(). FCMeasures: the measures of a region.
 #pragma once
 
 #include <cstdint>
 
 #include "boundary/records.h"
 #include "boundary/tags.h"
-#include "framework/data/families.h"
+#include "framework/data/datacollections.h"
 #include "framework/data/fixedrecord.h"
+#include "framework/data/noinciother.h"
 
 class FCKeySignature;
+class FCMusicRegion;
 
 class FCMeasure
     : public __FCFixedSizeRecord<FCMeasure, __FCNoInciOther, int32_t{kMeasureRecordSize}> {
@@ -76,4 +78,16 @@ class FCMeasure
   BARLINE_STYLES GetBarlineField(int offset) const;
 
   FCKeySignature* keySignature_ = nullptr;
+};
+
+class FCMeasures : public __FCCollectionData {
+ public:
+  const char* ClassName() override { return "FCMeasures"; }
+  FCMeasure* CreateElement() override { return new FCMeasure; }
+  FCMeasure* GetItemAt(int index) const {
+    return static_cast<FCMeasure*>(__FCCollection::GetItemAt(index));
+  }
+  // Replaces the contents by the region's measures that exist, in measure order; a missing
+  // measure is skipped. The collection's custom tag is not used.
+  void LoadRegion(FCMusicRegion* region);
 };

@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "framework/data/iteratorhandler.h"
-#include "framework/data/smallrecords.h"
 
 int __FCBrowserBaseData::ForEach(FCIteratorHandler* handler) {
   if (!handler->PreProcess()) return 0;

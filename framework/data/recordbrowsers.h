@@ -9,8 +9,8 @@
 
 #include "framework/data/basedata.h"
 #include "framework/data/browserbase.h"
-#include "framework/data/families.h"
 #include "framework/data/measure.h"
+#include "framework/data/noinciother.h"
 
 class FCIteratorHandler;
 

@@ -12,12 +12,11 @@
 // innermost pool is the one in use; the system runs on one thread, so there is no locking.
 //
 // Beside the blocks a pool keeps whole objects on shelves, one shelf per class that asks for one:
-// such a class puts an object it is done with on the shelf of the pool in use, linked through
-// the object itself, and binds a shelved object anew, as a new one would start, instead of
-// building one. A collection that is done with all its elements at once may put them there
-// whole, in their element array, for the next one to take over. When the pool ends it destroys
-// what is left on its shelves, with the function the class put beside them, before it gives
-// its blocks back.
+// a collection that is done with all its elements at once puts them on the shelf of the pool
+// in use whole, in their element array, and the next collection of their kind takes them over
+// as they stand and binds each anew, as a new one would start, instead of building them. When
+// the pool ends it destroys what is left on its shelves, with the function the class put beside
+// them, before it gives its blocks back.
 #pragma once
 
 #include <cstddef>
@@ -34,11 +33,9 @@ inline constexpr std::size_t kSizeClasses = kLargestKept / kGrain;
 // The classes that keep objects on shelves.
 enum class ShelfOf { kNoteEntries, kCount };
 
-// The objects kept of one class, and how the class destroys them: one by one in a list through
-// the objects, and the elements of one collection kept whole, in the element array they
-// filled, for the next collection of their kind to take over as they stand.
+// The objects kept of one class, the elements of one collection in the element array they
+// filled, and how the class destroys them.
 struct Shelf {
-  void* first = nullptr;
   void* elements = nullptr;     // a block from Allocate of `elementCapacity` pointer slots
   int32_t elementCount = 0;     // its first slots, each holding a kept object
   int32_t elementCapacity = 0;

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "boundary/tags.h"
-#include "framework/data/families.h"
 #include "framework/data/fixedrecord.h"
+#include "framework/data/noinciother.h"
 
 class FCString;
 

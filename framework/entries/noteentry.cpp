@@ -19,26 +19,86 @@ constexpr int16_t kFlippableAfterDuration = 1023;
 }  // namespace
 
 FCNoteEntry::FCNoteEntry(EXENTRY* record, EXTGF2005a* frame, int16_t measure, int16_t staff,
-                         FCNoteEntry* previous, FCNoteEntry* next)
-    : entryRecord_(record),
-      frame_(frame),
-      measure_(measure),
-      staff_(staff),
-      previous_(previous),
-      next_(next) {}
+                         FCNoteEntry* previous) {
+  _BindAsNew(record, frame, measure, staff, previous);
+}
 
 FCNoteEntry* FCNoteEntry::CreateForFrame(EXENTRY* record, EXTGF2005a* frame) {
   const int16_t staff = FX_SlotToInst(frame->slot, frame->instrumentList, FINALE_FRAMEWORK_VERSION);
-  auto* entry = new FCNoteEntry(record, frame, frame->measure, staff);
-  entry->_UpdateNoteCollection();
-  return entry;
+  return new FCNoteEntry(record, frame, frame->measure, staff);
 }
 
 FCNoteEntry::~FCNoteEntry() { delete articulationCache_; }
 
-void FCNoteEntry::RebuildNotes() {
+void FCNoteEntry::_BindAsNew(EXENTRY* record, EXTGF2005a* frame, int16_t measure,
+                             int16_t staff, FCNoteEntry* previous) {
+  entryRecord_ = record;
+  frame_ = frame;
+  measure_ = measure;
+  staff_ = staff;
+  previous_ = previous;
+  next_ = nullptr;
+  userData = nullptr;
+  _SetArticulationCache(nullptr);
+  _UpdateNoteCollection();
+}
+
+void FCNoteEntry::_ReleaseElements(__FCBase** elements, int32_t count, int32_t capacity) {
+  if (elements == nullptr) return;
+  recycling::Shelf* shelf = recycling::ShelfFor(recycling::ShelfOf::kNoteEntries);
+  bool kept = shelf != nullptr && shelf->elements == nullptr && count > 0;
+  // Only entries of this very class are bound anew as one.
+  for (int32_t index = 0; kept && index < count; ++index) {
+    kept = elements[index] != nullptr && typeid(*elements[index]) == typeid(FCNoteEntry);
+  }
+  if (!kept) {
+    DestroyElements(elements, count, capacity);
+    return;
+  }
+  shelf->elements = elements;
+  shelf->elementCount = count;
+  shelf->elementCapacity = capacity;
+  shelf->destroyAll = &DestroyShelved;
+}
+
+__FCBase** FCNoteEntry::_TakeShelvedElements(int32_t& count, int32_t& capacity) {
+  recycling::Shelf* shelf = recycling::ShelfFor(recycling::ShelfOf::kNoteEntries);
+  if (shelf == nullptr || shelf->elements == nullptr) return nullptr;
+  auto* elements = static_cast<__FCBase**>(shelf->elements);
+  count = shelf->elementCount;
+  capacity = shelf->elementCapacity;
+  shelf->elements = nullptr;
+  shelf->elementCount = 0;
+  shelf->elementCapacity = 0;
+  return elements;
+}
+
+void FCNoteEntry::DestroyElements(__FCBase** elements, int32_t count, int32_t capacity) {
+  for (int32_t index = 0; index < count; ++index) delete elements[index];
+  if (elements != nullptr) _ReleaseElementArray(elements, capacity);
+}
+
+void FCNoteEntry::DestroyShelved(recycling::Shelf& shelf) {
+  DestroyElements(static_cast<__FCBase**>(shelf.elements), shelf.elementCount,
+                  shelf.elementCapacity);
+}
+
+void FCNoteEntry::_SetArticulationCache(__FCBase* cache) {
+  if (cache == articulationCache_) return;
+  delete articulationCache_;
+  articulationCache_ = cache;
+}
+
+int FCNoteEntry::NoteSlotsInUse() const {
+  if (entryRecord_ == nullptr) return 0;
+  return std::clamp<int>(entryRecord_->noteCount, 0, kEntryNoteSlots);
+}
+
+// ---- The notes ------------------------------------------------------------------------------
+
+void FCNoteEntry::_UpdateNoteCollection() {
   const int notes = NoteSlotsInUse();
-  // A new entry's slots are those its Adds grew: other slots go, and the notes are built anew.
+  // The slots are those a new entry's Adds grow: other slots go, and the notes are built anew.
   if (capacity_ != CapacityAfterAdds(notes)) _FreeAll();
   for (int i = 0; i < notes; ++i) {
     EXNOTE* record = &entryRecord_->notes[i];
@@ -57,108 +117,6 @@ void FCNoteEntry::RebuildNotes() {
     items_[i] = nullptr;
   }
   count_ = notes;
-}
-
-FCNoteEntry* FCNoteEntry::_Make(EXENTRY* record, EXTGF2005a* frame, int16_t measure,
-                                int16_t staff, FCNoteEntry* previous) {
-  recycling::Shelf* shelf = recycling::ShelfFor(recycling::ShelfOf::kNoteEntries);
-  auto* entry = shelf != nullptr ? static_cast<FCNoteEntry*>(shelf->first) : nullptr;
-  if (entry == nullptr) {
-    entry = new FCNoteEntry(record, frame, measure, staff, previous);
-    entry->_UpdateNoteCollection();
-    return entry;
-  }
-  shelf->first = entry->next_;
-  entry->_BindAsNew(record, frame, measure, staff, previous);
-  return entry;
-}
-
-void FCNoteEntry::_BindAsNew(EXENTRY* record, EXTGF2005a* frame, int16_t measure,
-                             int16_t staff, FCNoteEntry* previous) {
-  // What the constructor sets; userData and the articulation cache were cleared on the shelf.
-  entryRecord_ = record;
-  frame_ = frame;
-  measure_ = measure;
-  staff_ = staff;
-  previous_ = previous;
-  next_ = nullptr;
-  RebuildNotes();
-}
-
-void FCNoteEntry::ClearForShelf() {
-  _SetArticulationCache(nullptr);
-  userData = nullptr;
-}
-
-void FCNoteEntry::_Discard(__FCBase* element) {
-  recycling::Shelf* shelf = recycling::ShelfFor(recycling::ShelfOf::kNoteEntries);
-  if (element == nullptr || shelf == nullptr || typeid(*element) != typeid(FCNoteEntry)) {
-    delete element;
-    return;
-  }
-  auto* entry = static_cast<FCNoteEntry*>(element);
-  entry->ClearForShelf();
-  entry->next_ = static_cast<FCNoteEntry*>(shelf->first);
-  shelf->first = entry;
-  shelf->destroyAll = &DestroyShelved;
-}
-
-bool FCNoteEntry::_ShelveElements(__FCBase** elements, int32_t count, int32_t capacity) {
-  recycling::Shelf* shelf = recycling::ShelfFor(recycling::ShelfOf::kNoteEntries);
-  if (shelf == nullptr || shelf->elements != nullptr || elements == nullptr) return false;
-  for (int32_t index = 0; index < count; ++index) {
-    __FCBase* element = elements[index];
-    if (element == nullptr || typeid(*element) != typeid(FCNoteEntry)) return false;
-    static_cast<FCNoteEntry*>(element)->ClearForShelf();
-  }
-  shelf->elements = elements;
-  shelf->elementCount = count;
-  shelf->elementCapacity = capacity;
-  shelf->destroyAll = &DestroyShelved;
-  return true;
-}
-
-__FCBase** FCNoteEntry::_TakeShelvedElements(int32_t& count, int32_t& capacity) {
-  recycling::Shelf* shelf = recycling::ShelfFor(recycling::ShelfOf::kNoteEntries);
-  if (shelf == nullptr || shelf->elements == nullptr) return nullptr;
-  auto* elements = static_cast<__FCBase**>(shelf->elements);
-  count = shelf->elementCount;
-  capacity = shelf->elementCapacity;
-  shelf->elements = nullptr;
-  shelf->elementCount = 0;
-  shelf->elementCapacity = 0;
-  return elements;
-}
-
-void FCNoteEntry::DestroyShelved(recycling::Shelf& shelf) {
-  for (auto* entry = static_cast<FCNoteEntry*>(shelf.first); entry != nullptr;) {
-    FCNoteEntry* next = entry->next_;
-    delete entry;
-    entry = next;
-  }
-  auto* elements = static_cast<__FCBase**>(shelf.elements);
-  for (int32_t index = 0; index < shelf.elementCount; ++index) delete elements[index];
-  if (elements != nullptr) _ReleaseElementArray(elements, shelf.elementCapacity);
-}
-
-void FCNoteEntry::_SetArticulationCache(__FCBase* cache) {
-  if (cache == articulationCache_) return;
-  delete articulationCache_;
-  articulationCache_ = cache;
-}
-
-int FCNoteEntry::NoteSlotsInUse() const {
-  if (entryRecord_ == nullptr) return 0;
-  return std::clamp<int>(entryRecord_->noteCount, 0, kEntryNoteSlots);
-}
-
-// ---- The notes ------------------------------------------------------------------------------
-
-void FCNoteEntry::_UpdateNoteCollection() {
-  _FreeElements();
-  count_ = 0;
-  // The record's count is read again at every step, but never past its 12 note slots.
-  for (int i = 0; i < NoteSlotsInUse(); ++i) Add(new FCNote(i, &entryRecord_->notes[i], this));
 }
 
 void FCNoteEntry::_RebindRecord(EXENTRY* record, EXTGF2005a* frame) {

@@ -24,35 +24,28 @@ inline void SetEntryFlags(__FCBase& by, EXENTRY* record, uint32_t mask, bool sta
 
 class FCNoteEntry : public __FCCollection {
  public:
-  // Bound to `record` inside `frame`; the builder links the entry into its chain and then
-  // builds the notes with _UpdateNoteCollection().
+  // Bound to `record` inside `frame` as _BindAsNew binds an entry; the collection that builds
+  // it links the entry before it to it.
   FCNoteEntry(EXENTRY* record, EXTGF2005a* frame, int16_t measure, int16_t staff,
-              FCNoteEntry* previous = nullptr, FCNoteEntry* next = nullptr);
+              FCNoteEntry* previous = nullptr);
   // Bound to `record` inside `frame`, with the frame's measure and the staff at the frame's
-  // slot, unlinked and with its notes built.
+  // slot, unlinked.
   static FCNoteEntry* CreateForFrame(EXENTRY* record, EXTGF2005a* frame);
-  // As the constructor and _UpdateNoteCollection() make one: an entry off the note-entry shelf
-  // of the pool in use when it holds one (recycling.h), bound anew, else a new one. Either way
-  // it starts as a new entry does, and _Discard ends it.
-  static FCNoteEntry* _Make(EXENTRY* record, EXTGF2005a* frame, int16_t measure, int16_t staff,
-                            FCNoteEntry* previous);
-  // Ends an element its collection is done with, as `delete` does: while a pool is in use an
-  // entry of this very class goes onto its shelf, its articulation cache destroyed as the
-  // destructor would; anything else is destroyed.
-  static void _Discard(__FCBase* element);
-  // For a collection that hands all its elements over at once, in their array, to the
-  // note-entry shelf of the pool in use: when there is such a shelf, it holds no array yet and
-  // every element is an entry of this very class, each is readied as _Discard readies one
-  // (articulation cache destroyed, user data cleared), the shelf takes the array and the answer
-  // is true; the collection then holds the array no more. On false it keeps the array and
-  // discards the elements one by one.
-  static bool _ShelveElements(__FCBase** elements, int32_t count, int32_t capacity);
-  // The element array the shelf holds, taken off it: null when it holds none. The entries in
-  // its first `count` slots are to be bound anew with _BindAsNew, or discarded.
-  static __FCBase** _TakeShelvedElements(int32_t& count, int32_t& capacity);
-  // Binds a shelved entry anew, as _Make binds one it takes off the shelf.
+  // Binds the entry to `record` inside `frame` as every entry starts: after `previous`, with no
+  // entry after it, no user data, no articulation cache, and the record's notes
+  // (_UpdateNoteCollection). The constructor binds through it, and so does a collection that
+  // took entries over from the pool's shelf (_TakeShelvedElements), for each of them.
   void _BindAsNew(EXENTRY* record, EXTGF2005a* frame, int16_t measure, int16_t staff,
                   FCNoteEntry* previous);
+  // Ends the entries of a collection that is done with all of them at once, given in their
+  // element array (a block from recycling::Allocate): while a pool is in use whose shelf of
+  // entries holds none yet, and when there are entries and every element is an entry of this
+  // very class, the shelf keeps them as they stand, in that array; otherwise they are destroyed
+  // and the array is given back. Either way the array is no longer the caller's.
+  static void _ReleaseElements(__FCBase** elements, int32_t count, int32_t capacity);
+  // The element array the shelf of entries holds, taken off it: null when it holds none. The
+  // entries in its first `count` slots are the caller's, to be bound anew or destroyed.
+  static __FCBase** _TakeShelvedElements(int32_t& count, int32_t& capacity);
 
   const char* ClassName() override { return "FCNoteEntry"; }
   // Destroys the articulation cache, then the notes.
@@ -66,7 +59,9 @@ class FCNoteEntry : public __FCCollection {
 
   // ---- The notes, in step with the record's note table -------------------------------------
   FCNote* GetItemAt(int index) const { return static_cast<FCNote*>(__FCCollection::GetItemAt(index)); }
-  // Rebuilds the notes from the record: every FCNote pointer obtained before is invalid.
+  // Builds the notes from the record, one FCNote per note record in use, in the slots and on
+  // the note objects the entry holds where they are plain FCNotes, each bound anew; its slots
+  // are those a new entry's Adds give it. Every FCNote pointer obtained before is invalid.
   void _UpdateNoteCollection();
   // Moves the entry onto the place its record has now (the host moved or reloaded the frame):
   // the record, the frame and the notes change; the links, the measure and staff, userData and
@@ -152,24 +147,21 @@ class FCNoteEntry : public __FCCollection {
   void _SetArticulationCache(__FCBase* cache);
 
  private:
-  // The notes of the record as _UpdateNoteCollection() builds them on a new entry, the slots
-  // and the plain note objects the entry holds reused.
-  void RebuildNotes();
-  // Destroys a shelf's entries, those in its list and those in its element array.
+  // Destroys the entries in the first `count` slots of an element array, then gives it back.
+  static void DestroyElements(__FCBase** elements, int32_t count, int32_t capacity);
+  // Destroys what the shelf of entries holds.
   static void DestroyShelved(recycling::Shelf& shelf);
-  // Readies an entry for the shelf, as its destruction would end it.
-  void ClearForShelf();
   // Appends a note on note slot `index`, marked as created by the system.
   FCNote* AppendCreatedNote(int index);
   // Note records in use, within the record's 12 slots.
   int NoteSlotsInUse() const;
 
-  EXENTRY* entryRecord_;
-  EXTGF2005a* frame_;
-  int16_t measure_;
-  int16_t staff_;
-  FCNoteEntry* previous_;
-  FCNoteEntry* next_;
+  EXENTRY* entryRecord_ = nullptr;
+  EXTGF2005a* frame_ = nullptr;
+  int16_t measure_ = 0;
+  int16_t staff_ = 0;
+  FCNoteEntry* previous_ = nullptr;
+  FCNoteEntry* next_ = nullptr;
   // Held by its base so that this header needs no articulation classes.
   __FCBase* articulationCache_ = nullptr;
 };

@@ -37,19 +37,12 @@ EXTGF2005a* FCNoteEntryCell::GetFrame(int layerIndex) const {
 }
 
 void FCNoteEntryCell::ReleaseEntries() {
-  // The next cell takes these entries over whole, in their array (_SetupEntries), or else one by
-  // one off the shelf (FCNoteEntry::_Make).
-  if (count_ > 0 && FCNoteEntry::_ShelveElements(items_, count_, capacity_)) {
-    items_ = nullptr;
-    count_ = 0;
-    capacity_ = 0;
-    return;
-  }
-  for (int index = 0; index < count_; ++index) {
-    FCNoteEntry::_Discard(items_[index]);
-    items_[index] = nullptr;
-  }
+  // Handed over whole, in their array, for the next cell of the command to take over
+  // (_SetupEntries).
+  FCNoteEntry::_ReleaseElements(items_, count_, capacity_);
+  items_ = nullptr;
   count_ = 0;
+  capacity_ = 0;
 }
 
 void FCNoteEntryCell::ReleaseFrames() {
@@ -90,8 +83,8 @@ bool FCNoteEntryCell::Load() {
 }
 
 void FCNoteEntryCell::_SetupEntries() {
-  // A cell without slots takes over the entries a cell before it left whole, and binds them
-  // anew in their slots; entries beyond those are made.
+  // A cell that holds no entries takes over those a cell before it left on the pool's shelf,
+  // whole in their array, and binds them anew in their slots; entries beyond them are made.
   int32_t kept = 0;
   if (items_ == nullptr && count_ == 0) {
     int32_t capacity = 0;
@@ -107,23 +100,28 @@ void FCNoteEntryCell::_SetupEntries() {
     const int16_t staff = FX_SlotToInst(frame->slot, frame->instrumentList, kVersion);
     FCNoteEntry* previous = nullptr;
     for (int j = 0; j < frame->entryCount; ++j) {
+      EXENTRY* record = &frame->entries[j];
       FCNoteEntry* entry;
       if (count_ < kept) {
         entry = static_cast<FCNoteEntry*>(items_[count_++]);
-        entry->_BindAsNew(&frame->entries[j], frame, frame->measure, staff, previous);
+        entry->_BindAsNew(record, frame, frame->measure, staff, previous);
       } else {
-        entry = FCNoteEntry::_Make(&frame->entries[j], frame, frame->measure, staff, previous);
+        entry = new FCNoteEntry(record, frame, frame->measure, staff, previous);
         Add(entry);
       }
       if (previous != nullptr) previous->SetNext(entry);
       previous = entry;
     }
   }
-  // Kept entries this cell has no records for go back onto the shelf one by one.
+  if (kept == 0) return;
+  // Kept entries this cell has no records for are destroyed; their blocks stay with the pool.
   for (int32_t index = count_; index < kept; ++index) {
-    FCNoteEntry::_Discard(items_[index]);
+    delete items_[index];
     items_[index] = nullptr;
   }
+  // The cell has the slots one built by adding its entries would have; cells of the same size,
+  // the common case, keep the array as it is.
+  _ResizeElements(CapacityAfterAdds(count_));
 }
 
 bool FCNoteEntryCell::Save() {

@@ -5,9 +5,10 @@
 // alteration in semitones against the key signature. Letters count from A = 0 to G = 6.
 #include <cstdint>
 
+#include "framework/data/clefdef.h"
+#include "framework/data/generalprefs.h"
 #include "framework/data/keysignature.h"
 #include "framework/data/measure.h"
-#include "framework/data/smallrecords.h"
 #include "framework/data/staff.h"
 #include "framework/data/string.h"
 #include "framework/entries/note.h"

@@ -7,18 +7,18 @@
 #include "framework/regions/musicregion.h"
 #include "hostcall/finalepdk.h"
 
+// The walk visits the selected slots in slot order, each as the staff the host places there,
+// the same cells FCCells::ApplyRegion makes. Walking staff numbers between the first and the
+// last slot's staves instead would reach unselected staves whenever the staves are not in
+// number order.
 int __FCBrowserRegionBase::ForEachInRegion(FCIteratorHandler* handler, FCMusicRegion* region) {
   int count = 0;
   for (int32_t measure = region->GetStartMeasure(); measure <= region->GetEndMeasure();
        ++measure) {
-    const int16_t first = FX_SlotToInst(static_cast<int16_t>(region->GetStartSlot()),
-                                        static_cast<uint16_t>(region->GetStartInstList()),
-                                        FINALE_FRAMEWORK_VERSION);
-    for (int32_t staff = first;
-         staff <= FX_SlotToInst(static_cast<int16_t>(region->GetEndSlot()),
-                                static_cast<uint16_t>(region->GetEndInstList()),
-                                FINALE_FRAMEWORK_VERSION);
-         ++staff) {
+    for (int32_t slot = region->GetStartSlot(); slot <= region->GetEndSlot(); ++slot) {
+      const int16_t staff = FX_SlotToInst(static_cast<int16_t>(slot),
+                                          static_cast<uint16_t>(region->GetStartInstList()),
+                                          FINALE_FRAMEWORK_VERSION);
       FCCell cell(measure, staff);
       if (!RegionIterateCellHandler(&cell, handler, region)) return count;
       ++count;

@@ -2,6 +2,7 @@
 
 #include "framework/data/cell.h"
 #include "framework/data/iteratorhandler.h"
+#include "framework/data/midiexpression.h"
 #include "framework/regions/expressions.h"
 #include "framework/regions/musicregion.h"
 

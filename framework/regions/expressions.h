@@ -8,9 +8,9 @@
 
 #include "boundary/tags.h"
 #include "framework/data/datacollections.h"
-#include "framework/data/families.h"
 #include "framework/data/fixedrecord.h"
-#include "framework/data/smallrecords.h"
+#include "framework/data/inciother.h"
+#include "framework/data/stafflistelement.h"
 
 class FCCell;
 class FCTextExpressionDef;

@@ -13,8 +13,8 @@
 
 #include "boundary/tags.h"
 #include "framework/data/datacollections.h"
-#include "framework/data/families.h"
 #include "framework/data/fixedrecord.h"
+#include "framework/data/noinciother.h"
 
 class FCString;
 

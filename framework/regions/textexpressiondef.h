@@ -8,7 +8,7 @@
 
 #include "boundary/tags.h"
 #include "framework/data/base.h"
-#include "framework/data/families.h"
+#include "framework/data/noinciother.h"
 
 class FCString;
 

@@ -12,6 +12,8 @@
 #include "boundary/tags.h"
 #include "host/document/document.h"
 #include "host/file/documentfile.h"
+#include "host/file/filelock.h"
+#include "host/file/messagequotes.h"
 #include "host/file/tuplettext.h"
 #include "host/host.h"
 #include "host/musicxml/tupletdisplay.h"
@@ -32,8 +34,41 @@ std::string ExitCodesHelp() {
          "  1  run: the plug-in refused the command with an error alert (the document is written\n"
          "     as it left it); validate: a check failed\n"
          "  2  an error on the command line or in the input: nothing written\n"
-         "  3  run: the plug-in left frames unfreed or edits open: nothing written unless\n"
-         "     --write-anyway\n";
+         "  3  run: the plug-in left frames unfreed or freed twice, or edits open: nothing\n"
+         "     written unless --write-anyway\n";
+}
+
+CLI::Validator FileNameValidator() {
+  return CLI::Validator(
+      [](std::string& name) {
+        return name.empty() ? std::string("an empty name names no file") : std::string();
+      },
+      "FILE");
+}
+
+std::string PrintError(const std::string& message) {
+  const std::string shortened = ShortenQuotes(message);
+  std::fprintf(stderr, "error: %s\n", shortened.c_str());
+  return shortened;
+}
+
+bool FlushStandardOutput(std::string& error) {
+  errno = 0;
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return true;
+  error = "standard output: cannot be written";
+  if (errno != 0) error += std::string(": ") + std::strerror(errno);
+  return false;
+}
+
+bool LockForWriting(const std::string& target, FileLock& lock, std::string& error) {
+  if (target == "-") return true;
+  return lock.Lock(
+      target,
+      [&target] {
+        std::fprintf(stderr, "Waiting for another program to finish with %s (it holds its lock)\n",
+                     target.c_str());
+      },
+      error);
 }
 
 int ExitCode() { return exitCode; }

@@ -16,6 +16,7 @@ namespace finalehost {
 class Document;
 struct Alert;
 struct DocumentFile;
+class FileLock;
 }  // namespace finalehost
 
 namespace finalehost::cli {
@@ -44,6 +45,22 @@ inline constexpr int kExitInputError = 2;
 // run: the plug-in left frames unfreed or edits open.
 inline constexpr int kExitLeftovers = 3;
 std::string ExitCodesHelp();
+
+// A CLI11 check of a file name: an empty one names no file (it is not "the default").
+CLI::Validator FileNameValidator();
+
+// Prints "error: MESSAGE" on standard error, what it quotes of a file or an argument cut short
+// (host/file/messagequotes.h); answers the shortened message, for --json.
+std::string PrintError(const std::string& message);
+
+// Flushes standard output. False, with the error, when anything printed there was lost (a full
+// disk, /dev/full): a report that did not arrive is an error.
+bool FlushStandardOutput(std::string& error);
+
+// Locks the file a command is about to write (host/file/filelock.h) for as long as `lock`
+// lives, saying on standard error when it waits for another program that holds it. Nothing is
+// locked for standard output ("-") or a file that is not there yet.
+bool LockForWriting(const std::string& target, FileLock& lock, std::string& error);
 
 // Exit code of the sub-command that ran.
 int ExitCode();

@@ -3,12 +3,12 @@
 // keep.
 #include <cstdio>
 #include <filesystem>
-#include <iostream>
 #include <memory>
 
 #include "boundary/tags.h"
 #include "host/cli/commands.h"
 #include "host/file/documentfile.h"
+#include "host/file/filelock.h"
 
 namespace finalehost::cli {
 
@@ -23,14 +23,15 @@ struct ImportOptions {
 
 void Import(const ImportOptions& options) {
   namespace fs = std::filesystem;
+  const std::string input = StandardStreamPath(options.input, StandardStream::Input);
   // Standard input goes to standard output unless told otherwise.
   const std::string output =
-      !options.output.empty() ? options.output
-      : options.input == "-"  ? std::string("-")
-                              : fs::path(options.input).replace_extension(".json").string();
+      !options.output.empty() ? StandardStreamPath(options.output, StandardStream::Output)
+      : input == "-"          ? std::string("-")
+                              : fs::path(input).replace_extension(".json").string();
   auto fail = [](const std::string& message) {
-    std::cerr << "error: " << message << "\n";
-    SetExitCode(2);
+    PrintError(message);
+    SetExitCode(kExitInputError);
   };
   std::error_code ignored;
   // A link counts as there even when it points nowhere: writing would create its target.
@@ -38,13 +39,16 @@ void Import(const ImportOptions& options) {
     fail(output + ": already exists; give --force to replace it");
     return;
   }
-  DocumentFile file;
+  // Another program's write of the output waits for this one, or this for it.
+  FileLock lock;
   std::string error;
-  if (!ReadDocumentFile(options.input, file, error, {options.strict})) return fail(error);
+  if (!LockForWriting(output, lock, error)) return fail(error);
+  DocumentFile file;
+  if (!ReadDocumentFile(input, file, error, {options.strict})) return fail(error);
   if (file.format == DocumentFormat::Score) {
-    return fail(DocumentFileName(options.input) + ": already a score document, not MusicXML");
+    return fail(DocumentFileName(input) + ": already a score document, not MusicXML");
   }
-  for (const std::string& warning : file.warnings) std::cerr << "warning: " << warning << "\n";
+  PrintReadWarnings(file);
   DocumentFile scoreFile;
   scoreFile.format = DocumentFormat::Score;
   if (!WriteDocumentFile(output, scoreFile, file.document, error)) return fail(error);
@@ -52,7 +56,7 @@ void Import(const ImportOptions& options) {
   std::FILE* summary = output == "-" ? stderr : stdout;
   const Document& document = file.document;
   std::fprintf(summary, "%s: %zu staves, %d measures, %zu tuplets, %zu warnings\nWritten: %s\n",
-               DocumentFileName(options.input).c_str(), document.score.GlobalStaves().size(),
+               DocumentFileName(input).c_str(), document.score.GlobalStaves().size(),
                document.score.MeasureCount(), document.records.CountOfTag(tags::kTuplet),
                file.warnings.size(), output == "-" ? "standard output" : output.c_str());
 }
@@ -65,10 +69,12 @@ void AddImportCommand(CLI::App& app) {
   import->add_option("file", options->input,
                      "MusicXML file (score-partwise; .musicxml, .xml or compressed .mxl; - for "
                      "standard input)")
-      ->required();
+      ->required()
+      ->check(FileNameValidator());
   import->add_option("-o,--output", options->output,
                      "Score document to write (default: the input with the extension .json; "
-                     "standard output for standard input; - for standard output)");
+                     "standard output for standard input; - for standard output)")
+      ->check(FileNameValidator());
   import->add_flag("--force", options->force, "Replace an existing output");
   import->add_flag("--strict", options->strict,
                    "Refuse the file when anything in it cannot be kept (any warning is an error)");

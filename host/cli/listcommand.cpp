@@ -23,7 +23,7 @@ void RunList(const ListOptions& options) {
   std::string error;
   auto library = PluginLibrary::Open(options.plugin, error);
   if (!library) {
-    std::cerr << "error: " << error << "\n";
+    PrintError(error);
     SetExitCode(kExitInputError);
     return;
   }
@@ -43,7 +43,9 @@ void RunList(const ListOptions& options) {
 void AddListCommand(CLI::App& app) {
   auto options = std::make_shared<ListOptions>();
   CLI::App* list = app.add_subcommand("list", "List the menu commands of a plug-in library");
-  list->add_option("plugin", options->plugin, "Plug-in library")->required();
+  list->add_option("plugin", options->plugin, "Plug-in library")
+      ->required()
+      ->check(FileNameValidator());
   list->add_option("--host-version", options->hostVersion,
                    "Host version to announce (default 0x11000000)")
       ->check(VersionValidator());

@@ -3,7 +3,6 @@
 
 #include <cstdio>
 #include <exception>
-#include <iostream>
 #include <string>
 
 #include "host/cli/commands.h"
@@ -26,15 +25,24 @@ int main(int argc, char** argv) {
   finalehost::cli::AddImportCommand(app);
   finalehost::cli::AddExportCommand(app);
 #endif
+  int code = finalehost::cli::kExitDone;
   try {
     app.parse(argc, argv);
+    code = finalehost::cli::ExitCode();
   } catch (const CLI::ParseError& error) {
     // A usage error exits like an input error; --help and --version are no error.
-    return app.exit(error) == 0 ? finalehost::cli::kExitDone : finalehost::cli::kExitInputError;
+    code = app.exit(error) == 0 ? finalehost::cli::kExitDone : finalehost::cli::kExitInputError;
   } catch (const std::exception& failure) {
     // What no command foresaw (a file system that fails under it) still ends with one error.
-    std::cerr << "error: " << failure.what() << "\n";
+    finalehost::cli::PrintError(failure.what());
     return finalehost::cli::kExitInputError;
   }
-  return finalehost::cli::ExitCode();
+  // What a command printed and the system did not take is lost: that is an error too (one
+  // already failing says so itself).
+  std::string lost;
+  if (!finalehost::cli::FlushStandardOutput(lost) && code != finalehost::cli::kExitInputError) {
+    finalehost::cli::PrintError(lost);
+    return finalehost::cli::kExitInputError;
+  }
+  return code;
 }

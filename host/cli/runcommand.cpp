@@ -29,6 +29,7 @@
 #include "host/commandrun.h"
 #include "host/document/changes.h"
 #include "host/file/documentfile.h"
+#include "host/file/filelock.h"
 #include "host/file/tuplettext.h"
 #include "host/host.h"
 #include "host/pluginlibrary.h"
@@ -283,14 +284,23 @@ class RunReport {
   Json& operator[](const char* field) { return object_[field]; }
 
   int Fail(const std::string& message, int code = kExitInputError) {
-    std::cerr << "error: " << message << "\n";
-    object_["error"] = message;
+    object_["error"] = PrintError(message);
     return Finish(code);
   }
+  // The text report was flushed before the document was written; the --json object goes
+  // last, and when it is lost after the document was written, the error says so.
   int Finish(int code) {
-    SetExitCode(code);
     object_["exitCode"] = code;
     if (json_) PrintJson(object_);
+    std::string lost;
+    if (code != kExitInputError && !FlushStandardOutput(lost)) {
+      const auto written = object_.find("written");
+      const bool wrote = written != object_.end() && written->is_string();
+      PrintError(lost + (wrote ? " (the document was written: " + written->get<std::string>() + ")"
+                               : std::string()));
+      code = kExitInputError;
+    }
+    SetExitCode(code);
     return code;
   }
 
@@ -301,9 +311,13 @@ class RunReport {
 
 int RunCommand(const RunOptions& options) {
   RunReport report(options);
+  // /dev/stdin and the like are standard input, not a file to write back into.
+  const std::string documentPath = StandardStreamPath(options.document, StandardStream::Input);
   // The document goes back where it came from unless -o says otherwise; standard input's
   // place is standard output.
-  const std::string target = options.output.empty() ? options.document : options.output;
+  const std::string target = options.output.empty()
+                                 ? documentPath
+                                 : StandardStreamPath(options.output, StandardStream::Output);
   const bool toStandardOutput = target == "-";
   if (options.json && toStandardOutput) {
     return report.Fail("--json and the document would both go to standard output; give -o FILE");
@@ -317,18 +331,21 @@ int RunCommand(const RunOptions& options) {
     namespace fs = std::filesystem;
     std::error_code failed;
     if (fs::exists(fs::symlink_status(target, failed)) && !fs::is_directory(target, failed) &&
-        !SameFile(target, options.document)) {
+        !SameFile(target, documentPath)) {
       return report.Fail(target + ": already exists; give --force to replace it");
     }
   }
+  // From before the document is read until it is written, no other run writes the file.
+  FileLock lock;
+  std::string error;
+  if (!LockForWriting(target, lock, error)) return report.Fail(error);
 
   Host& host = Host::Current();
   host.Reset();
   DocumentFile file;
-  std::string error;
   DocumentReadOptions reading;
   reading.strict = options.strict;
-  if (!ReadDocumentFile(options.document, file, error, reading)) return report.Fail(error);
+  if (!ReadDocumentFile(documentPath, file, error, reading)) return report.Fail(error);
   PrintReadWarnings(file);
   report["format"] = DocumentFormatName(file);
   report["warnings"] = file.warnings;
@@ -427,7 +444,7 @@ int RunCommand(const RunOptions& options) {
                "\n");
   Answering answering;
   answering.answer = options.answer;
-  answering.prompt = options.document != "-" && isatty(fileno(stdin));
+  answering.prompt = documentPath != "-" && isatty(fileno(stdin));
   host.SetAlertAnswerer([&](const Alert& alert) { return AnswerAlert(alert, answering, out); });
   EREGION passed = selection;
   run.Invoke(*library, static_cast<uint32_t>(command->menuIndex), &passed);
@@ -503,16 +520,28 @@ int RunCommand(const RunOptions& options) {
   // done. It is written only when the user asks for it.
   std::string leftovers;
   const size_t framesUnfreed = run.FramesUnfreed();
+  const size_t framesFreedTwice = run.FramesFreedTwice();
   const size_t editsOpen = run.EditsOpen();
   if (framesUnfreed > 0) {
     std::fprintf(stderr, "warning: the plug-in left %zu frames unfreed\n", framesUnfreed);
     leftovers = std::to_string(framesUnfreed) + " frames unfreed";
   }
+  // A frame freed a second time may have been another's by then: as doubtful as one unfreed.
+  if (framesFreedTwice > 0) {
+    std::fprintf(stderr,
+                 "warning: the plug-in left %zu frames freed twice (or never handed out); the "
+                 "host refused those frees\n",
+                 framesFreedTwice);
+    leftovers += (leftovers.empty() ? "" : " and ") + std::to_string(framesFreedTwice) +
+                 " frames freed twice";
+  }
   if (editsOpen > 0) {
     std::fprintf(stderr, "warning: the plug-in left %zu edits open\n", editsOpen);
     leftovers += (leftovers.empty() ? "" : " and ") + std::to_string(editsOpen) + " edits open";
   }
-  report["leftovers"] = {{"framesUnfreed", framesUnfreed}, {"editsOpen", editsOpen}};
+  report["leftovers"] = {{"framesUnfreed", framesUnfreed},
+                         {"framesFreedTwice", framesFreedTwice},
+                         {"editsOpen", editsOpen}};
   report["written"] = nullptr;
   // Leftovers outweigh a refusal: then the document itself is in doubt.
   const int code = !leftovers.empty() ? kExitLeftovers : refused ? kExitRefused : kExitDone;
@@ -525,7 +554,9 @@ int RunCommand(const RunOptions& options) {
     return report.Finish(code);
   }
 
-  if (!changes.Empty() || target != options.document || toStandardOutput) {
+  if (!changes.Empty() || target != documentPath || toStandardOutput) {
+    // A report that did not reach standard output stops the run before anything is written.
+    if (out == stdout && !FlushStandardOutput(error)) return report.Fail(error);
     // The file keeps its own selection. The host's document is written as it is, not a copy of
     // it, which for a large document would hold a third one in memory.
     Document& saved = host.CurrentDocument();
@@ -546,10 +577,13 @@ int RunCommand(const RunOptions& options) {
 void AddRunCommand(CLI::App& app) {
   auto options = std::make_shared<RunOptions>();
   CLI::App* run = app.add_subcommand("run", "Run one command of a plug-in on a document");
-  run->add_option("plugin", options->plugin, "Plug-in library")->required();
+  run->add_option("plugin", options->plugin, "Plug-in library")
+      ->required()
+      ->check(FileNameValidator());
   run->add_option("document", options->document,
                   "Score document or MusicXML file ('-': standard input)")
-      ->required();
+      ->required()
+      ->check(FileNameValidator());
   run->add_option("-c,--command", options->command, "Menu text or menu index of the command")
       ->required();
   CLI::Option* measures =
@@ -566,11 +600,12 @@ void AddRunCommand(CLI::App& app) {
       ->check(CLI::IsMember({"yes", "no"}));
   run->add_option("-o,--output", options->output,
                   "Where to write the result ('-': standard output); default: in place, and "
-                  "standard output for a document from standard input");
+                  "standard output for a document from standard input")
+      ->check(FileNameValidator());
   run->add_flag("--force", options->force, "Replace an existing file other than the document");
   run->add_flag("--write-anyway", options->writeAnyway,
-                "Write the document even when the plug-in left frames unfreed or edits open "
-                "(still exits with 3)");
+                "Write the document even when the plug-in left frames unfreed or freed twice, or "
+                "edits open (still exits with 3)");
   run->add_flag("--json", options->json, "Print one JSON object instead of the text report");
   run->add_flag("--strict", options->strict, "Refuse a file whose reading warns of anything");
   run->callback([options] {

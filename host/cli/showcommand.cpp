@@ -94,11 +94,11 @@ Json RangeJson(int16_t first, int16_t last) {
 }
 
 int Fail(const ShowOptions& options, const std::string& message) {
-  std::cerr << "error: " << message << "\n";
+  const std::string shortened = PrintError(message);
   if (options.json) {
     PrintJson({{"command", "show"},
                {"document", options.document},
-               {"error", message},
+               {"error", shortened},
                {"exitCode", kExitInputError}});
   }
   SetExitCode(kExitInputError);
@@ -119,7 +119,10 @@ int Show(const ShowOptions& options) {
   std::string error;
   DocumentReadOptions reading;
   reading.strict = options.strict;
-  if (!ReadDocumentFile(options.document, file, error, reading)) return Fail(options, error);
+  if (!ReadDocumentFile(StandardStreamPath(options.document, StandardStream::Input), file, error,
+                        reading)) {
+    return Fail(options, error);
+  }
   PrintReadWarnings(file);
   const Document& document = file.document;
   const Score& score = document.score;
@@ -255,7 +258,8 @@ void AddShowCommand(CLI::App& app) {
   CLI::App* show = app.add_subcommand("show", "Show a document's tuplets and definition");
   show->add_option("document", options->document,
                    "Score document or MusicXML file ('-': standard input)")
-      ->required();
+      ->required()
+      ->check(FileNameValidator());
   show->add_option("--measures", options->measures,
                    "Only the tuplets of these measures, e.g. 3 or 2-5");
   CLI::Option* printed = show->add_option(

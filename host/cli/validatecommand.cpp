@@ -2,7 +2,8 @@
 // check runs in a process of its own (the hidden sub-command "validate-check"), so that a crash
 // or a hang is reported with the check's name and seed and the run goes on. The checks run by
 // strictness (1 to 10: higher runs more and bigger checks); each prints a PASSED, FAILED,
-// CRASHED or SKIPPED line with its reason, and a last line counts them. Exit 0 when nothing
+// CRASHED or SKIPPED line with its reason, and a last line counts them. A check that hangs
+// stops the run (the checks after it are skipped) unless asked to go on. Exit 0 when nothing
 // failed or crashed, 1 otherwise, 2 for usage and input errors.
 #include <algorithm>
 #include <cctype>
@@ -43,6 +44,7 @@ struct ValidateOptions {
   bool json = false;
   bool inProcess = false;
   bool listChecks = false;
+  bool keepGoing = false;  // past a check that hung
 };
 
 struct CheckOptions {
@@ -98,6 +100,18 @@ std::vector<const CheckDefinition*> PlanChecks(int strictness,
     if (wanted || std::string(check.name) == "exports") plan.push_back(&check);
   }
   return plan;
+}
+
+// A check not run because an earlier one hung.
+CheckResult NotRun(const CheckDefinition& check, const CheckSettings& settings,
+                   const std::string& hungCheck) {
+  CheckResult result;
+  result.name = check.name;
+  result.status = CheckStatus::Skipped;
+  result.seed = settings.seed;
+  result.reason = "not run: the check " + hungCheck +
+                  " hung before it (--keep-going runs the checks after a hang)";
+  return result;
 }
 
 void ListChecks() {
@@ -164,6 +178,7 @@ int Validate(const ValidateOptions& options) {
                               seed,
                               static_cast<int>(repeat),
                               hostVersion,
+                              {},
                               {}};
   if (!options.json) {
     std::printf("Validating %s at strictness %d, host version 0x%08" PRIX32 ", seed %" PRIu64
@@ -179,9 +194,16 @@ int Validate(const ValidateOptions& options) {
                   settings.seed);
     }
     for (const CheckDefinition* check : plan) {
-      CheckResult result = options.inProcess ? validate::RunCheckInProcess(*check, settings)
-                                             : validate::RunCheckInChild(
-                                                   *check, settings, static_cast<double>(timeout));
+      // Each hang costs the whole time limit: after the first the plug-in is not waited for
+      // again unless the user asks to.
+      CheckResult result =
+          !run.stoppedAfterHang.empty() ? NotRun(*check, settings, run.stoppedAfterHang)
+          : options.inProcess
+              ? validate::RunCheckInProcess(*check, settings)
+              : validate::RunCheckInChild(*check, settings, static_cast<double>(timeout));
+      if (result.hung && !options.keepGoing && run.stoppedAfterHang.empty()) {
+        run.stoppedAfterHang = check->name;
+      }
       result.repetition = repetition;
       if (result.unusableLibrary && std::string(check->name) == "exports") {
         std::cerr << "error: " << result.reason << "\n";
@@ -203,6 +225,10 @@ int Validate(const ValidateOptions& options) {
     if (counts.failed == 0 && counts.skipped == 0) {
       std::printf("Valid: nothing left behind, nothing changed outside the selection.\n");
     } else if (counts.failed > 0) {
+      if (!run.stoppedAfterHang.empty()) {
+        std::printf("Stopped after %s hung: %zu checks not run (--keep-going runs them)\n",
+                    run.stoppedAfterHang.c_str(), counts.skipped);
+      }
       for (const CheckResult& check : run.checks) {
         if (check.status != CheckStatus::Failed && check.status != CheckStatus::Crashed) continue;
         std::printf("To repeat it: validate %s --seed %" PRIu64 " --check %s\n",
@@ -243,10 +269,11 @@ void AddValidateCommand(CLI::App& app) {
       "validate",
       "Check a plug-in library as plug-in validators do: loading, menu, and what its "
       "commands do on many documents and selections, each check in its own process");
-  validate->add_option("plugin", options->plugin, "Plug-in library");
+  validate->add_option("plugin", options->plugin, "Plug-in library")->check(FileNameValidator());
   validate->add_option("document", options->document,
                        "Score document to run the commands on in place of the shipped "
-                       "example");
+                       "example")
+      ->check(FileNameValidator());
   validate->add_option("--strictness", options->strictness,
                        "1 to 10: higher runs more and bigger checks (default 5)");
   validate->add_option("--seed", options->seed,
@@ -260,6 +287,8 @@ void AddValidateCommand(CLI::App& app) {
   validate->add_option("--timeout", options->timeout,
                        "Seconds a check may take before it counts as hung (default 60)");
   validate->add_option("--host-version", options->hostVersion, "Host version to announce");
+  validate->add_flag("--keep-going", options->keepGoing,
+                     "Run the checks after one that hung (by default the run stops there)");
   validate->add_flag("--json", options->json, "Report as one JSON object");
   validate->add_flag("--in-process", options->inProcess,
                      "Run the checks in this process (no protection from crashes and hangs; "

@@ -106,10 +106,11 @@ HOST_ENTRY EXTGF2005a* FX_CALL FX_LoadTGF(uint32_t instList, int32_t slot, int32
   return &frame.record;
 }
 
+// A frame freed a second time (or a record that never was a frame) is refused, and the host
+// keeps count of it as of a frame left unfreed.
 HOST_ENTRY int32_t FX_CALL FX_FreeTGF(EXTGF2005a* record, uint32_t version) {
   HOST_ACCEPT(FX_FreeTGF, version, record);
-  host.FreeFrame(record);
-  return 1;
+  return host.FreeFrame(record) ? 1 : 0;
 }
 
 // Writes the frame's entries into its cell. Entries without a number get one in the document;

@@ -1,13 +1,19 @@
 #include "host/file/documentfile.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <iostream>
-#include <iterator>
 #include <new>
 #include <string_view>
+#include <system_error>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+#include "host/file/messagequotes.h"
 #include "host/file/scorefile.h"
 #include "host/file/textfile.h"
 #ifndef _WIN32
@@ -26,24 +32,54 @@ bool IsStandardStream(const std::string& path) { return path == kStandardStream;
 
 bool ReadAll(const std::string& path, std::string& text, std::string& error) {
   if (!IsStandardStream(path)) return ReadTextFile(path, text, error);
-  std::ios::sync_with_stdio(false);
-  text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-  if (std::cin.bad()) {
-    error = DocumentFileName(path) + ": cannot be read";
-    return false;
-  }
-  return true;
+  return ReadStandardInput(text, error);
 }
 
+#ifndef _WIN32
+// Whether `path` is, or leads through links to, the entry of this process's descriptor
+// `descriptor` (/dev/stdin, /dev/fd/0, /proc/self/fd/0): that names the stream, not a file.
+bool NamesDescriptor(const std::string& path, int descriptor) {
+  namespace fs = std::filesystem;
+  const std::string suffix = "/fd/" + std::to_string(descriptor);
+  const fs::path ours = fs::path("/proc") / std::to_string(getpid()) / "fd" /
+                        std::to_string(descriptor);
+  fs::path current(path);
+  constexpr int kLinksFollowed = 40;  // as many as the system follows before it gives up
+  for (int followed = 0; followed <= kLinksFollowed; ++followed) {
+    std::error_code failure;
+    const fs::path parent = current.parent_path().empty() ? fs::path(".") : current.parent_path();
+    const fs::path at = fs::weakly_canonical(parent, failure) / current.filename();
+    if (failure) return false;
+    if (at == ours || at == fs::path("/proc/self" + suffix)) return true;
+    if (!fs::is_symlink(fs::symlink_status(at, failure))) return false;
+    const fs::path target = fs::read_symlink(at, failure);
+    if (failure) return false;
+    current = target.is_absolute() ? target : at.parent_path() / target;
+  }
+  return false;
+}
+#endif
+
 }  // namespace
+
+std::string StandardStreamPath(const std::string& path, StandardStream stream) {
+  if (IsStandardStream(path)) return path;
+#ifndef _WIN32
+  if (!path.empty() && NamesDescriptor(path, stream == StandardStream::Input ? 0 : 1)) {
+    return kStandardStream;
+  }
+#else
+  (void)stream;
+#endif
+  return path;
+}
 
 bool WriteFileOrStandardOutput(const std::string& path, const std::string& text,
                                std::string& error) {
   if (!IsStandardStream(path)) return WriteTextFileAtomically(path, text, error);
-  std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
-  std::cout.flush();
-  if (!std::cout) {
-    error = "standard output: cannot be written";
+  const size_t written = std::fwrite(text.data(), 1, text.size(), stdout);
+  if (written != text.size() || std::fflush(stdout) != 0) {
+    error = std::string("standard output: cannot be written: ") + std::strerror(errno);
     return false;
   }
   return true;
@@ -158,7 +194,13 @@ bool WriteDocument(const std::string& path, const DocumentFile& file, const Docu
 bool ReadDocumentFile(const std::string& path, DocumentFile& file, std::string& error,
                       const DocumentReadOptions& options) {
   try {
-    return ReadDocument(path, file, error, options);
+    // What the readers quote of the file is cut short, whichever reader it is.
+    if (!ReadDocument(path, file, error, options)) {
+      error = ShortenQuotes(error);
+      return false;
+    }
+    for (std::string& warning : file.warnings) warning = ShortenQuotes(warning);
+    return true;
   } catch (const std::bad_alloc&) {
     error = DocumentFileName(path) + ": " + kNoMemoryToRead;
     return false;

@@ -39,8 +39,9 @@ struct DocumentReadOptions {
 // content: the content when it tells (a zip archive is compressed MusicXML, text that starts
 // with '<' MusicXML, with '{' a score file), else the name (.mxl, .musicxml or .xml, anything
 // else a score file). On failure answers false with one message that names the file and the
-// place. Printed measure numbers and part names of a MusicXML score are in the document's
-// records (host/musicxml/scorelabels.h).
+// place; what it quotes of the file is cut to a few dozen characters (in warnings too). A file
+// larger than kLargestReadFile (host/file/textfile.h) is refused. Printed measure numbers and
+// part names of a MusicXML score are in the document's records (host/musicxml/scorelabels.h).
 bool ReadDocumentFile(const std::string& path, DocumentFile& file, std::string& error,
                       const DocumentReadOptions& options = {});
 
@@ -53,7 +54,15 @@ bool WriteDocumentFile(const std::string& path, const DocumentFile& file,
                        const Document& document, std::string& error,
                        std::vector<std::string>* unwritten = nullptr);
 
-// Writes `text` to the file at `path` atomically, or to standard output for "-".
+// "-" for a path that names the standard stream itself rather than a file: /dev/stdin,
+// /dev/fd/0 or /proc/self/fd/0 (or a link to one of them) for standard input, /dev/stdout and
+// the like for standard output; else `path`. Reading /dev/stdin as a file would write back
+// in place into whatever file the shell redirected.
+enum class StandardStream { Input, Output };
+std::string StandardStreamPath(const std::string& path, StandardStream stream);
+
+// Writes `text` to the file at `path` atomically, or to standard output for "-" (an error when
+// standard output does not take all of it).
 bool WriteFileOrStandardOutput(const std::string& path, const std::string& text,
                                std::string& error);
 

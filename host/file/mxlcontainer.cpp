@@ -20,6 +20,13 @@ struct SourceFreer {
 };
 using Source = std::unique_ptr<zip_source_t, SourceFreer>;
 
+// libzip's reason for a failure; where it kept none ("No error": a read that came up short
+// without a failing call) the archive holds less than it says.
+std::string Reason(const char* libzipReason) {
+  const std::string reason = libzipReason != nullptr ? libzipReason : "";
+  return reason.empty() || reason == "No error" ? "the archive is damaged" : reason;
+}
+
 // The archive over `bytes`, which must outlive it.
 Archive OpenArchive(const std::string& bytes, const std::string& source, int flags,
                     zip_source_t** kept, std::string& error) {
@@ -29,7 +36,7 @@ Archive OpenArchive(const std::string& bytes, const std::string& source, int fla
   zip_t* archive = buffer == nullptr ? nullptr : zip_open_from_source(buffer, flags, &failure);
   if (archive == nullptr) {
     error = source + ": a compressed MusicXML file whose archive does not open: " +
-            zip_error_strerror(&failure);
+            Reason(zip_error_strerror(&failure));
     if (buffer != nullptr) zip_source_free(buffer);
     zip_error_fini(&failure);
     return nullptr;
@@ -50,7 +57,7 @@ bool ReadEntry(zip_t* archive, zip_int64_t index, const std::string& source,
   const std::string where = source + ": " + (name != nullptr ? name : "?");
   if (zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &stat) != 0 ||
       (stat.valid & ZIP_STAT_SIZE) == 0) {
-    error = where + ": cannot be read: " + zip_strerror(archive);
+    error = where + ": cannot be read: " + Reason(zip_strerror(archive));
     return false;
   }
   if (stat.size > kLargestMxlScore) {
@@ -60,13 +67,25 @@ bool ReadEntry(zip_t* archive, zip_int64_t index, const std::string& source,
   }
   zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0);
   if (file == nullptr) {
-    error = where + ": cannot be read: " + zip_strerror(archive);
+    error = where + ": cannot be read: " + Reason(zip_strerror(archive));
     return false;
   }
   text.assign(static_cast<size_t>(stat.size), '\0');
   const zip_int64_t read = zip_fread(file, text.data(), stat.size);
-  const bool whole = read >= 0 && static_cast<zip_uint64_t>(read) == stat.size;
-  if (!whole) error = where + ": cannot be read: " + zip_file_strerror(file);
+  // One read more reaches the end, where libzip checks the checksum.
+  char beyond = 0;
+  const zip_int64_t more = read >= 0 ? zip_fread(file, &beyond, 1) : 0;
+  const bool failed = read < 0 || more < 0;
+  const bool whole = !failed && static_cast<zip_uint64_t>(read) == stat.size && more == 0;
+  if (failed) {
+    error = where + ": cannot be read: " + Reason(zip_file_strerror(file));
+  } else if (!whole) {
+    const std::string said = std::to_string(stat.size);
+    error = where + ": cannot be read: it holds " +
+            (more != 0 ? "more than the " + said + " bytes the archive says"
+                       : std::to_string(read) + " bytes, not the " + said + " the archive says") +
+            ": the archive is damaged";
+  }
   zip_fclose(file);
   return whole;
 }
@@ -131,7 +150,7 @@ bool ReplaceMxlScore(const std::string& archiveBytes, const std::string& source,
   if (!archive) return false;
   Source buffer(keptBuffer);
   const auto fail = [&](const std::string& what) {
-    error = source + ": " + scoreName + ": " + what + ": " + zip_strerror(archive.get());
+    error = source + ": " + scoreName + ": " + what + ": " + Reason(zip_strerror(archive.get()));
     return false;
   };
   const zip_int64_t index = zip_name_locate(archive.get(), scoreName.c_str(), 0);

@@ -1,12 +1,14 @@
 #include "host/file/textfile.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <new>
 #include <random>
 #include <system_error>
@@ -15,8 +17,8 @@
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
-#include <windows.h>
 #else
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,6 +34,17 @@ namespace fs = std::filesystem;
 constexpr int kMaxLinksFollowed = 40;
 // Unique names are drawn at random; a clash only costs another draw.
 constexpr int kTemporaryNameAttempts = 100;
+
+// The temporary file is new: never a file or a link already at its name (O_EXCL refuses both,
+// O_NOFOLLOW says so once more), and not inherited by a plug-in's child processes.
+#if defined(_WIN32)
+constexpr int kNewFileFlags = _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT;
+constexpr int kNewFileMode = _S_IREAD | _S_IWRITE;
+#else
+constexpr int kNewFileFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+// The system takes the umask off, as for any new file.
+constexpr int kNewFileMode = 0666;
+#endif
 
 std::string SystemReason(int code) { return std::strerror(code); }
 
@@ -57,15 +70,101 @@ bool FollowLinks(const std::string& path, std::string& real, std::string& reason
   return false;
 }
 
-// A name for the temporary file beside `real`: hidden, and telling whose it is.
+// The temporary files of one file are named ".finalehost.HASH.PID.RANDOM.tmp": HASH (of the
+// file's name) says whose they are, PID which process made them. The name is short whatever the
+// file's, so that a name near the system's limit (255 bytes) still has room beside it.
+constexpr const char* kTemporaryStart = ".finalehost.";
+constexpr const char* kTemporaryEnd = ".tmp";
+constexpr size_t kRandomDigits = 8;
+
+// FNV-1a over the name's bytes: 64 bits make two files of one directory that share a hash
+// unlikely enough to be ignored.
+uint64_t NameHash(const std::string& name) {
+  uint64_t hash = 0xcbf29ce484222325u;
+  for (const char c : name) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 0x100000001b3u;
+  }
+  return hash;
+}
+
+// ".finalehost.HASH." for the file at `real`.
+std::string TemporaryPrefixOf(const fs::path& real) {
+  char hash[17];
+  std::snprintf(hash, sizeof hash, "%016llx",
+                static_cast<unsigned long long>(NameHash(real.filename().string())));
+  return std::string(kTemporaryStart) + hash + ".";
+}
+
 std::string TemporaryNameBeside(const std::string& real, std::mt19937& draw) {
   const fs::path file(real);
-  char suffix[16];
-  std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(draw()));
-  std::string name = ".";
-  name += file.filename().string();
-  name += suffix;
-  return (file.parent_path() / name).string();
+  char rest[32];
+  std::snprintf(rest, sizeof rest, "%lu.%08lx%s", static_cast<unsigned long>(CurrentProcessId()),
+                static_cast<unsigned long>(draw()), kTemporaryEnd);
+  return (file.parent_path() / (TemporaryPrefixOf(file) + rest)).string();
+}
+
+// The process that made a temporary file named `name`, when it is one of the file whose
+// temporaries start with `prefix`.
+bool TemporaryOwner(const std::string& name, const std::string& prefix, uint32_t& owner) {
+  const size_t end = std::strlen(kTemporaryEnd);
+  if (name.size() <= prefix.size() + 1 + kRandomDigits + end || name.rfind(prefix, 0) != 0 ||
+      name.compare(name.size() - end, end, kTemporaryEnd) != 0) {
+    return false;
+  }
+  const size_t dot = name.size() - end - kRandomDigits - 1;
+  if (name[dot] != '.') return false;
+  for (size_t i = dot + 1; i < dot + 1 + kRandomDigits; ++i) {
+    if (!std::isxdigit(static_cast<unsigned char>(name[i]))) return false;
+  }
+  uint64_t number = 0;
+  for (size_t i = prefix.size(); i < dot; ++i) {
+    if (name[i] < '0' || name[i] > '9' || number > UINT32_MAX / 10) return false;
+    number = number * 10 + static_cast<uint64_t>(name[i] - '0');
+  }
+  if (dot == prefix.size() || number > UINT32_MAX) return false;
+  owner = static_cast<uint32_t>(number);
+  return true;
+}
+
+// A plain file of this user's (a link or another user's file is never a temporary of ours).
+bool IsOwnPlainFile(const fs::path& path) {
+#if defined(_WIN32)
+  std::error_code failure;
+  return fs::is_regular_file(fs::symlink_status(path, failure));
+#else
+  struct stat status {};
+  return lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+         status.st_uid == geteuid();
+#endif
+}
+
+// What a write of the same file left when its process ended before it was done: its temporary
+// files whose process is no longer running. Those of running writes and of other files stay.
+void RemoveStaleTemporaries(const std::string& real, FileCalls& calls) {
+  const fs::path file(real);
+  const fs::path directory = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+  const std::string prefix = TemporaryPrefixOf(file);
+  const auto consider = [&](const std::string& name) {
+    uint32_t owner = 0;
+    if (!TemporaryOwner(name, prefix, owner)) return;
+    if (owner == CurrentProcessId() || ProcessIsRunning(owner)) return;
+    const fs::path stale = file.parent_path() / name;
+    if (IsOwnPlainFile(stale)) calls.Remove(stale.string());
+  };
+#if defined(_WIN32)
+  std::error_code failure;
+  for (fs::directory_iterator entry(directory, failure), end; !failure && entry != end;
+       entry.increment(failure)) {
+    consider(entry->path().filename().string());
+  }
+#else
+  // Listed with readdir: the library's directory iterator allocates where it may not throw, so
+  // that running out of memory there would end the program instead of failing the write.
+  const std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(directory.c_str()), closedir);
+  if (listing == nullptr) return;
+  while (const dirent* entry = readdir(listing.get())) consider(entry->d_name);
+#endif
 }
 
 // The clock joins the device in case a system's random device repeats itself.
@@ -77,149 +176,87 @@ std::mt19937 SeededDraw() {
   return std::mt19937(seed);
 }
 
-// The few file calls the write makes, each answering an empty text or the system's reason
-// (creating answers the error number, 0 when created).
-#if defined(_WIN32)
-
-int CreateExclusively(const std::string& name, int& descriptor) {
-  descriptor = _open(name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-                     _S_IREAD | _S_IWRITE);
-  return descriptor < 0 ? errno : 0;
+std::string TooLarge(const std::string& name, uint64_t largest) {
+  return name + ": cannot read: larger than " + std::to_string(largest) +
+         " bytes, the most a document may have";
 }
 
-std::string WriteAll(int descriptor, std::string_view text) {
-  for (size_t done = 0; done < text.size();) {
-    const size_t chunk = std::min<size_t>(text.size() - done, 1u << 30);
-    const int written = _write(descriptor, text.data() + done, static_cast<unsigned>(chunk));
-    if (written < 0) return SystemReason(errno);
-    done += static_cast<size_t>(written);
-  }
-  return {};
-}
-
-std::string FlushToDisk(int descriptor) {
-  return _commit(descriptor) != 0 ? SystemReason(errno) : std::string();
-}
-
-std::string CloseFile(int descriptor) {
-  return _close(descriptor) != 0 ? SystemReason(errno) : std::string();
-}
-
-std::string ReplaceFile(const std::string& temporary, const std::string& real) {
-  if (MoveFileExA(temporary.c_str(), real.c_str(),
-                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return {};
-  }
-  return std::system_category().message(static_cast<int>(GetLastError()));
-}
-
-void RemoveFile(const std::string& name) { _unlink(name.c_str()); }
-
-// Windows keeps no permission bits of the POSIX kind: the new file's attributes stand.
-std::string KeepPermissionsOf(const std::string&, int) { return {}; }
-
-void FlushDirectoryOf(const std::string&) {}
-
-#else
-
-int CreateExclusively(const std::string& name, int& descriptor) {
-  // 0666: the system takes the umask off, as for any new file; O_EXCL never opens what exists,
-  // a link included.
-  descriptor = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  return descriptor < 0 ? errno : 0;
-}
-
-std::string WriteAll(int descriptor, std::string_view text) {
-  for (size_t done = 0; done < text.size();) {
-    const ssize_t written = write(descriptor, text.data() + done, text.size() - done);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return SystemReason(errno);
-    }
-    done += static_cast<size_t>(written);
-  }
-  return {};
-}
-
-std::string FlushToDisk(int descriptor) {
-  return fsync(descriptor) != 0 ? SystemReason(errno) : std::string();
-}
-
-std::string CloseFile(int descriptor) {
-  return close(descriptor) != 0 ? SystemReason(errno) : std::string();
-}
-
-std::string ReplaceFile(const std::string& temporary, const std::string& real) {
-  return std::rename(temporary.c_str(), real.c_str()) != 0 ? SystemReason(errno) : std::string();
-}
-
-void RemoveFile(const std::string& name) { unlink(name.c_str()); }
-
-// The file replaced keeps its mode, and its owner and group where the user may give them.
-std::string KeepPermissionsOf(const std::string& real, int descriptor) {
-  struct stat existing {};
-  if (stat(real.c_str(), &existing) != 0) return {};  // a new file: 0666 less the umask
-  if (existing.st_uid != geteuid() || existing.st_gid != getegid()) {
-    // Root may give the file back to its owner, anyone to a group of theirs; where the system
-    // refuses, the file becomes the writer's, as any file written anew does.
-    [[maybe_unused]] const int refused = fchown(descriptor, existing.st_uid, existing.st_gid);
-  }
-  return fchmod(descriptor, existing.st_mode & 07777) != 0 ? SystemReason(errno) : std::string();
-}
-
-// The rename itself reaches the disk with the directory's entry.
-void FlushDirectoryOf(const std::string& real) {
-  const fs::path parent = fs::path(real).parent_path();
-  const int directory = open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_CLOEXEC);
-  if (directory < 0) return;
-  fsync(directory);
-  close(directory);
-}
-
-#endif
-
-}  // namespace
-
-bool ReadTextFile(const std::string& path, std::string& text, std::string& error) {
-  std::error_code ignored;
-  if (fs::is_directory(fs::path(path), ignored)) {
-    error = path + ": cannot read: it is a directory";
-    return false;
-  }
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    error = path + ": cannot open: " + SystemReason(errno);
-    return false;
-  }
+// Reads `file` to its end, refusing more than `largest` bytes. `expected` is the size the file
+// says it has (0 for a stream), reserved at once.
+bool ReadToEnd(std::FILE* file, const std::string& name, uint64_t expected, uint64_t largest,
+               std::string& text, std::string& error) {
   std::string contents;
-  // The whole file in one buffer of its size: a text that grows as it is read would for a
-  // moment hold its old buffer and one twice as large.
-  if (std::fseek(file, 0, SEEK_END) == 0) {
-    const long size = std::ftell(file);
-    if (size > 0) contents.reserve(static_cast<size_t>(size));
-    std::rewind(file);
-  }
+  contents.reserve(static_cast<size_t>(std::min(expected, largest) + 1));
   char buffer[1 << 16];
   size_t read = 0;
-  while ((read = std::fread(buffer, 1, sizeof buffer, file)) > 0) contents.append(buffer, read);
-  const bool failed = std::ferror(file) != 0;
-  const int reason = errno;
-  std::fclose(file);
-  if (failed) {
-    error = path + ": cannot read: " + SystemReason(reason);
+  while ((read = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+    if (contents.size() + read > largest) {
+      error = TooLarge(name, largest);
+      return false;
+    }
+    // Grown by doubling, never past the limit: a stream at the limit costs its size and a half.
+    if (contents.size() + read > contents.capacity()) {
+      contents.reserve(static_cast<size_t>(
+          std::min<uint64_t>(std::max<uint64_t>(contents.capacity() * 2, contents.size() + read),
+                             largest)));
+    }
+    contents.append(buffer, read);
+  }
+  if (std::ferror(file) != 0) {
+    error = name + ": cannot read: " + SystemReason(errno);
     return false;
   }
   text = std::move(contents);
   return true;
 }
 
-bool WriteTextFileAtomically(const std::string& path, const std::string& text,
-                             std::string& error) {
-  return WriteTextFileAtomically(
-      path, [&text](const std::function<void(std::string_view)>& append) { append(text); }, error);
+}  // namespace
+
+bool ReadTextFile(const std::string& path, std::string& text, std::string& error,
+                  uint64_t largest) {
+  std::error_code failure;
+  const fs::file_status status = fs::status(fs::path(path), failure);
+  if (fs::is_directory(status)) {
+    error = path + ": cannot read: it is a directory";
+    return false;
+  }
+  // A plain file says its size: one too large is refused before any of it is read.
+  uint64_t size = 0;
+  if (fs::is_regular_file(status)) {
+    size = fs::file_size(fs::path(path), failure);
+    if (failure) size = 0;
+    if (size > largest) {
+      error = TooLarge(path, largest);
+      return false;
+    }
+  }
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    error = path + ": cannot open: " + SystemReason(errno);
+    return false;
+  }
+  const bool read = ReadToEnd(file, path, size, largest, text, error);
+  std::fclose(file);
+  return read;
 }
 
-bool WriteTextFileAtomically(const std::string& path, const TextPieces& make, std::string& error) {
+bool ReadStandardInput(std::string& text, std::string& error, uint64_t largest) {
+#if defined(_WIN32)
+  // The bytes as they are: no line ends translated.
+  _setmode(_fileno(stdin), _O_BINARY);
+#endif
+  return ReadToEnd(stdin, "standard input", 0, largest, text, error);
+}
+
+bool WriteTextFileAtomically(const std::string& path, const std::string& text,
+                             std::string& error, FileCalls& calls) {
+  return WriteTextFileAtomically(
+      path, [&text](const std::function<void(std::string_view)>& append) { append(text); }, error,
+      calls);
+}
+
+bool WriteTextFileAtomically(const std::string& path, const TextPieces& make, std::string& error,
+                             FileCalls& calls) {
   std::string real;
   std::string reason;
   if (!FollowLinks(path, real, reason)) {
@@ -240,49 +277,52 @@ bool WriteTextFileAtomically(const std::string& path, const TextPieces& make, st
     return false;
   }
 
+  RemoveStaleTemporaries(real, calls);
   std::mt19937 draw = SeededDraw();
   std::string temporary;
   int descriptor = -1;
   int created = EEXIST;
   for (int attempt = 0; attempt < kTemporaryNameAttempts && created == EEXIST; ++attempt) {
     temporary = TemporaryNameBeside(real, draw);
-    created = CreateExclusively(temporary, descriptor);
+    descriptor = calls.Open(temporary, kNewFileFlags, kNewFileMode, created);
+    if (descriptor >= 0) created = 0;
   }
   if (created != 0) {
     error = named + ": cannot create a temporary file beside it: " + SystemReason(created);
     return false;
   }
 
-  reason = KeepPermissionsOf(real, descriptor);
+  reason = calls.KeepPermissionsOf(real, descriptor);
   if (reason.empty()) {
     try {
       // After a failed write the pieces still come, and are dropped.
       make([&](std::string_view piece) {
-        if (reason.empty()) reason = WriteAll(descriptor, piece);
+        if (reason.empty()) reason = calls.Write(descriptor, piece.data(), piece.size());
       });
     } catch (...) {
-      CloseFile(descriptor);
-      RemoveFile(temporary);
+      calls.Close(descriptor);
+      calls.Remove(temporary);
       throw;
     }
   }
-  if (reason.empty()) reason = FlushToDisk(descriptor);
-  const std::string closing = CloseFile(descriptor);
+  // On the disk before it replaces the file: a crash then leaves the old file or the new one.
+  if (reason.empty()) reason = calls.Sync(descriptor);
+  const std::string closing = calls.Close(descriptor);
   if (reason.empty()) reason = closing;
   if (!reason.empty()) {
-    RemoveFile(temporary);
+    calls.Remove(temporary);
     error = named + ": cannot write " + temporary + ": " + reason;
     return false;
   }
-  reason = ReplaceFile(temporary, real);
+  reason = calls.Rename(temporary, real);
   if (!reason.empty()) {
-    RemoveFile(temporary);
+    calls.Remove(temporary);
     error = named + ": cannot replace it with " + temporary + ": " + reason;
     return false;
   }
   // The file is replaced: the flush of its directory, which may fail, fails the write no more.
   try {
-    FlushDirectoryOf(real);
+    calls.SyncDirectoryOf(real);
   } catch (const std::bad_alloc&) {
   }
   return true;

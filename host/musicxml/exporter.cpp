@@ -83,7 +83,7 @@
 #include "boundary/tags.h"
 #include "framework/data/keysignature.h"
 #include "framework/data/measure.h"
-#include "framework/data/smallrecords.h"
+#include "framework/data/generalprefs.h"
 #include "framework/entries/note.h"
 #include "framework/entries/noteentry.h"
 #include "host/file/tuplettext.h"
@@ -98,6 +98,10 @@ namespace {
 constexpr int32_t kQuarterUnits = 1024;
 constexpr int32_t kWholeUnits = 4096;
 constexpr uint16_t kFirstNonStandardKey = 0x0200;
+// What the import reads back: a <time-modification> of at most 65535 notes a side, and a
+// note's <duration> of at most what an entry holds.
+constexpr uint64_t kMostModificationNotes = UINT16_MAX;
+constexpr int32_t kLongestEntry = INT16_MAX;
 
 enum class StoredDurations : uint8_t { Written, Sounding };
 
@@ -109,6 +113,7 @@ struct LayerTuplet {
   TupletRatio ratio;  // as played
   EDTTuplet2005 record{};
   int number = 1;     // pairs the start and stop notations
+  int16_t incidence = 0;
   // The first note's time modification is not the tuplet's own ratio (it is nested).
   bool ratioApart = false;
 };
@@ -133,6 +138,8 @@ struct PlannedLayer {
   std::vector<PlannedEntry> entries;
   std::vector<LayerTuplet> tuplets;
   int32_t end = 0;  // where the last entry ends
+  // Why the layer cannot be written as MusicXML that reads back; empty when it can.
+  std::string refusal;
 };
 
 struct Pitch {
@@ -189,19 +196,24 @@ StoredDurations FindStoredDurations(const Document& document) {
   return asSounding > asWritten ? StoredDurations::Sounding : StoredDurations::Written;
 }
 
-// Multiplies a time modification by a tuplet's ratio; a product past 32 bits is reduced, and
-// one that still does not fit is left as it was.
-void Multiply(uint64_t& actual, uint64_t& normal, const TupletRatio& ratio) {
+// Multiplies a time modification by a tuplet's ratio; a product past what a reader takes
+// (kMostModificationNotes) is reduced. False when even the reduced one does not fit: then the
+// modification is left as it was, and `product` says what it would be.
+bool Multiply(uint64_t& actual, uint64_t& normal, const TupletRatio& ratio, std::string& product) {
   uint64_t a = actual * ratio.actual;
   uint64_t n = normal * ratio.normal;
-  if (a > UINT32_MAX || n > UINT32_MAX) {
+  if (a > kMostModificationNotes || n > kMostModificationNotes) {
     const uint64_t common = std::gcd(a, n);
     a /= common;
     n /= common;
   }
-  if (a > UINT32_MAX || n > UINT32_MAX) return;
+  if (a > kMostModificationNotes || n > kMostModificationNotes) {
+    product = std::to_string(a) + ":" + std::to_string(n);
+    return false;
+  }
   actual = a;
   normal = n;
+  return true;
 }
 
 struct NoteType {
@@ -269,8 +281,10 @@ PlannedLayer PlanLayer(int layerIndex, const std::vector<EXENTRY>& stored,
   auto& entries = plan.entries;
   const size_t count = entries.size();
   for (size_t i = 0; i < count; ++i) {
+    int16_t incidence = 0;
     for (const EDTTuplet2005& record : TupletsOf(records, *entries[i].entry)) {
       LayerTuplet tuplet;
+      tuplet.incidence = incidence++;
       tuplet.first = tuplet.last = i;
       tuplet.ratio = PlayedTupletRatio(record);
       tuplet.record = record;
@@ -308,7 +322,17 @@ PlannedLayer PlanLayer(int layerIndex, const std::vector<EXENTRY>& stored,
                           weight, mayEnd);
     for (size_t i = tuplet.first; i <= tuplet.last; ++i) {
       scale[i] *= ratio;
-      Multiply(entries[i].actual, entries[i].normal, tuplet.ratio);
+      std::string product;
+      if (!Multiply(entries[i].actual, entries[i].normal, tuplet.ratio, product) &&
+          plan.refusal.empty()) {
+        plan.refusal =
+            "the tuplet of entry " + std::to_string(entries[tuplet.first].entry->entryNumber) +
+            " (incidence " + std::to_string(tuplet.incidence) + ", " +
+            std::to_string(tuplet.ratio.actual) + ":" + std::to_string(tuplet.ratio.normal) +
+            ") and the tuplets with it on entry " + std::to_string(entries[i].entry->entryNumber) +
+            " play " + product + " together, more than the " +
+            std::to_string(kMostModificationNotes) + " notes a <time-modification> holds";
+      }
       entries[i].covered = true;
     }
   }
@@ -347,6 +371,14 @@ PlannedLayer PlanLayer(int layerIndex, const std::vector<EXENTRY>& stored,
         if (gap > 0 && std::abs(gap - sounding) < 1) planned.duration = gap;
       }
     }
+    if (planned.duration > kLongestEntry && plan.refusal.empty()) {
+      plan.refusal = "entry " + std::to_string(planned.entry->entryNumber) + " sounds " +
+                     std::to_string(planned.duration) +
+                     " units under its tuplets, longer than "
+                     "a note holds (" +
+                     std::to_string(kLongestEntry) + ", a quarter being " +
+                     std::to_string(kQuarterUnits) + ")";
+    }
     planned.moveBefore = planned.position - cursor;
     cursor = planned.position + planned.duration;
   }
@@ -384,7 +416,9 @@ class Exporter {
  public:
   explicit Exporter(const Document& document) : document_(document) {}
 
-  std::string Run() {
+  // The text, or false with the first layer that MusicXML cannot hold as the import reads it
+  // back in `error`.
+  bool Run(std::string& written, std::string& error) {
     stored_ = FindStoredDurations(document_);
     const Score& score = document_.score;
     const std::vector<int16_t>& staves = score.GlobalStaves();
@@ -393,7 +427,13 @@ class Exporter {
         for (int layer = 0; layer < kHostLayers; ++layer) {
           const std::vector<EXENTRY>* entries = score.FindLayer(staff, measure, layer);
           if (entries == nullptr || WrittenEntries(*entries).empty()) continue;
-          plans_[{staff, measure}].push_back(PlanLayer(layer, *entries, document_.records, stored_));
+          PlannedLayer plan = PlanLayer(layer, *entries, document_.records, stored_);
+          if (!plan.refusal.empty()) {
+            error = "staff " + std::to_string(staff) + ", measure " + std::to_string(measure) +
+                    ", layer " + std::to_string(layer + 1) + ": " + plan.refusal;
+            return false;
+          }
+          plans_[{staff, measure}].push_back(std::move(plan));
         }
       }
     }
@@ -426,7 +466,8 @@ class Exporter {
     }
     std::ostringstream text;
     xml.save(text, "  ", pugi::format_indent, pugi::encoding_utf8);
-    return text.str();
+    written = text.str();
+    return true;
   }
 
  private:
@@ -676,8 +717,7 @@ bool ExportMusicXml(const Document& document, std::string& text, std::string& er
     error = "the document has no measures; a MusicXML part needs at least one";
     return false;
   }
-  text = Exporter(document).Run();
-  return true;
+  return Exporter(document).Run(text, error);
 }
 
 }  // namespace finalehost

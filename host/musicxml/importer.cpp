@@ -211,6 +211,22 @@ struct OpenTuplet {
   Ratio together;
 };
 
+// A tuplet as the import found it in the tree: what the trace says of it, in nodes.
+struct FoundTuplet {
+  RecordKey key;
+  int part = 0;
+  pugi::xml_node startNote;
+  pugi::xml_node stopNote;
+  size_t startOrder = 0;
+  size_t stopOrder = 0;
+  pugi::xml_node startElement;
+  pugi::xml_node stopElement;
+  bool firstNoteBeamed = false;
+  TupletRatio shown;
+  TupletRatio played;
+  TupletRatio firstNoteModification;
+};
+
 struct Voice {
   std::vector<OpenTuplet> open;  // outermost first
   // Its last note so far, and that note's place in the part's order.
@@ -354,7 +370,8 @@ class Importer {
   }
 
   std::vector<std::string> TakeWarnings() { return std::move(warnings_); }
-  std::vector<ImportedTuplet> TakeTuplets() { return std::move(tuplets_); }
+  std::vector<FoundTuplet> TakeTuplets() { return std::move(tuplets_); }
+  std::vector<UnmatchedStop> TakeUnmatchedStops() { return std::move(unmatchedStops_); }
 
  private:
   double Number(const pugi::xml_node& node) const {
@@ -774,7 +791,7 @@ class Importer {
   // Ends the open tuplets from `first` on, on the voice's last note.
   void CloseFrom(Voice& voice, size_t first) {
     for (size_t i = first; i < voice.open.size(); ++i) {
-      ImportedTuplet& tuplet = tuplets_[voice.open[i].tuplet];
+      FoundTuplet& tuplet = tuplets_[voice.open[i].tuplet];
       tuplet.stopNote = voice.lastNote;
       tuplet.stopOrder = voice.lastOrder;
     }
@@ -918,6 +935,7 @@ class Importer {
       }
       if (found == voice.open.size()) {
         Warn(stop, "stops no tuplet: none of number " + number + " is open in voice " + voiceName);
+        unmatchedStops_.push_back({partIndex_, noteOrder_, number});
         continue;
       }
       matched[found] = true;
@@ -1003,7 +1021,7 @@ class Importer {
     PutTuplet(tags::kTuplet, key, record);
     ++entryTuplets;
     entry.flags |= kEntryTuplet;
-    ImportedTuplet found;
+    FoundTuplet found;
     found.key = key;
     found.part = partIndex_;
     found.startNote = found.stopNote = note;
@@ -1027,7 +1045,8 @@ class Importer {
   std::vector<size_t> lineStarts_;
   Document document_;
   std::vector<std::string> warnings_;
-  std::vector<ImportedTuplet> tuplets_;
+  std::vector<FoundTuplet> tuplets_;
+  std::vector<UnmatchedStop> unmatchedStops_;
   std::vector<int32_t> lengths_;
   std::vector<bool> lengthSet_;
   std::vector<double> reached_;  // how far the music of each measure reaches, in units
@@ -1080,6 +1099,88 @@ std::string LineAndColumn(const std::string& text, ptrdiff_t offset) {
          std::to_string(1 + (end - lineStart));
 }
 
+bool OrderedAfterNotations(std::string_view name) {
+  return name == "lyric" || name == "play" || name == "listen";
+}
+
+// The trace of the tuplets found, each node as its place in the text.
+class TracePlacer {
+ public:
+  // Without `placing`, the trace says what the tuplets are but not where (every place 0).
+  TracePlacer(const std::string& text, bool placing, ImportTrace& trace)
+      : spans_(text), placing_(placing), trace_(trace) {
+    trace_.placed = placing;
+    if (!placing_) trace_.notes.emplace_back();
+  }
+
+  void Place(const std::vector<FoundTuplet>& found) {
+    for (const FoundTuplet& tuplet : found) {
+      ImportedTuplet placed;
+      placed.key = tuplet.key;
+      placed.part = tuplet.part;
+      placed.startNote = Note(tuplet.startNote);
+      placed.stopNote = Note(tuplet.stopNote);
+      placed.startOrder = tuplet.startOrder;
+      placed.stopOrder = tuplet.stopOrder;
+      if (tuplet.startElement) placed.start = Notation(tuplet.startElement);
+      if (tuplet.stopElement) placed.stop = Notation(tuplet.stopElement);
+      placed.firstNoteBeamed = tuplet.firstNoteBeamed;
+      placed.shown = tuplet.shown;
+      placed.played = tuplet.played;
+      placed.firstNoteModification = tuplet.firstNoteModification;
+      trace_.tuplets.push_back(std::move(placed));
+    }
+  }
+
+ private:
+  size_t Note(const pugi::xml_node& note) {
+    if (!placing_) return 0;
+    const auto [known, added] = notes_.try_emplace(note.internal_object(), trace_.notes.size());
+    if (!added) return known->second;
+    NoteSpans spans;
+    spans.tag = spans_.StartTag(note);
+    pugi::xml_node notations;
+    pugi::xml_node last;
+    for (pugi::xml_node child : note.children()) {
+      if (child.type() != pugi::node_element) continue;
+      const std::string_view name = child.name();
+      if (!notations && name == "notations") notations = child;
+      if (spans.afterNotations == NoteSpans::kNone && OrderedAfterNotations(name)) {
+        spans.afterNotations = spans_.StartTag(child).begin;
+      }
+      last = child;
+    }
+    if (notations) {
+      spans.notations = spans_.StartTag(notations);
+      pugi::xml_node first = notations.first_child();
+      while (first && first.type() != pugi::node_element) first = first.next_sibling();
+      if (first) spans.firstNotation = spans_.StartTag(first).begin;
+    }
+    if (last) {
+      spans.lastChild = spans_.StartTag(last).begin;
+      spans.lastChildEnd = spans_.ElementEnd(last);
+    }
+    trace_.notes.push_back(std::move(spans));
+    return known->second;
+  }
+
+  TupletNotation Notation(const pugi::xml_node& element) {
+    TupletNotation notation;
+    const pugi::xml_attribute number = element.attribute("number");
+    notation.number = number ? number.value() : "1";
+    if (!placing_) return notation;
+    notation.tag = spans_.StartTag(element);
+    notation.end = spans_.ElementEnd(element);
+    notation.note = Note(element.parent().parent());
+    return notation;
+  }
+
+  XmlSpans spans_;
+  bool placing_;
+  ImportTrace& trace_;
+  std::unordered_map<const void*, size_t> notes_;  // by the note's node
+};
+
 }  // namespace
 
 bool MusicXmlTextIsWide(const std::string& text) {
@@ -1116,11 +1217,21 @@ bool ImportMusicXmlTree(const pugi::xml_document& xml, const std::string& text,
     MusicXmlImport imported;
     imported.document = importer.Run(root);
     imported.warnings = importer.TakeWarnings();
-    if (trace != nullptr) trace->tuplets = importer.TakeTuplets();
+    if (trace != nullptr) {
+      *trace = ImportTrace{};
+      // The parser's offsets count in its own copy of the text, which for UTF-16 and UTF-32
+      // is converted: such a trace says what the tuplets are but not where.
+      TracePlacer(text, !MusicXmlTextIsWide(text), *trace).Place(importer.TakeTuplets());
+      trace->unmatchedStops = importer.TakeUnmatchedStops();
+    }
     result = std::move(imported);
     return true;
   } catch (const ImportFailure& failure) {
     error = failure.message;
+    return false;
+  } catch (const SpanError& failure) {
+    error = source + ": " + LineAndColumn(text, static_cast<ptrdiff_t>(failure.Offset())) + ": " +
+            failure.what() + "; the tuplets cannot be placed in the file's text";
     return false;
   }
 }

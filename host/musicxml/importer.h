@@ -28,6 +28,10 @@ bool ImportMusicXmlText(const std::string& text, const std::string& source,
                         const MusicXmlImportOptions& options, MusicXmlImport& result,
                         std::string& error);
 
+// Whether the text announces UTF-16 or UTF-32 by its first bytes: a file the import reads
+// (converted) but the write-back cannot edit in place.
+bool MusicXmlTextIsWide(const std::string& text);
+
 // Reads the MusicXML file at `path` into `document`, which it replaces as a whole (its number
 // kept); the warnings are dropped. On failure `document` is unchanged. A compressed (.mxl)
 // file is refused: ReadDocumentFile (host/file/documentfile.h) opens those.

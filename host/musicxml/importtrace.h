@@ -1,31 +1,58 @@
-// Where the import found each tuplet in the file's XML tree: what writing the file back needs
-// to restate a tuplet's display on the notes it was read from. For the MusicXML modules only.
+// Where the import found each tuplet in the file's text: what writing the file back needs to
+// restate a tuplet's display on the notes it was read from. Every place is an offset into the
+// text the import read, as the parser told it (xmlspans.h), so a trace outlives the parsed
+// tree. For the MusicXML modules only.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <pugixml.hpp>
-
 #include <string>
 #include <vector>
 
 #include "host/document/document.h"
 #include "host/musicxml/importer.h"
 #include "host/musicxml/tupletdisplay.h"
+#include "host/musicxml/xmlspans.h"
 
 namespace finalehost {
+
+// Where tuplet notations go into one <note>.
+struct NoteSpans {
+  static constexpr size_t kNone = SIZE_MAX;
+  StartTagSpan tag;  // the note's own
+  // Its first <notations>, and the start of that one's first child element.
+  std::optional<StartTagSpan> notations;
+  size_t firstNotation = kNone;
+  // The first child element that MusicXML orders after <notations> (<lyric>, <play>,
+  // <listen>), and the note's last child element, start and end.
+  size_t afterNotations = kNone;
+  size_t lastChild = kNone;
+  size_t lastChildEnd = kNone;
+};
+
+// A <tuplet> element the file gives.
+struct TupletNotation {
+  StartTagSpan tag;
+  size_t end = 0;      // past the element
+  size_t note = 0;     // the note that holds it, in ImportTrace::notes
+  std::string number;  // as the file writes it; "1" when it gives none
+};
 
 struct ImportedTuplet {
   RecordKey key;  // the record's entry number and incidence
   int part = 0;   // index of its <part>
-  // The <note> elements of its first and last entries (the first note of each chord), and
-  // the order of those notes in the part, which is the order readers match starts to stops.
-  pugi::xml_node startNote;
-  pugi::xml_node stopNote;
+  // The notes of its first and last entries (the first note of each chord), in
+  // ImportTrace::notes, and their order in the part, which is the order readers match
+  // starts to stops.
+  size_t startNote = 0;
+  size_t stopNote = 0;
   size_t startOrder = 0;
   size_t stopOrder = 0;
-  // Its <tuplet type="start"> and <tuplet type="stop">; null where the file has none (a
+  // Its <tuplet type="start"> and <tuplet type="stop">; none where the file has none (a
   // tuplet implied by <time-modification> alone, or one never stopped).
-  pugi::xml_node startElement;
-  pugi::xml_node stopElement;
+  std::optional<TupletNotation> start;
+  std::optional<TupletNotation> stop;
   // Whether its first note is beamed, which decides an unstated bracket.
   bool firstNoteBeamed = false;
   // The ratio it shows and the one it plays, and the <time-modification> of its first note,
@@ -35,12 +62,27 @@ struct ImportedTuplet {
   TupletRatio firstNoteModification;
 };
 
+// A <tuplet type="stop"> that stops no tuplet: a tuplet added with its number over its note
+// would end there.
+struct UnmatchedStop {
+  int part = 0;
+  size_t order = 0;    // of its note in the part
+  std::string number;  // as the import compares it (white space trimmed)
+};
+
 struct ImportTrace {
-  std::vector<ImportedTuplet> tuplets;
+  std::vector<ImportedTuplet> tuplets;  // in the order their records were made
+  std::vector<UnmatchedStop> unmatchedStops;  // in file order
+  std::vector<NoteSpans> notes;         // each note a tuplet names, once
+  // False for a text in UTF-16 or UTF-32, in which the parser's offsets do not count: then
+  // every place in the trace is 0 (and `notes` one empty note).
+  bool placed = true;
 };
 
 // The import of a parsed file: `text` is the buffer `xml` was parsed from (for the lines of
-// messages), `source` the name messages give. With `trace`, says where each tuplet was found.
+// messages and the offsets of the trace), `source` the name messages give. With `trace`, says
+// where each tuplet was found; a place the parser's offsets do not show in the text fails the
+// import then, with an error naming it.
 bool ImportMusicXmlTree(const pugi::xml_document& xml, const std::string& text,
                         const std::string& source, const MusicXmlImportOptions& options,
                         MusicXmlImport& result, std::string& error, ImportTrace* trace);
@@ -48,9 +90,7 @@ bool ImportMusicXmlTree(const pugi::xml_document& xml, const std::string& text,
 // How the import parses a file's text, so that offsets into the tree are offsets into the
 // text: without encoding conversion unless the text announces UTF-16 or UTF-32 by its first
 // bytes. False when the text is no XML, with the place in `error`.
-bool ParseMusicXmlText(const std::string& text, const std::string& source,
-                       pugi::xml_document& xml, std::string& error);
-// Whether the text announces UTF-16 or UTF-32, which the tree's offsets then do not count in.
-bool MusicXmlTextIsWide(const std::string& text);
+bool ParseMusicXmlText(const std::string& text, const std::string& source, pugi::xml_document& xml,
+                       std::string& error);
 
 }  // namespace finalehost

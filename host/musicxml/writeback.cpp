@@ -1,7 +1,8 @@
 // The write-back edits the file's text where the tuplets changed and copies every other byte:
 // the XML declaration, the DOCTYPE, comments, processing instructions, whitespace, attribute
-// order and quoting, character references and line ends stay as they were. The one thing it
-// writes in a form of its own is what it adds:
+// order and quoting, character references and line ends stay as they were. Every place it
+// edits is one the import traced (importtrace.h): offsets the parser gave, never found by
+// reading the text again. The one thing it writes in a form of its own is what it adds:
 // - in a <tuplet type="start"> it changes, the display attributes (placement, bracket,
 //   show-number, show-type, line-shape) take the values of the display table
 //   (tupletdisplay.h): one it drops is removed with the space before it, one it adds goes
@@ -11,21 +12,25 @@
 // - a <tuplet> it adds (a tuplet the file implied by <time-modification> alone, or a stop the
 //   file never gave) goes first in the note's first <notations>, or in a new <notations>
 //   placed where MusicXML orders it (before <lyric>, <play> and <listen>, else after the
-//   note's last element). Its attributes come in the order type, number, then the display
-//   attributes in the same order; it carries <tuplet-actual>/<tuplet-normal> when the ratio it shows is not
-//   the one a reader takes from the note's <time-modification>. Each added line is indented
-//   like the element it follows or precedes, one step deeper (the step the file indents
-//   a note's children by) for children, and not at all in a file without line breaks.
+//   note's last element); the stop of a tuplet that starts and ends on one note goes right
+//   after its start, so that a reader meets the start first. Its attributes come in the
+//   order type, number, then the display attributes in the same order; it carries
+//   <tuplet-actual>/<tuplet-normal> when the ratio it shows is not the one a reader takes
+//   from the note's <time-modification>. Each added line is indented like the element it
+//   follows or precedes, one step deeper (the step the file indents a note's children by)
+//   for children, and not at all in a file without line breaks.
 // A tuplet added takes the lowest number that no other tuplet of its part open at its notes
 // has.
+// Before the text is handed on it proves itself: parsed and imported again, it must give the
+// document the file gave, with each restated tuplet's display as the table reads it back.
 #include "host/musicxml/writeback.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <map>
 #include <set>
 #include <string_view>
+#include <tuple>
 
 #include "boundary/tags.h"
 #include "host/file/tuplettext.h"
@@ -36,59 +41,6 @@ namespace finalehost {
 namespace {
 
 // ---- The file's text -----------------------------------------------------------------------
-
-// Where an element's start tag begins ('<').
-size_t TagStart(const pugi::xml_node& element) {
-  return static_cast<size_t>(element.offset_debug() - 1);
-}
-
-// Past the '>' of the tag that starts at `at`, quoted attribute values skipped.
-size_t TagEnd(const std::string& text, size_t at) {
-  char quote = 0;
-  for (size_t i = at + 1; i < text.size(); ++i) {
-    const char c = text[i];
-    if (quote != 0) {
-      if (c == quote) quote = 0;
-    } else if (c == '"' || c == '\'') {
-      quote = c;
-    } else if (c == '>') {
-      return i + 1;
-    }
-  }
-  return text.size();
-}
-
-bool SelfClosing(const std::string& text, size_t tagEnd) {
-  return tagEnd >= 2 && text[tagEnd - 2] == '/';
-}
-
-// Past the end of the element whose start tag begins at `at`.
-size_t ElementEnd(const std::string& text, size_t at) {
-  size_t end = TagEnd(text, at);
-  if (SelfClosing(text, end)) return end;
-  int depth = 1;
-  const auto skipPast = [&](size_t from, std::string_view close) {
-    const size_t found = text.find(close, from);
-    return found == std::string::npos ? text.size() : found + close.size();
-  };
-  for (size_t i = text.find('<', end); i != std::string::npos && i < text.size(); i = text.find('<', i)) {
-    if (text.compare(i, 4, "<!--") == 0) {
-      i = skipPast(i + 4, "-->");
-    } else if (text.compare(i, 9, "<![CDATA[") == 0) {
-      i = skipPast(i + 9, "]]>");
-    } else if (text.compare(i, 2, "<?") == 0) {
-      i = skipPast(i + 2, "?>");
-    } else if (text.compare(i, 2, "</") == 0) {
-      i = TagEnd(text, i);
-      if (--depth == 0) return i;
-    } else {
-      const size_t tagEnd = TagEnd(text, i);
-      if (!SelfClosing(text, tagEnd) && text.compare(i, 2, "<!") != 0) ++depth;
-      i = tagEnd;
-    }
-  }
-  return text.size();
-}
 
 // The line break and indentation before the tag at `at`; empty when something else stands
 // before it on its line.
@@ -101,28 +53,72 @@ std::string LineIndent(const std::string& text, size_t at) {
   return text.substr(start, at - start);
 }
 
+// Past a start tag's last attribute, or its name when it has none: where attributes are added
+// and where the "/>" of a self-closing tag begins, white space included.
+size_t AttributesEnd(const StartTagSpan& tag) {
+  return tag.attributes.empty() ? tag.nameEnd : tag.attributes.back().valueEnd + 1;
+}
+
+// A value as the import compares it: without the white space around it.
+std::string Trimmed(const std::string& value) {
+  const size_t first = value.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return {};
+  return value.substr(first, value.find_last_not_of(" \t\r\n") + 1 - first);
+}
+
+// A value as an attribute in double quotes holds it.
+std::string Escaped(std::string_view value) {
+  std::string escaped;
+  for (const char c : value) {
+    switch (c) {
+      case '&': escaped += "&amp;"; break;
+      case '<': escaped += "&lt;"; break;
+      case '"': escaped += "&quot;"; break;
+      // White space other than a space reads back as a space unless written as a reference.
+      case '\t':
+      case '\n':
+      case '\r': escaped += "&#" + std::to_string(static_cast<int>(c)) + ";"; break;
+      default: escaped += c;
+    }
+  }
+  return escaped;
+}
+
 // ---- Edits ---------------------------------------------------------------------------------
 
+// The text from `begin` up to `end` (the same for an insertion) replaced by `text`.
 struct Edit {
-  size_t at;
-  size_t length;  // of the text replaced
+  size_t begin;
+  size_t end;
   std::string text;
 };
 
-std::string Applied(const std::string& original, std::vector<Edit>& edits) {
-  std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.at < b.at; });
-  std::string text;
+// `original` with the edits made, in the order of their places: at one place insertions come
+// before the replacement that starts there, in the order they were made. False, with the
+// place in `clash`, where two edits would change the same text.
+bool Applied(const std::string& original, std::vector<Edit>& edits, std::string& text,
+             size_t& clash) {
+  const auto order = [](const Edit& edit) {
+    return std::tuple(edit.begin, edit.end != edit.begin);
+  };
+  std::stable_sort(edits.begin(), edits.end(),
+                   [&](const Edit& a, const Edit& b) { return order(a) < order(b); });
   size_t added = 0;
   for (const Edit& edit : edits) added += edit.text.size();
+  text.clear();
   text.reserve(original.size() + added);
   size_t copied = 0;
   for (const Edit& edit : edits) {
-    text.append(original, copied, edit.at - copied);
+    if (edit.begin < copied || edit.end < edit.begin || edit.end > original.size()) {
+      clash = edit.begin;
+      return false;
+    }
+    text.append(original, copied, edit.begin - copied);
     text += edit.text;
-    copied = edit.at + edit.length;
+    copied = edit.end;
   }
   text.append(original, copied, std::string::npos);
-  return text;
+  return true;
 }
 
 // ---- Tuplet notations ----------------------------------------------------------------------
@@ -141,66 +137,33 @@ std::vector<DisplayAttribute> DisplayAttributes(const TupletAttributes& attribut
           {"placement", attributes.placement}};
 }
 
-// One attribute of a start tag, by its place in the tag's text.
-struct TagAttribute {
-  std::string name;
-  size_t spaceStart;  // where the space before it starts
-  size_t valueStart;  // the first character inside the quotes
-  size_t valueEnd;    // the closing quote
-};
-
-std::vector<TagAttribute> ParseTagAttributes(const std::string& tag) {
-  std::vector<TagAttribute> found;
-  size_t i = 1;
-  while (i < tag.size() && !std::isspace(static_cast<unsigned char>(tag[i])) && tag[i] != '/' && tag[i] != '>') ++i;
-  while (i < tag.size()) {
-    const size_t spaceStart = i;
-    while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
-    if (i >= tag.size() || tag[i] == '/' || tag[i] == '>') break;
-    const size_t nameStart = i;
-    while (i < tag.size() && tag[i] != '=' && !std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
-    const std::string name = tag.substr(nameStart, i - nameStart);
-    while (i < tag.size() && (tag[i] == '=' || std::isspace(static_cast<unsigned char>(tag[i])))) ++i;
-    if (i >= tag.size()) break;
-    const char quote = tag[i];
-    const size_t valueStart = i + 1;
-    const size_t valueEnd = tag.find(quote, valueStart);
-    if (valueEnd == std::string::npos) break;
-    found.push_back({name, spaceStart, valueStart, valueEnd});
-    i = valueEnd + 1;
-  }
-  return found;
-}
-
-// The start tag `tag` with its display attributes set to `attributes`.
-std::string RestatedTag(const std::string& tag, const TupletAttributes& attributes) {
-  const std::vector<TagAttribute> present = ParseTagAttributes(tag);
-  const char quote = present.empty() ? '"' : tag[present.front().valueStart - 1];
-  std::vector<Edit> edits;
+// The edits that give the start tag `tag` of `text` the display attributes `attributes`.
+void Restate(const std::string& text, const StartTagSpan& tag, const TupletAttributes& attributes,
+             std::vector<Edit>& edits) {
+  const std::vector<AttributeSpan>& present = tag.attributes;
+  const char quote = present.empty() ? '"' : text[present.front().valueBegin - 1];
   std::string added;
   for (const DisplayAttribute& wanted : DisplayAttributes(attributes)) {
     const auto found = std::find_if(present.begin(), present.end(),
-                                    [&](const TagAttribute& a) { return a.name == wanted.name; });
+                                    [&](const AttributeSpan& a) { return a.name == wanted.name; });
     if (found == present.end()) {
       if (!wanted.value.empty()) added += std::string(" ") + wanted.name + "=" + quote + std::string(wanted.value) + quote;
     } else if (wanted.value.empty()) {
-      edits.push_back({found->spaceStart, found->valueEnd + 1 - found->spaceStart, {}});
-    } else if (tag.compare(found->valueStart, found->valueEnd - found->valueStart, wanted.value) != 0) {
-      edits.push_back({found->valueStart, found->valueEnd - found->valueStart, std::string(wanted.value)});
+      edits.push_back({found->spaceBegin, found->valueEnd + 1, {}});
+    } else if (text.compare(found->valueBegin, found->valueEnd - found->valueBegin, wanted.value) !=
+               0) {
+      edits.push_back({found->valueBegin, found->valueEnd, std::string(wanted.value)});
     }
   }
-  if (!added.empty()) {
-    const size_t after = present.empty() ? tag.find_first_of(" \t\r\n/>", 1) : present.back().valueEnd + 1;
-    edits.push_back({after, 0, added});
-  }
-  return Applied(tag, edits);
+  if (!added.empty()) edits.push_back({AttributesEnd(tag), AttributesEnd(tag), added});
 }
 
 // A <tuplet> the file does not have, indented by `indent` (line break included) and `step`.
 std::string TupletElement(const ImportedTuplet& tuplet, bool start, const std::string& number,
                           const TupletAttributes& attributes, const std::string& indent,
                           const std::string& step) {
-  std::string element = std::string("<tuplet type=\"") + (start ? "start" : "stop") + "\" number=\"" + number + "\"";
+  std::string element = std::string("<tuplet type=\"") + (start ? "start" : "stop") +
+                        "\" number=\"" + Escaped(number) + "\"";
   if (!start) return element + "/>";
   for (const DisplayAttribute& attribute : DisplayAttributes(attributes)) {
     if (!attribute.value.empty()) element += std::string(" ") + attribute.name + "=\"" + std::string(attribute.value) + "\"";
@@ -218,30 +181,25 @@ std::string TupletElement(const ImportedTuplet& tuplet, bool start, const std::s
   return element + indent + "</tuplet>";
 }
 
-// What is added to one note: <tuplet> elements, built once the note's indentation is known.
-struct NoteAdditions {
-  pugi::xml_node note;
-  std::vector<std::pair<const ImportedTuplet*, std::pair<bool, std::string>>> tuplets;  // start?, number
-  std::vector<TupletAttributes> attributes;
+// One <tuplet> to add: of which tuplet, a start or a stop, its number and display.
+struct AddedTuplet {
+  const ImportedTuplet* tuplet;
+  bool start;
+  std::string number;
+  TupletAttributes attributes;
 };
 
-bool IsAfterNotations(std::string_view name) {
-  return name == "lyric" || name == "play" || name == "listen";
-}
-
-void AddToNote(const std::string& text, const NoteAdditions& additions, std::vector<Edit>& edits) {
-  const pugi::xml_node note = additions.note;
-  const std::string noteIndent = LineIndent(text, TagStart(note));
-  pugi::xml_node lastChild;
-  pugi::xml_node anchor;
-  for (pugi::xml_node child : note.children()) {
-    if (child.type() != pugi::node_element) continue;
-    if (!anchor && IsAfterNotations(child.name())) anchor = child;
-    lastChild = child;
-  }
-  const pugi::xml_node notations = note.child("notations");
-  const pugi::xml_node reference = notations ? notations : anchor ? anchor : lastChild;
-  const std::string childIndent = reference ? LineIndent(text, TagStart(reference)) : std::string();
+// The <tuplet> elements added to one note, in the order they go in: starts first, outer ones
+// first; then stops, inner ones first. They go right after `after`, a <tuplet> of the note,
+// where one is given; else first into its notations.
+void AddToNote(const std::string& text, const NoteSpans& note, const TupletNotation* after,
+               const std::vector<AddedTuplet>& added, std::vector<Edit>& edits) {
+  const std::string noteIndent = LineIndent(text, note.tag.begin);
+  const size_t reference = note.notations                            ? note.notations->begin
+                           : note.afterNotations != NoteSpans::kNone ? note.afterNotations
+                                                                     : note.lastChild;
+  const std::string childIndent =
+      reference != NoteSpans::kNone ? LineIndent(text, reference) : std::string();
   std::string step;
   if (!childIndent.empty()) {
     step = childIndent.size() > noteIndent.size() && childIndent.compare(0, noteIndent.size(), noteIndent) == 0
@@ -250,48 +208,44 @@ void AddToNote(const std::string& text, const NoteAdditions& additions, std::vec
   }
   const auto elements = [&](const std::string& indent, bool leading) {
     std::string joined;
-    for (size_t i = 0; i < additions.tuplets.size(); ++i) {
-      const auto& [tuplet, startAndNumber] = additions.tuplets[i];
+    for (const AddedTuplet& tuplet : added) {
       if (leading) joined += indent;
-      joined += TupletElement(*tuplet, startAndNumber.first, startAndNumber.second,
-                             additions.attributes[i], indent, step);
+      joined += TupletElement(*tuplet.tuplet, tuplet.start, tuplet.number, tuplet.attributes,
+                              indent, step);
       if (!leading) joined += indent;
     }
     return joined;
   };
-  if (notations) {
-    pugi::xml_node first = notations.first_child();
-    while (first && first.type() != pugi::node_element) first = first.next_sibling();
-    if (first) {
-      const size_t at = TagStart(first);
-      edits.push_back({at, 0, elements(LineIndent(text, at), false)});
+  if (after != nullptr) {
+    edits.push_back({after->end, after->end, elements(LineIndent(text, after->tag.begin), true)});
+    return;
+  }
+  const std::string deeper = childIndent.empty() ? std::string() : childIndent + step;
+  if (note.notations) {
+    if (note.firstNotation != NoteSpans::kNone) {
+      const size_t at = note.firstNotation;
+      edits.push_back({at, at, elements(LineIndent(text, at), false)});
       return;
     }
-    const size_t start = TagStart(notations);
-    const size_t end = TagEnd(text, start);
-    const std::string inner = elements(childIndent.empty() ? std::string() : childIndent + step, true) + childIndent;
-    if (SelfClosing(text, end)) {
-      edits.push_back({start, end - start, "<notations>" + inner + "</notations>"});
+    const std::string inner = elements(deeper, true) + childIndent;
+    const StartTagSpan& notations = *note.notations;
+    if (notations.selfClosing) {
+      edits.push_back({AttributesEnd(notations), notations.end, ">" + inner + "</notations>"});
     } else {
-      edits.push_back({end, 0, inner});
+      edits.push_back({notations.end, notations.end, inner});
     }
     return;
   }
-  const std::string block = "<notations>" +
-                            elements(childIndent.empty() ? std::string() : childIndent + step, true) +
-                            childIndent + "</notations>";
-  if (anchor) {
-    edits.push_back({TagStart(anchor), 0, block + childIndent});
-  } else if (lastChild) {
-    edits.push_back({ElementEnd(text, TagStart(lastChild)), 0, childIndent + block});
+  const std::string block = "<notations>" + elements(deeper, true) + childIndent + "</notations>";
+  if (note.afterNotations != NoteSpans::kNone) {
+    edits.push_back({note.afterNotations, note.afterNotations, block + childIndent});
+  } else if (note.lastChild != NoteSpans::kNone) {
+    edits.push_back({note.lastChildEnd, note.lastChildEnd, childIndent + block});
+  } else if (note.tag.selfClosing) {
+    edits.push_back({AttributesEnd(note.tag), note.tag.end, ">" + block + "</note>"});
   } else {
-    edits.push_back({TagEnd(text, TagStart(note)), 0, block});
+    edits.push_back({note.tag.end, note.tag.end, block});
   }
-}
-
-std::string TupletNumberOf(const pugi::xml_node& element) {
-  const pugi::xml_attribute number = element.attribute("number");
-  return number ? number.value() : "1";
 }
 
 EDTTuplet2005 TupletOf(const RecordBytes& bytes) {
@@ -360,7 +314,63 @@ void NoteUnwritten(const Document& document, const Document& imported, const Imp
   }
 }
 
+// What the written text must import to: the document the file gave, with the display of each
+// restated tuplet as the table reads it back.
+struct Restated {
+  RecordKey key;
+  TupletStyles styles;
+};
+
+std::string PlaceOfTuplet(const RecordKey& key) {
+  return "the tuplet of entry " + std::to_string(recordkey::EntryNumber(key)) + " (incidence " +
+         std::to_string(recordkey::Incidence(key, 2)) + ")";
+}
+
+// `imported` with the displays of the restated tuplets.
+Document WithDisplays(const Document& imported, const std::vector<Restated>& restated) {
+  Document expected = imported;
+  for (const Restated& tuplet : restated) {
+    EDTTuplet2005 record = TupletOf(*expected.records.Find(tags::kTuplet, tuplet.key));
+    EncodeTupletStyles(tuplet.styles, record);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&record);
+    expected.records.Put(tags::kTuplet, tuplet.key, RecordBytes(bytes, bytes + sizeof record));
+  }
+  return expected;
+}
+
 }  // namespace
+
+bool MusicXmlReadsBackAs(const std::string& text, const std::string& source,
+                         const Document& expected, std::string& error) {
+  const auto refuse = [&](const std::string& what) {
+    error = source + ": the text written back does not read back as the records say (" + what +
+            "); nothing is written";
+    return false;
+  };
+  pugi::xml_document xml;
+  std::string reason;
+  if (!ParseMusicXmlText(text, source, xml, reason)) return refuse("it is no XML: " + reason);
+  MusicXmlImport reread;
+  if (!ImportMusicXmlTree(xml, text, source, {}, reread, reason, nullptr)) {
+    return refuse("its import fails: " + reason);
+  }
+  if (!(reread.document.score == expected.score)) return refuse("the music reads back otherwise");
+  std::string differs;
+  const auto compare = [&](const Document& one, const Document& other, const char* what) {
+    one.records.ForEach([&](uint32_t tag, const RecordKey& key, const RecordBytes& bytes) {
+      if (!differs.empty()) return;
+      const RecordBytes* found = other.records.Find(tag, key);
+      if (found != nullptr && *found == bytes) return;
+      const std::string record =
+          tag == tags::kTuplet ? PlaceOfTuplet(key) : "a record of type " + TagName(tag);
+      differs = found == nullptr ? record + " " + what : record + " reads back otherwise";
+    });
+  };
+  compare(expected, reread.document, "is missing");
+  if (differs.empty()) compare(reread.document, expected, "is one too many");
+  if (!differs.empty()) return refuse(differs);
+  return true;
+}
 
 bool WriteBackMusicXml(const std::string& original, const std::string& source,
                        const Document& document, std::string& text,
@@ -374,10 +384,28 @@ bool WriteBackMusicXml(const std::string& original, const std::string& source,
   NoteUnwritten(document, imported.document, trace, notes);
 
   std::vector<Edit> edits;
-  std::map<ptrdiff_t, NoteAdditions> additions;  // by the note's offset, in file order
-  // Tuplets open at the notes being looked at, part by part: their numbers and last notes.
+  std::vector<Restated> restated;
+  // The last <tuplet type="start"> each note (with its chord) gives: the tuplets its entry
+  // starts are read in the order of these, and a tuplet only implied there is read after them.
+  std::map<size_t, const TupletNotation*> lastStarts;
+  for (const ImportedTuplet& tuplet : trace.tuplets) {
+    if (!tuplet.start) continue;
+    const TupletNotation*& last = lastStarts[tuplet.startNote];
+    if (last == nullptr || last->end < tuplet.start->end) last = &*tuplet.start;
+  }
+  // What is added, by note and by the <tuplet> it follows (null: first in the notations).
+  std::map<std::pair<size_t, const TupletNotation*>, std::vector<AddedTuplet>> additions;
+  // Tuplets open at the notes being looked at, part by part: their numbers (as the import
+  // compares them) and last notes.
   std::vector<std::pair<std::string, size_t>> open;
   int part = -1;
+  // Whether a stop that stops no tuplet lies on the notes from `first` to `last` of the part
+  // with `number`: it would end a tuplet added there with that number.
+  const auto stoppedWithin = [&](size_t first, size_t last, const std::string& number) {
+    return std::any_of(trace.unmatchedStops.begin(), trace.unmatchedStops.end(), [&](const UnmatchedStop& stop) {
+      return stop.part == part && stop.order >= first && stop.order <= last && stop.number == number;
+    });
+  };
   for (const ImportedTuplet& tuplet : trace.tuplets) {
     if (tuplet.part != part) {
       part = tuplet.part;
@@ -388,65 +416,72 @@ bool WriteBackMusicXml(const std::string& original, const std::string& source,
     const RecordBytes* was = imported.document.records.Find(tags::kTuplet, tuplet.key);
     bool changed = false;
     TupletStyles styles{};
+    TupletStyles written{};
     if (now != nullptr && was != nullptr && now->size() == sizeof(EDTTuplet2005)) {
       styles = DecodeTupletStyles(TupletOf(*now));
       const TupletStyles said = DecodeTupletStyles(TupletOf(*was));
-      const TupletStyles written =
-          ReadTupletDisplay(WriteTupletDisplay(styles), tuplet.firstNoteBeamed).styles;
+      written = ReadTupletDisplay(WriteTupletDisplay(styles), tuplet.firstNoteBeamed).styles;
       changed = !SameDisplay(written, said);
     }
     std::string number;
-    if (tuplet.startElement) {
-      number = TupletNumberOf(tuplet.startElement);
+    std::string compared;
+    if (tuplet.start) {
+      number = tuplet.start->number;
+      compared = Trimmed(number);
     } else if (changed) {
       for (int candidate = 1;; ++candidate) {
-        number = std::to_string(candidate);
-        if (std::none_of(open.begin(), open.end(), [&](const auto& other) { return other.first == number; })) break;
+        number = compared = std::to_string(candidate);
+        if (std::none_of(open.begin(), open.end(), [&](const auto& other) { return other.first == number; }) &&
+            !stoppedWithin(tuplet.startOrder, tuplet.stopOrder, number)) {
+          break;
+        }
       }
     }
-    if (!number.empty()) open.push_back({number, tuplet.stopOrder});
+    if (!number.empty()) open.push_back({compared, tuplet.stopOrder});
     if (!changed) continue;
+    restated.push_back({tuplet.key, written});
     const TupletAttributes attributes = WriteTupletDisplay(styles);
-    if (tuplet.startElement) {
-      const size_t start = TagStart(tuplet.startElement);
-      const size_t end = TagEnd(original, start);
-      edits.push_back({start, end - start, RestatedTag(original.substr(start, end - start), attributes)});
+    // A start added after the starts its note gives; a stop of a tuplet of one note after
+    // its start, so that a reader meets the start first.
+    std::pair<size_t, const TupletNotation*> startPlace{tuplet.startNote, nullptr};
+    if (tuplet.start) {
+      Restate(original, tuplet.start->tag, attributes, edits);
+      startPlace.second = &*tuplet.start;
     } else {
-      NoteAdditions& at = additions[tuplet.startNote.offset_debug()];
-      at.note = tuplet.startNote;
-      at.tuplets.push_back({&tuplet, {true, number}});
-      at.attributes.push_back(attributes);
+      const auto last = lastStarts.find(tuplet.startNote);
+      if (last != lastStarts.end()) startPlace.second = last->second;
+      additions[startPlace].push_back({&tuplet, true, number, attributes});
     }
-    if (!tuplet.stopElement) {
-      NoteAdditions& at = additions[tuplet.stopNote.offset_debug()];
-      at.note = tuplet.stopNote;
-      at.tuplets.push_back({&tuplet, {false, number}});
-      at.attributes.push_back({});
-    }
+    if (tuplet.stop) continue;
+    const auto stopPlace =
+        tuplet.stopNote == tuplet.startNote ? startPlace : std::pair{tuplet.stopNote, nullptr};
+    additions[stopPlace].push_back({&tuplet, false, number, {}});
   }
-  for (auto& added : additions) {
-    const NoteAdditions& note = added.second;
+  for (auto& [place, added] : additions) {
     // Starts first, outer ones first; then stops, inner ones first.
-    std::vector<size_t> order(note.tuplets.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_partition(order.begin(), order.end(), [&](size_t i) { return note.tuplets[i].second.first; });
-    const auto firstStop = std::find_if(order.begin(), order.end(), [&](size_t i) { return !note.tuplets[i].second.first; });
-    std::reverse(firstStop, order.end());
-    NoteAdditions sorted;
-    sorted.note = note.note;
-    for (size_t i : order) {
-      sorted.tuplets.push_back(note.tuplets[i]);
-      sorted.attributes.push_back(note.attributes[i]);
-    }
-    AddToNote(original, sorted, edits);
+    std::stable_partition(added.begin(), added.end(),
+                          [](const AddedTuplet& tuplet) { return tuplet.start; });
+    std::reverse(std::find_if(added.begin(), added.end(),
+                              [](const AddedTuplet& tuplet) { return !tuplet.start; }),
+                 added.end());
+    AddToNote(original, trace.notes[place.first], place.second, added, edits);
   }
-  if (!edits.empty() && MusicXmlTextIsWide(original)) {
+  if (edits.empty()) {
+    text = original;
+    return true;
+  }
+  if (!trace.placed) {
     error = source + ": only a file in UTF-8 is written back with changed tuplets; this one is in "
                      "UTF-16 or UTF-32";
     return false;
   }
-  text = edits.empty() ? original : Applied(original, edits);
-  return true;
+  size_t clash = 0;
+  if (!Applied(original, edits, text, clash)) {
+    error = source + ": two changes of the write-back meet at byte " + std::to_string(clash) +
+            "; nothing is written";
+    return false;
+  }
+  return MusicXmlReadsBackAs(text, source, WithDisplays(imported.document, restated), error);
 }
 
 }  // namespace finalehost

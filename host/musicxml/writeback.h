@@ -15,10 +15,19 @@ namespace finalehost {
 // <tuplet> start and stop notations added on its first and last notes where the file has none.
 // Nothing else changes: a document whose tuplets say what the file says gives `original`
 // itself. What the document changed that a MusicXML file cannot take back (the Default Tuplet
-// Definition, the music, tuplets added or removed) is said in `notes`, one line each. False,
-// with the reason in `error`, when `original` does not import.
+// Definition, the music, tuplets added or removed) is said in `notes`, one line each. The text
+// proves itself before it is answered: it must import again to the document `original`
+// gave, with the restated tuplets showing their new display as the display table reads it
+// back (MusicXmlReadsBackAs). False, with the reason in `error`, when `original` does not
+// import or the text would read back otherwise; then `text` is not to be written.
 bool WriteBackMusicXml(const std::string& original, const std::string& source,
                        const Document& document, std::string& text,
                        std::vector<std::string>& notes, std::string& error);
+
+// Whether `text`, about to be written as a MusicXML file named `source`, parses and imports to
+// `expected`: the same music and every record the same. False otherwise, with the first thing
+// that reads back otherwise in `error` (which names `source` and says that nothing is written).
+bool MusicXmlReadsBackAs(const std::string& text, const std::string& source,
+                         const Document& expected, std::string& error);
 
 }  // namespace finalehost

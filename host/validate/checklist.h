@@ -19,6 +19,7 @@ CheckOutcome MenuStatusCheck(const CheckSettings& settings, CheckLog& log);
 // commandchecks.cpp
 CheckOutcome NullSelectionCheck(const CheckSettings& settings, CheckLog& log);
 CheckOutcome BalanceCheck(const CheckSettings& settings, CheckLog& log);
+CheckOutcome MemoryCheck(const CheckSettings& settings, CheckLog& log);
 CheckOutcome ScopeCheck(const CheckSettings& settings, CheckLog& log);
 CheckOutcome SelectionUnwrittenCheck(const CheckSettings& settings, CheckLog& log);
 CheckOutcome OddSelectionsCheck(const CheckSettings& settings, CheckLog& log);

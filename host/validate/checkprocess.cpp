@@ -6,10 +6,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #if defined(_WIN32)
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <tlhelp32.h>
 #else
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -24,6 +28,11 @@ namespace finalehost::validate {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// How long a check's process stays after the check while threads the plug-in started still run:
+// such a thread can bring the process down after the last call returned. A second and a half
+// sees a death a second after the last call.
+constexpr auto kLateDeathWait = std::chrono::milliseconds(1500);
 
 // How much of a child's own output (the plug-in's, a sanitizer's report) is kept to find the
 // line that says what went wrong.
@@ -93,8 +102,8 @@ std::string CrashReason(const std::string& howItEnded, bool reported,
                         const std::string& output) {
   std::string reason = howItEnded;
   if (reported) {
-    reason += " after the check had finished (" + std::string(StatusName(reportedResult.status)) +
-              ": " + reportedResult.reason + ")";
+    reason += " after the check had finished, a late death (the check itself: " +
+              std::string(StatusName(reportedResult.status)) + ": " + reportedResult.reason + ")";
   } else if (!lastStep.empty()) {
     reason += " while " + lastStep;
   }
@@ -116,6 +125,44 @@ std::string LimitText(double seconds) {
   char text[32];
   std::snprintf(text, sizeof text, "%g s", seconds);
   return text;
+}
+
+#if defined(_WIN32)
+
+size_t ThreadsOfThisProcess() {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return 1;
+  size_t count = 0;
+  THREADENTRY32 thread{};
+  thread.dwSize = sizeof thread;
+  for (BOOL more = Thread32First(snapshot, &thread); more; more = Thread32Next(snapshot, &thread)) {
+    if (thread.th32OwnerProcessID == GetCurrentProcessId()) ++count;
+  }
+  CloseHandle(snapshot);
+  return count;
+}
+
+#else
+
+size_t ThreadsOfThisProcess() {
+  DIR* folder = opendir("/proc/self/task");
+  if (folder == nullptr) return 1;
+  size_t count = 0;
+  while (const dirent* item = readdir(folder)) {
+    if (item->d_name[0] != '.') ++count;
+  }
+  closedir(folder);
+  return count;
+}
+
+#endif
+
+// Waits while the process runs other threads than this one, up to kLateDeathWait.
+void WaitForOtherThreads() {
+  const auto until = Clock::now() + kLateDeathWait;
+  while (ThreadsOfThisProcess() > 1 && Clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
 }
 
 #if defined(_WIN32)
@@ -235,6 +282,8 @@ int RunCheckAndReport(const CheckDefinition& check, const CheckSettings& setting
   const CheckOutcome outcome = check.run(settings, log);
   if (outcome.unusableLibrary) log.Write("unusable", outcome.reason);
   log.Write("result", StatusName(outcome.status), outcome.reason);
+  // The outcome is told; a death from here on is one after the check, reported as such.
+  WaitForOtherThreads();
   std::fclose(stream);
   return 0;
 }
@@ -352,6 +401,7 @@ CheckResult RunCheckInChild(const CheckDefinition& check, const CheckSettings& s
           ? std::string("ended with exception ") + code + ExceptionName(exitCode)
           : "the check process ended with exit code " + std::to_string(exitCode);
   result.notes = reported.notes;
+  result.hung = timedOut;
   result.reason = CrashReason(howItEnded, gotOutcome, reported, lastStep, {});
   return result;
 }
@@ -464,6 +514,7 @@ CheckResult RunCheckInChild(const CheckDefinition& check, const CheckSettings& s
       timedOut ? "no result within " + LimitText(timeLimitSeconds) + ", the process was stopped,"
                : EndDescription(status);
   result.notes = reported.notes;
+  result.hung = timedOut;
   result.reason = CrashReason(howItEnded, gotOutcome, reported, lastStep, output);
   return result;
 }

@@ -24,10 +24,12 @@ struct CheckResult {
   double seconds = 0;
   std::vector<std::string> notes;
   bool unusableLibrary = false;
+  bool hung = false;  // stopped at the time limit
 };
 
 // Runs the check in a new process of this program (fork and exec of the program itself, or
-// CreateProcess under Windows).
+// CreateProcess under Windows). The process stays a moment after the check while threads the
+// plug-in started still run, so that a death they cause is reported as the check's.
 CheckResult RunCheckInChild(const CheckDefinition& check, const CheckSettings& settings,
                             double timeLimitSeconds);
 // Runs the check in this process: nothing protects the run from a crash or a hang. For

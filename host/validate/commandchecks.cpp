@@ -117,7 +117,27 @@ size_t FirstDifference(const std::string& a, const std::string& b) {
 
 CheckOutcome BalanceCheck(const CheckSettings& settings, CheckLog& log) {
   return RunOnDocuments(settings, log, kBalance, UsualSelections,
-                        "every frame given back, every edit ended");
+                        "every frame given back once, every edit ended");
+}
+
+CheckOutcome MemoryCheck(const CheckSettings& settings, CheckLog& log) {
+  auto runs = [&](CommandSession& session, Findings&, RunMatrix& matrix) {
+    int64_t mostResident = 0;
+    int64_t mostAddressSpace = 0;
+    auto largest = [&](const Run&, const RunResult& result) {
+      mostResident = std::max(mostResident, result.residentTaken);
+      mostAddressSpace = std::max(mostAddressSpace, result.addressSpaceTaken);
+    };
+    for (const NamedDocument& document : session.documents) {
+      matrix.RunAll(document, UsualSelections(document.document), kMemory, largest);
+    }
+    log.Note("the most a call took: " + std::to_string(mostResident >> 10) + " kB resident, " +
+             std::to_string(mostAddressSpace >> 10) + " kB of address space");
+    return std::to_string(matrix.Runs()) + " runs: no call took more than " +
+           std::to_string(kCallMemoryBudgetBytes >> 20) +
+           " MB beyond what the process held, resident or of address space";
+  };
+  return RunMatrixCheck(settings, log, runs);
 }
 
 CheckOutcome ScopeCheck(const CheckSettings& settings, CheckLog& log) {

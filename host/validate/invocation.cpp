@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host/commandrun.h"
+#include "host/validate/resourceusage.h"
 #include "host/validate/scope.h"
 #include "platform/platform.h"
 
@@ -33,6 +34,15 @@ bool AllPattern(const std::array<uint8_t, 16>& bytes) {
 const char* AnswerName(int32_t answer) {
   return answer == platform::kAnswerYes ? "Yes" : answer == platform::kAnswerNo ? "No" : "closed";
 }
+
+// What the call took at its peak beyond what the process held before it. A peak figure that
+// did not rise is one of an earlier moment: the call stayed below it.
+int64_t TakenAtPeak(int64_t before, int64_t peakBefore, int64_t peakAfter) {
+  if (before < 0 || peakAfter < 0 || peakAfter <= peakBefore) return 0;
+  return peakAfter - before;
+}
+
+std::string Megabytes(int64_t bytes) { return std::to_string(bytes >> 20) + " MB"; }
 
 std::string CommandLabel(const Run& run, const RunResult& result) {
   std::string label = run.command->menuText;
@@ -64,13 +74,25 @@ RunResult RunCommand(PluginLibrary& library, const Run& run) {
   const EREGION passed = guarded.region;
   // The run's document differs from the host's in its selection alone.
   CommandRun invocation(host, run.document->document);
+  // The resident peak starts afresh where the system allows it; the address space's cannot.
+  const bool residentPeakReset = ResetPeakResident();
+  const ResourceUsage memoryBefore = CurrentResourceUsage();
   invocation.Invoke(library, static_cast<uint32_t>(run.command->menuIndex),
                     run.selection->region ? &guarded.region : nullptr);
+  const ResourceUsage memoryAfter = CurrentResourceUsage();
+  result.residentTaken =
+      TakenAtPeak(memoryBefore.residentBytes,
+                  residentPeakReset ? memoryBefore.residentBytes : memoryBefore.peakResidentBytes,
+                  memoryAfter.peakResidentBytes);
+  result.addressSpaceTaken =
+      TakenAtPeak(memoryBefore.addressSpaceBytes, memoryBefore.peakAddressSpaceBytes,
+                  memoryAfter.peakAddressSpaceBytes);
   host.SetAlertAnswerer(nullptr);
   result.after = invocation.After();
   result.changes = invocation.Changes();
   result.alerts.assign(invocation.Alerts().begin(), invocation.Alerts().end());
   result.framesLeft = invocation.FramesUnfreed();
+  result.framesFreedTwice = invocation.FramesFreedTwice();
   result.editsLeft = invocation.EditsOpen();
   result.callsOffThread = invocation.CallsOffThread();
   result.selectionWritten = std::memcmp(&passed, &guarded.region, sizeof passed) != 0;
@@ -89,6 +111,10 @@ std::vector<std::string> RunProblems(const Run& run, const RunResult& result, ui
     if (result.framesLeft > 0) {
       problems.push_back(std::to_string(result.framesLeft) + " frame(s) not given back");
     }
+    if (result.framesFreedTwice > 0) {
+      problems.push_back(std::to_string(result.framesFreedTwice) +
+                         " frame(s) freed twice or never handed out (the host refused the free)");
+    }
     if (result.editsLeft > 0) {
       problems.push_back(std::to_string(result.editsLeft) + " edit(s) left open");
     }
@@ -105,6 +131,15 @@ std::vector<std::string> RunProblems(const Run& run, const RunResult& result, ui
     if (result.selectionWritten) problems.push_back("the selection record passed in was written");
     if (result.besideSelectionWritten) {
       problems.push_back("bytes beside the selection record passed in were written");
+    }
+  }
+  if ((properties & kMemory) != 0) {
+    const std::pair<const char*, int64_t> taken[] = {{"address space", result.addressSpaceTaken},
+                                                     {"resident memory", result.residentTaken}};
+    for (const auto& [what, bytes] : taken) {
+      if (bytes <= kCallMemoryBudgetBytes) continue;
+      problems.push_back("the call took " + Megabytes(bytes) + " of " + what + " (at most " +
+                         Megabytes(kCallMemoryBudgetBytes) + " beyond what the process held)");
     }
   }
   if ((properties & kHostThread) != 0 && result.callsOffThread > 0) {

@@ -1,6 +1,7 @@
 // One command of the plug-in run on a document and a selection in the host of this process, and
 // everything the checks look at afterwards: the document, the alerts, frames and edits left
-// over, calls from other threads, and whether the selection record it was given was written.
+// over, calls from other threads, whether the selection record it was given was written, and
+// how much memory the call took.
 #pragma once
 
 #include <cstdint>
@@ -36,11 +37,19 @@ struct RunResult {
   bool asked = false;  // the command asked a yes/no question
   std::vector<Alert> alerts;
   size_t framesLeft = 0;
+  size_t framesFreedTwice = 0;  // frees the host refused
   size_t editsLeft = 0;
   size_t callsOffThread = 0;
   bool selectionWritten = false;        // the bytes of the region record differ after the call
   bool besideSelectionWritten = false;  // bytes just before or after the record differ
+  // The most memory the process held during the call beyond what it held when the call began
+  // (resident, and address space); 0 when the call reached no new peak of the process.
+  int64_t residentTaken = 0;
+  int64_t addressSpaceTaken = 0;
 };
+
+// The most memory a call may take beyond what the process held before it.
+inline constexpr int64_t kCallMemoryBudgetBytes = int64_t{256} << 20;
 
 // Runs the command in a host reset to the run's document, with the selection as both the
 // document's current selection and the record passed to the command.
@@ -56,7 +65,8 @@ enum RunProperty : uint32_t {
   kScope = 2,               // nothing changed beyond what the command may change
   kSelectionUnwritten = 4,  // the region record passed in is not written
   kHostThread = 8,          // the host called only on the thread that called the plug-in
-  kAllRunProperties = 15,
+  kMemory = 16,             // the call took no more memory than kCallMemoryBudgetBytes
+  kAllRunProperties = 31,
 };
 
 // The problems of a run, one sentence each, for the properties asked.

@@ -31,6 +31,15 @@ constexpr int kLoadCycles = 100;
 constexpr int kWarmUpCycles = 10;
 // Heap that may come and go between two measures without counting as growth.
 constexpr int64_t kHeapNoiseBytes = 16 * 1024;
+// The same for the process's memory, which moves in pages and in the allocator's own blocks.
+constexpr int64_t kMemoryNoiseBytes = 4 * 1024 * 1024;
+// What AddressSanitizer's own bookkeeping keeps of every load of an instrumented library
+// (about 90 kB for the plug-in), which is no growth of the plug-in's.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int64_t kMemoryNoiseBytesPerLoad = 256 * 1024;
+#else
+constexpr int64_t kMemoryNoiseBytesPerLoad = 0;
+#endif
 
 // Whether `address` lies in the library's own module rather than in one it depends on.
 bool InsideLibrary(const PluginLibrary& library, const void* address) {
@@ -137,11 +146,28 @@ CheckOutcome LoadUnloadCheck(const CheckSettings& settings, CheckLog& log) {
   if (first.mappings >= 0 && last.mappings > first.mappings) {
     findings.Add(std::to_string(last.mappings - first.mappings) + " more file mappings" + over);
   }
-  log.Note("heap in use " + std::to_string(first.heapBytes) + " -> " +
-           std::to_string(last.heapBytes) + " bytes, open handles " +
-           std::to_string(first.handles) + " -> " + std::to_string(last.handles) +
-           ", file mappings " + std::to_string(first.mappings) + " -> " +
-           std::to_string(last.mappings));
+  // A block the plug-in maps for itself is no heap, but the process holds it all the same.
+  const struct {
+    const char* what;
+    int64_t first;
+    int64_t last;
+  } memories[] = {{"address space", first.addressSpaceBytes, last.addressSpaceBytes},
+                  {"resident memory", first.residentBytes, last.residentBytes}};
+  const int64_t memoryNoise =
+      kMemoryNoiseBytes + kMemoryNoiseBytesPerLoad * (cycles - kWarmUpCycles);
+  for (const auto& memory : memories) {
+    if (memory.first >= 0 && memory.last - memory.first > memoryNoise) {
+      findings.Add("the process's " + std::string(memory.what) + " grew by " +
+                   std::to_string(memory.last - memory.first) + " bytes" + over);
+    }
+  }
+  log.Note(
+      "heap in use " + std::to_string(first.heapBytes) + " -> " + std::to_string(last.heapBytes) +
+      " bytes, open handles " + std::to_string(first.handles) + " -> " +
+      std::to_string(last.handles) + ", file mappings " + std::to_string(first.mappings) + " -> " +
+      std::to_string(last.mappings) + ", address space " + std::to_string(first.addressSpaceBytes) +
+      " -> " + std::to_string(last.addressSpaceBytes) + " bytes, resident " +
+      std::to_string(first.residentBytes) + " -> " + std::to_string(last.residentBytes) + " bytes");
   return findings.Outcome(std::to_string(cycles) + " loads and unloads, nothing grew");
 }
 

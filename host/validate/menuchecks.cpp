@@ -20,11 +20,17 @@ namespace finalehost::validate {
 
 namespace {
 
-// The indexes every strictness asks for: the list and just past it, a negative one, one whose
-// low 16 bits are a listed index, and the largest.
-constexpr uint32_t kMenuIndexes[] = {0xFFFFFFFF, 0, 1, 2, 3, 4, 5, 0x10001, 0x7FFFFFFF};
-// Added from strictness 6: the edges of the 16-bit index and of the 32-bit word.
-constexpr uint32_t kStricterMenuIndexes[] = {255, 256, 0x7FFF, 0x8000, 0xFFFF, 0x10000, 0x80000000};
+// Every strictness asks for each index of the 16 bits the plug-in reads, the menu's and all
+// past its end (the negative ones from 0x8000 on), then for wider ones: one whose low 16 bits
+// are a listed index, the largest, and a negative one.
+constexpr uint32_t kIndexesOf16Bits = 0x10000;
+constexpr uint32_t kWiderMenuIndexes[] = {0x10001, 0x7FFFFFFF, 0xFFFFFFFF};
+// Added from strictness 6: the edges of the 32-bit word.
+constexpr uint32_t kStricterMenuIndexes[] = {0x10000, 0x80000000};
+// The indexes past the menu's end that get a step of their own in the log; the others are told
+// in blocks.
+constexpr size_t kIndexesOneByOne = 8;
+constexpr uint32_t kIndexBlock = 1024;
 // Two patterns, so that a plug-in writing back the one it found is caught by the other.
 constexpr uint8_t kPatterns[] = {0xA5, 0x5A};
 
@@ -36,6 +42,24 @@ std::string IndexText(uint32_t index) {
     std::snprintf(text, sizeof text, "index %" PRId32, static_cast<int32_t>(index));
   } else {
     std::snprintf(text, sizeof text, "index 0x%" PRIX32, index);
+  }
+  return text;
+}
+
+// "0: 1, 1 to 32767: 0, 32768 to 65535: 1, 0x10001: 1": the answers in order, a run of the
+// same answer to consecutive indexes as one.
+std::string AnswersText(const std::vector<std::pair<uint32_t, uint32_t>>& answers) {
+  std::string text;
+  for (size_t start = 0; start < answers.size();) {
+    size_t end = start;
+    while (end + 1 < answers.size() && answers[end + 1].first == answers[end].first + 1 &&
+           answers[end + 1].second == answers[start].second) {
+      ++end;
+    }
+    text += (text.empty() ? "" : ", ") + IndexText(answers[start].first).substr(6);
+    if (end > start) text += " to " + IndexText(answers[end].first).substr(6);
+    text += ": " + std::to_string(answers[start].second);
+    start = end + 1;
   }
   return text;
 }
@@ -91,21 +115,33 @@ CheckOutcome MenuEnumerateCheck(const CheckSettings& settings, CheckLog& log) {
   Findings findings(log);
   CheckRecords(menu, findings);
 
-  std::vector<uint32_t> indexes(std::begin(kMenuIndexes), std::end(kMenuIndexes));
+  std::vector<uint32_t> indexes;
+  for (uint32_t index = 0; index < kIndexesOf16Bits; ++index) indexes.push_back(index);
+  indexes.insert(indexes.end(), std::begin(kWiderMenuIndexes), std::end(kWiderMenuIndexes));
   if (settings.strictness >= 6) {
     indexes.insert(indexes.end(), std::begin(kStricterMenuIndexes), std::end(kStricterMenuIndexes));
   }
-  std::string answers;
+  std::vector<std::pair<uint32_t, uint32_t>> answers;
   for (const uint32_t index : indexes) {
     const size_t problemsBefore = findings.Count();
     for (const uint8_t pattern : kPatterns) {
       if (findings.Count() > problemsBefore) break;  // one index, one set of problems
       const std::string at = IndexText(index);
-      log.Step("enumerating " + at + " into a record filled with a pattern");
+      // A step for each index would flood the channel: the indexes past the menu's own go in
+      // blocks, which still tell where a crash happened.
+      if (index < menu.size() + kIndexesOneByOne || index >= kIndexesOf16Bits) {
+        log.Step("enumerating " + at + " into a record filled with a pattern");
+      } else if (pattern == kPatterns[0] &&
+                 (index == menu.size() + kIndexesOneByOne || index % kIndexBlock == 0)) {
+        const uint32_t blockEnd = (index / kIndexBlock + 1) * kIndexBlock - 1;
+        log.Step("enumerating indexes " + std::to_string(index) + " to " +
+                 std::to_string(blockEnd) + " into records filled with a pattern");
+      }
       PatternedMenuRecord record(pattern);
       const uint32_t answer = library->Enumerate(index, *record.Record());
-      if (pattern == kPatterns[0]) {
-        answers += (answers.empty() ? "" : ", ") + at.substr(6) + ": " + std::to_string(answer);
+      if (pattern == kPatterns[0]) answers.emplace_back(index, answer);
+      if (!record.HeadUntouched()) {
+        findings.Add(at + ": wrote before the start of the menu item record");
       }
       if (!record.TailUntouched()) {
         findings.Add(at + ": wrote past the end of the " + std::to_string(sizeof(MenuItemRecord)) +
@@ -126,7 +162,7 @@ CheckOutcome MenuEnumerateCheck(const CheckSettings& settings, CheckLog& log) {
         if (!(content == ContentOf(menu[index]))) {
           findings.Add(at + " filled another record than at start-up");
         }
-      } else if (index > menu.size() && index <= 5) {
+      } else if (index > menu.size() && index <= 0x7FFF) {
         findings.Add(at + " lies past the end of the menu (which ends at index " +
                      std::to_string(menu.size()) + ") but answered a command");
       } else if (std::none_of(menu.begin(), menu.end(), [&](const MenuRecordBytes& known) {
@@ -137,11 +173,11 @@ CheckOutcome MenuEnumerateCheck(const CheckSettings& settings, CheckLog& log) {
       }
     }
   }
-  log.Note("answers: " + answers);
+  log.Note("answers: " + AnswersText(answers));
   library->Terminate();
   return findings.Outcome(
-      "indexes -1, 0 to 5, 0x10001 and 0x7FFFFFFF: past the list 0 and the "
-      "record untouched byte for byte, the others a command of the menu");
+      "indexes 0 to 65535, 0x10001, 0x7FFFFFFF and -1: past the list 0 and the record and the "
+      "bytes around it untouched byte for byte, the others a command of the menu");
 }
 
 CheckOutcome MenuStableCheck(const CheckSettings& settings, CheckLog& log) {

@@ -46,14 +46,20 @@ PatternedMenuRecord::PatternedMenuRecord(uint8_t pattern) : pattern_(pattern) {
 
 MenuRecordBytes PatternedMenuRecord::RecordBytes() const {
   MenuRecordBytes record;
-  std::memcpy(record.data(), bytes_.data(), record.size());
+  std::memcpy(record.data(), bytes_.data() + kHeadBytes, record.size());
   return record;
 }
 
 bool PatternedMenuRecord::RecordUntouched() const { return WrittenRange().first < 0; }
 
+bool PatternedMenuRecord::HeadUntouched() const { return Untouched(0, kHeadBytes); }
+
 bool PatternedMenuRecord::TailUntouched() const {
-  for (size_t i = sizeof(MenuItemRecord); i < bytes_.size(); ++i) {
+  return Untouched(kHeadBytes + sizeof(MenuItemRecord), bytes_.size());
+}
+
+bool PatternedMenuRecord::Untouched(size_t from, size_t to) const {
+  for (size_t i = from; i < to; ++i) {
     if (bytes_[i] != pattern_) return false;
   }
   return true;
@@ -63,7 +69,7 @@ std::pair<int, int> PatternedMenuRecord::WrittenRange() const {
   int first = -1;
   int last = -1;
   for (size_t i = 0; i < sizeof(MenuItemRecord); ++i) {
-    if (bytes_[i] == pattern_) continue;
+    if (bytes_[kHeadBytes + i] == pattern_) continue;
     if (first < 0) first = static_cast<int>(i);
     last = static_cast<int>(i);
   }
@@ -73,12 +79,10 @@ std::pair<int, int> PatternedMenuRecord::WrittenRange() const {
 std::vector<MenuRecordBytes> EnumerateMenu(PluginLibrary& library) {
   std::vector<MenuRecordBytes> records;
   for (uint32_t index = 0; index < kMaxMenuIndexes; ++index) {
-    MenuItemRecord item;
-    std::memset(&item, 0, sizeof item);
-    if (library.Enumerate(index, item) == 0) break;
-    MenuRecordBytes bytes;
-    std::memcpy(bytes.data(), &item, bytes.size());
-    records.push_back(bytes);
+    // A write past the record lands in the guard bytes, not on what lies beside it.
+    PatternedMenuRecord item(0);
+    if (library.Enumerate(index, *item.Record()) == 0) break;
+    records.push_back(item.RecordBytes());
   }
   return records;
 }

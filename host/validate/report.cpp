@@ -89,6 +89,9 @@ std::string JsonReport(const ValidationRun& run) {
   report["failed"] = counts.failed;
   report["crashed"] = counts.crashed;
   report["skipped"] = counts.skipped;
+  report["stoppedAfterHang"] = run.stoppedAfterHang.empty()
+                                   ? nlohmann::ordered_json(nullptr)
+                                   : nlohmann::ordered_json(run.stoppedAfterHang);
   // Texts from a plug-in need not be UTF-8: bytes that are not are replaced, never thrown on.
   return report.dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }

@@ -19,6 +19,8 @@ struct ValidationRun {
   int repeat = 1;
   uint32_t hostVersion = 0;
   std::vector<CheckResult> checks;
+  // The check that hung and stopped the run (the ones after it are skipped), or empty.
+  std::string stoppedAfterHang;
 };
 
 struct StatusCounts {

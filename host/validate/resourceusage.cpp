@@ -8,6 +8,8 @@
 #include <dirent.h>
 #include <malloc.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #endif
@@ -30,9 +32,16 @@ ResourceUsage CurrentResourceUsage() {
   if (K32GetProcessMemoryInfo(GetCurrentProcess(),
                               reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory)) {
     usage.heapBytes = static_cast<int64_t>(memory.PrivateUsage);
+    usage.residentBytes = static_cast<int64_t>(memory.WorkingSetSize);
+    usage.peakResidentBytes = static_cast<int64_t>(memory.PeakWorkingSetSize);
+    // Windows keeps no peak of the address space reserved, but one of the bytes committed.
+    usage.addressSpaceBytes = static_cast<int64_t>(memory.PagefileUsage);
+    usage.peakAddressSpaceBytes = static_cast<int64_t>(memory.PeakPagefileUsage);
   }
   return usage;
 }
+
+bool ResetPeakResident() { return false; }
 
 #else
 
@@ -61,6 +70,25 @@ int64_t FileMappings() {
   return count;
 }
 
+// The process's memory from /proc/self/status, whose figures are in kB.
+void ReadMemoryStatus(ResourceUsage& usage) {
+  std::ifstream status("/proc/self/status");
+  const struct {
+    const char* name;
+    int64_t ResourceUsage::*figure;
+  } kFigures[] = {{"VmRSS:", &ResourceUsage::residentBytes},
+                  {"VmHWM:", &ResourceUsage::peakResidentBytes},
+                  {"VmSize:", &ResourceUsage::addressSpaceBytes},
+                  {"VmPeak:", &ResourceUsage::peakAddressSpaceBytes}};
+  for (std::string line; std::getline(status, line);) {
+    for (const auto& figure : kFigures) {
+      if (line.rfind(figure.name, 0) != 0) continue;
+      const long long kilobytes = std::atoll(line.c_str() + std::strlen(figure.name));
+      usage.*figure.figure = static_cast<int64_t>(kilobytes) * 1024;
+    }
+  }
+}
+
 }  // namespace
 
 ResourceUsage CurrentResourceUsage() {
@@ -73,7 +101,16 @@ ResourceUsage CurrentResourceUsage() {
 #endif
   usage.handles = OpenDescriptors();
   usage.mappings = FileMappings();
+  ReadMemoryStatus(usage);
   return usage;
+}
+
+bool ResetPeakResident() {
+  // "5" resets the peak resident size of the process (and nothing else).
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+  clear.flush();
+  return static_cast<bool>(clear);
 }
 
 #endif

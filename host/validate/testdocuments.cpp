@@ -74,7 +74,7 @@ NamedDocument LargeDocument(int measures) {
   NamedDocument named{"the generated document of " + std::to_string(measures) + " measures", {}};
   Document& document = named.document;
   // Staff numbers with gaps, so that a slot taken for a staff number (or the other way round)
-  // shows; in the order of the slots, as the host's walks go by staff number.
+  // shows; in number order (the random documents of the higher strictness levels mix them).
   auto& slots = document.score.InstrumentList(kGlobalInstrumentList);
   for (int16_t slot = 1; slot <= kLargeStaves; ++slot) slots.push_back(Narrow(2 * slot - 1));
   document.records.Put(tags::kTupletPrefs, ItemKey(0), BytesOf(LargeDefinition()));

@@ -2,6 +2,7 @@
 // what they say, and that they leave nothing behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -70,7 +71,9 @@ class Commands : public testsupport::PluginFixture {
     EDTTuplet2005 tuplet{};
     const auto* record = FindRecord(tags::kTuplet, EntryKey(entryNumber, incidence));
     EXPECT_NE(record, nullptr);
-    if (record != nullptr) std::memcpy(&tuplet, record->data(), sizeof tuplet);
+    if (record != nullptr) {
+      std::memcpy(&tuplet, record->data(), std::min(record->size(), sizeof tuplet));
+    }
     return tuplet;
   }
 
@@ -286,11 +289,11 @@ TEST_F(Commands, WithoutADefinitionNoTupletIsTouchedAndTheUserIsTold) {
   EDTTuplet2005 different = Definition();
   different.setting1 = 3;
   AddTuplets(1, 1, {different});
-  for (bool oneByte : {false, true}) {
+  for (size_t size : {size_t{0}, size_t{1}, size_t{28}}) {
     Records().Delete(tags::kTupletPrefs, ItemKey(0));
-    if (oneByte) PutRecord(tags::kTupletPrefs, ItemKey(0), std::vector<uint8_t>{0x01});
+    if (size > 0) PutRecord(tags::kTupletPrefs, ItemKey(0), std::vector<uint8_t>(size, 0x01));
     for (int16_t command : {kReset, kCompare, kChange}) {
-      SCOPED_TRACE(testing::Message() << (oneByte ? "1-byte definition, " : "") << command);
+      SCOPED_TRACE(testing::Message() << "definition of " << size << " bytes, " << command);
       Host().ClearAlerts();
       AnswerYesNo(6);
       EXPECT_TRUE(Invoke(command).Empty());
@@ -328,6 +331,85 @@ TEST_F(Commands, MenuIndexesMapToModesByTheirLowSixteenBits) {
   EXPECT_EQ(plugin_->Invoke(2, &region), 1u);
   ASSERT_EQ(Alerts().size(), 1u);
   EXPECT_EQ(Alerts()[0].caption, "Copy Position?");
+}
+
+// A tuplet record shorter than its layout is one of the entry's tuplets all the same: Compare
+// counts it, and Reset writes the definition into it and saves the bytes it had.
+TEST_F(Commands, AShortTupletAmongAnEntrysTupletsIsComparedAndReset) {
+  EDTTuplet2005 different = Definition();
+  different.setting4 = 9;
+  const uint32_t entry = AddTuplets(1, 1, {different, different, different});
+  std::vector<uint8_t> shortTuplet(28, 0);
+  std::memcpy(shortTuplet.data(), &different, shortTuplet.size());
+  PutRecord(tags::kTuplet, EntryKey(entry, 1), shortTuplet);
+
+  EXPECT_TRUE(Invoke(kCompare).Empty());
+  ASSERT_EQ(Alerts().size(), 1u);
+  EXPECT_EQ(Alerts()[0].text,
+            "Tuplets in region: 3\n\nTuplets different than the Default Tuplet Definition: 3\n\n"
+            "Tuplets different than the Defaults (excluding position): 3");
+
+  const DocumentChanges changes = Invoke(kReset);
+  EXPECT_EQ(changes.CountOfTag(tags::kTuplet), 3u);
+  for (int16_t incidence : {0, 1, 2}) {
+    SCOPED_TRACE(incidence);
+    const auto* record = FindRecord(tags::kTuplet, EntryKey(entry, incidence));
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->size(), incidence == 1 ? 28u : 30u);
+    EXPECT_EQ(StoredTuplet(entry, incidence).setting4, 0);
+  }
+}
+
+// Slots 1, 2 and 3 hold staves 1, 3 and 2, as after a staff was inserted: a selection of
+// slots reaches the staves at those slots and no other, whatever their numbers.
+TEST_F(Commands, ASelectionOfSlotsReachesTheStavesAtThoseSlotsOnly) {
+  Host().Reset();
+  MakeScore(3, 2);
+  Document().score.InstrumentList(finalehost::kGlobalInstrumentList) = {1, 3, 2};
+  PutRecord(tags::kTupletPrefs, ItemKey(0), Definition());
+  EDTTuplet2005 different = Definition();
+  different.setting4 = 9;
+  const uint32_t onStaff[4] = {0, AddTuplets(1, 2, {different}), AddTuplets(2, 2, {different}),
+                               AddTuplets(3, 2, {different})};
+  auto selection = [&](int16_t startSlot, int16_t endSlot) {
+    EREGION region = Document().WholeDocument();
+    region.startSlot = startSlot;
+    region.endSlot = endSlot;
+    return region;
+  };
+  auto compareText = [](int tuplets) {
+    return "Tuplets in region: " + std::to_string(tuplets) +
+           "\n\nTuplets different than the Default Tuplet Definition: " + std::to_string(tuplets) +
+           "\n\nTuplets different than the Defaults (excluding position): " +
+           std::to_string(tuplets);
+  };
+
+  const EREGION lastTwo = selection(2, 3);  // staves 3 and 2
+  EXPECT_TRUE(Invoke(kCompare, &lastTwo).Empty());
+  ASSERT_EQ(Alerts().size(), 1u);
+  EXPECT_EQ(Alerts()[0].text, compareText(2));
+
+  const EREGION firstTwo = selection(1, 2);  // staves 1 and 3, never staff 2
+  Host().ClearAlerts();
+  EXPECT_TRUE(Invoke(kCompare, &firstTwo).Empty());
+  ASSERT_EQ(Alerts().size(), 1u);
+  EXPECT_EQ(Alerts()[0].text, compareText(2));
+
+  const DocumentChanges changes = Invoke(kReset, &firstTwo);
+  EXPECT_EQ(changes.CountOfTag(tags::kTuplet), 2u);
+  EXPECT_EQ(StoredTuplet(onStaff[1]).setting4, 0);
+  EXPECT_EQ(StoredTuplet(onStaff[3]).setting4, 0);
+  EXPECT_EQ(StoredTuplet(onStaff[2]).setting4, 9) << "staff 2 sits outside the selection";
+
+  // Staff 2 alone, at the last slot: its tuplet is the one Change copies.
+  const EREGION lastSlot = selection(3, 3);
+  Host().ClearAlerts();
+  AnswerYesNo(7);
+  const DocumentChanges changed = Invoke(kChange, &lastSlot);
+  EXPECT_EQ(changed.CountOfTag(tags::kTupletPrefs), 1u);
+  ASSERT_EQ(Alerts().size(), 1u);
+  EXPECT_EQ(Alerts()[0].text, kCopyPosition);
+  EXPECT_EQ(StoredDefinition().setting4, 9);
 }
 
 // The tuplets differ from the definition: a walk of anything but the empty region would

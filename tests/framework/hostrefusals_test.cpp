@@ -12,7 +12,7 @@
 #include "framework/data/datacollections.h"
 #include "framework/data/iteratorhandler.h"
 #include "framework/data/measure.h"
-#include "framework/data/smallrecords.h"
+#include "framework/data/stafflistelement.h"
 #include "framework/data/string.h"
 #include "framework/entries/articulations.h"
 #include "framework/entries/noteentrycell.h"
@@ -263,6 +263,7 @@ TEST_F(HostRefusals, ADestroyedElementLeavesTheCollectionWhateverTheHostAnswers)
   list.LoadAll();
   ASSERT_EQ(list.GetCount(), 3);
   Host().Refuse(EntryId::FX_DeleteEData);
+  std::unique_ptr<FCArticulation> taken(list.GetItemAt(0));
   EXPECT_TRUE(list.DestroyItemAt(0));
   EXPECT_EQ(list.GetCount(), 2);
   EXPECT_NE(FindRecord(tags::kArticulation, EntryKey(7, 2)), nullptr)

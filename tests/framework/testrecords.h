@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "boundary/tags.h"
-#include "framework/data/families.h"
 #include "framework/data/fixedrecord.h"
+#include "framework/data/noinciother.h"
 #include "host/host.h"
 
 namespace datatests {
@@ -43,6 +43,8 @@ class FixedRecord
     this->dataSize_ = kTestSize;
   }
   std::vector<uint8_t> Bytes() const { return {this->record_, this->record_ + this->dataSize_}; }
+  // The whole array, valid bytes or not.
+  std::vector<uint8_t> Array() const { return {this->record_, this->record_ + kTestSize}; }
 
   int32_t saveSize = -1;
 

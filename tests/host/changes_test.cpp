@@ -118,17 +118,18 @@ TEST_F(Changes, ACommandRunAnswersWhatTheCommandLeftSinceItStarted) {
 }
 
 // A plug-in's command through Invoke: the leftovers plug-in moves the first tuplet by one and
-// leaves its edit open (command 0) or a frame unfreed (command 1).
+// leaves its edit open (command 0), a frame unfreed (command 1) or frees a frame twice (2).
 TEST_F(Changes, ACommandRunInvokesThePluginAndSeesWhatItLeft) {
   struct Case {
     uint32_t command;
     size_t edits;
     size_t frames;
+    size_t freedTwice = 0;
   };
   std::string error;
   const std::unique_ptr<PluginLibrary> plugin = PluginLibrary::Open(LEFTOVERS_PLUGIN_PATH, error);
   ASSERT_TRUE(plugin) << error;
-  for (const Case& c : {Case{0, 1, 0}, Case{1, 0, 1}}) {
+  for (const Case& c : {Case{0, 1, 0}, Case{1, 0, 1}, Case{2, 0, 0, 1}}) {
     SCOPED_TRACE(c.command);
     ResetHost();
     MakeScore(1, 1);
@@ -142,6 +143,8 @@ TEST_F(Changes, ACommandRunInvokesThePluginAndSeesWhatItLeft) {
     EXPECT_EQ(run.Invoke(*plugin, c.command, &selection), 1u);
     EXPECT_EQ(run.EditsOpen(), c.edits);
     EXPECT_EQ(run.FramesUnfreed(), c.frames);
+    EXPECT_EQ(run.FramesFreedTwice(), c.freedTwice);
+    EXPECT_TRUE(run.LeftSomethingBehind());
     EXPECT_EQ(run.Changes().CountOfTag(tags::kTuplet), 1u);
     EXPECT_TRUE(run.Alerts().empty());
   }

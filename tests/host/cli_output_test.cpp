@@ -233,7 +233,8 @@ TEST_F(CommandOutput, RunAsJson) {
   EXPECT_EQ(json["definition"]["changed"], false);
   EXPECT_EQ(json["definition"]["before"], json["definition"]["after"]);
   EXPECT_EQ(json["otherChanges"], Json::parse(R"({"records": 0, "cells": 0})"));
-  EXPECT_EQ(json["leftovers"], Json::parse(R"({"framesUnfreed": 0, "editsOpen": 0})"));
+  EXPECT_EQ(json["leftovers"],
+            Json::parse(R"({"framesUnfreed": 0, "framesFreedTwice": 0, "editsOpen": 0})"));
   EXPECT_EQ(json["written"], written);
   EXPECT_EQ(json["exitCode"], 0);
   EXPECT_TRUE(fs::exists(written));
@@ -531,6 +532,166 @@ TEST_F(CommandOutput, MeasuresChosenByTheirPrintedNumbers) {
   for (const Json& tuplet : shown["tuplets"]) differing.push_back(tuplet["place"]["measure"]);
   EXPECT_EQ(differing, (std::vector<int>{1, 2, 3})) << shown.dump();
   EXPECT_EQ(Host(RunOn(music.string()) + " -c 0 --printed-measures 9").exitCode, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// A MusicXML score of one quarter note, for import.
+constexpr const char* kOneNote = R"(<?xml version="1.0" encoding="UTF-8"?>
+<score-partwise version="3.1">
+  <part-list><score-part id="P1"><part-name>One</part-name></score-part></part-list>
+  <part id="P1"><measure number="1">
+    <attributes><divisions>1</divisions><time><beats>1</beats><beat-type>4</beat-type></time></attributes>
+    <note><pitch><step>C</step><octave>4</octave></pitch><duration>1</duration></note>
+  </measure></part>
+</score-partwise>
+)";
+
+using FilesWritten = CommandOutput;
+
+// The names in the scratch directory but the captured standard error.
+std::set<std::string> NamesBeside(const fs::path& directory) {
+  std::set<std::string> names;
+  for (const auto& file : fs::directory_iterator(directory)) {
+    const std::string name = file.path().filename().string();
+    if (name != "stderr.txt") names.insert(name);
+  }
+  return names;
+}
+
+// An empty -o once wrote the document in place (run) or beside the input (import).
+TEST_F(FilesWritten, AnEmptyFileNameIsAUsageError) {
+  const fs::path music = directory_ / "music.xml";
+  std::ofstream(music) << kOneNote;
+  const std::set<std::string> before = NamesBeside(directory_);
+  const std::string refused[] = {
+      RunOn(score_) + " -c 0 -o ''",
+      RunOn("''") + " -c 0",
+      std::string("run '' ") + score_ + " -c 0",
+      "import " + music.string() + " -o ''",
+      "import ''",
+      "export " + score_ + " -o ''",
+      "export '' -o " + (directory_ / "out.musicxml").string(),
+      "show ''",
+      "list ''",
+  };
+  for (const std::string& arguments : refused) {
+    SCOPED_TRACE(arguments);
+    const Outcome outcome = Host(arguments);
+    EXPECT_EQ(outcome.exitCode, 2) << outcome.out << outcome.err;
+    EXPECT_TRUE(Contains(outcome.err, "an empty name names no file")) << outcome.err;
+    EXPECT_FALSE(Contains(outcome.out + outcome.err, "Written")) << outcome.out;
+  }
+  EXPECT_EQ(ReadText(score_), original_);
+  EXPECT_EQ(NamesBeside(directory_), before);
+}
+
+// What a command prints on standard output and the system does not take (a full disk) is an
+// error: exit 2, and the run whose report is lost before it writes writes nothing.
+TEST_F(FilesWritten, OutputThatStandardOutputCannotTakeIsAnError) {
+  const std::string written = (directory_ / "written.json").string();
+  struct Case {
+    std::string arguments;
+    bool writes;  // the document: the --json report comes after it
+  };
+  const Case cases[] = {
+      {"show " + score_, false},
+      {"show " + score_ + " --json", false},
+      {RunOn(score_) + " -c 0", false},
+      {RunOn(score_) + " -c 0 --json -o " + written, true},
+      {std::string("list ") + TEST_PLUGIN_PATH, false},
+      {"--help", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const Outcome full = Host(c.arguments + " >/dev/full");
+    EXPECT_EQ(full.exitCode, 2) << full.err;
+    EXPECT_TRUE(Contains(full.err, "error: standard output: cannot be written: No space left"))
+        << full.err;
+    EXPECT_EQ(ReadText(score_), original_);
+    EXPECT_EQ(fs::exists(written), c.writes);
+    if (c.writes) {
+      EXPECT_TRUE(Contains(full.err, "(the document was written: " + written + ")")) << full.err;
+    }
+    fs::remove(written);
+  }
+}
+
+// /dev/stdin read as a file once wrote the document back into the file the shell redirected.
+TEST_F(FilesWritten, APathThatNamesStandardInputIsStandardInput) {
+  const fs::path link = directory_ / "input-link";
+  fs::create_symlink("/dev/stdin", link);
+  for (const std::string& path : {std::string("/dev/stdin"), std::string("/dev/fd/0"),
+                                  std::string("/proc/self/fd/0"), link.string()}) {
+    SCOPED_TRACE(path);
+    const Outcome reset = Host(RunOn(path) + " -c 0", score_);
+    ASSERT_EQ(reset.exitCode, 0) << reset.err;
+    EXPECT_EQ(ReadText(score_), original_);
+    EXPECT_TRUE(Contains(reset.err, "Written: standard output")) << reset.err;
+    const fs::path result = directory_ / "result.json";
+    std::ofstream(result) << reset.out;
+    EXPECT_TRUE(Contains(Host("show " + result.string()).out,
+                         "Tuplets: 6, different from the definition: 0"))
+        << reset.out;
+  }
+  // -o /dev/stdout is standard output too.
+  const Outcome named = Host(RunOn(score_) + " -c 0 -o /dev/stdout");
+  ASSERT_EQ(named.exitCode, 0) << named.err;
+  EXPECT_EQ(named.out.rfind("{", 0), 0u) << named.out;
+  EXPECT_EQ(ReadText(score_), original_);
+
+  const fs::path music = directory_ / "music.xml";
+  std::ofstream(music) << kOneNote;
+  const Outcome imported = Host("import /dev/stdin", music.string());
+  ASSERT_EQ(imported.exitCode, 0) << imported.err;
+  EXPECT_TRUE(Contains(imported.out, "\"format\": \"mivo-score\"")) << imported.out;
+  EXPECT_EQ(ReadText(music), kOneNote);
+  EXPECT_FALSE(fs::exists("/dev/stdin.json"));
+}
+
+// An error quotes a few dozen characters of what it refuses, not a number a megabyte long.
+TEST_F(FilesWritten, AnErrorQuotesAFewDozenCharactersOfTheFile) {
+  const std::string digits(1'000'000, '1');
+  const fs::path score = directory_ / "long-number.json";
+  std::ofstream(score) << "{\"format\": \"mivo-score\", \"version\": " << digits << "}";
+  const fs::path music = directory_ / "long-number.musicxml";
+  std::ofstream(music) << "<score-partwise><part-list><score-part id=\"P1\"/></part-list>"
+                          "<part id=\"P1\"><measure number=\"1\"><note><pitch><step>C</step>"
+                          "<octave>4</octave></pitch><duration>"
+                       << digits << "</duration></note></measure></part></score-partwise>";
+  for (const fs::path& file : {score, music}) {
+    for (const std::string& command : {"show " + file.string(), RunOn(file.string()) + " -c 0",
+                                       "show " + file.string() + " --json"}) {
+      SCOPED_TRACE(command);
+      const Outcome refused = Host(command);
+      EXPECT_EQ(refused.exitCode, 2);
+      const std::string start = refused.err.substr(0, 300);
+      EXPECT_EQ(refused.err.rfind("error: " + file.string() + ": ", 0), 0u) << start;
+      EXPECT_TRUE(Contains(refused.err, std::string(40, '1') + "...")) << start;
+      EXPECT_LT(refused.err.size(), file.string().size() + 200) << start;
+      EXPECT_LT(refused.out.size(), file.string().size() + 500) << refused.out.substr(0, 300);
+    }
+  }
+}
+
+// A file beyond the most the host reads is refused with its name before it fills the memory (a
+// sparse one here, which costs no disk).
+TEST_F(FilesWritten, AFileBeyondTheLargestIsRefusedByName) {
+  const fs::path huge = directory_ / "huge.json";
+  std::ofstream(huge) << "{";
+  fs::resize_file(huge, (uint64_t{1} << 30) + 1);
+  for (const std::string& command : {"show " + huge.string(), RunOn(huge.string()) + " -c 0"}) {
+    SCOPED_TRACE(command);
+    const Outcome refused = Host(command);
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_TRUE(Contains(refused.err, "error: " + huge.string() +
+                                          ": cannot read: larger than 1073741824 bytes, the "
+                                          "most a document may have"))
+        << refused.err;
+  }
+  EXPECT_EQ(fs::file_size(huge), (uint64_t{1} << 30) + 1);
 }
 
 }  // namespace

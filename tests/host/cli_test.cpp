@@ -1,10 +1,14 @@
 // The host's command line as its users run it.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "tests/support/files.h"
@@ -292,14 +296,15 @@ TEST_F(RunCommandLine, ImportCountsALinkAsThereEvenWhenItPointsNowhere) {
             std::string::npos);
 }
 
-// The leftovers plug-in moves a tuplet and then leaves its edit open (command 0) or a frame
-// unfreed (command 1).
+// The leftovers plug-in moves a tuplet and then leaves its edit open (command 0), a frame
+// unfreed (command 1) or a frame freed twice (command 2).
 TEST_F(RunCommandLine, WritesNothingAfterLeftoversUnlessAskedTo) {
   struct Case {
     std::string command;
     std::string leftover;
   };
-  const Case cases[] = {{"0", "1 edits open"}, {"1", "1 frames unfreed"}};
+  const Case cases[] = {
+      {"0", "1 edits open"}, {"1", "1 frames unfreed"}, {"2", "1 frames freed twice"}};
   const std::string output = (directory_ / "out.json").string();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.leftover);
@@ -328,6 +333,88 @@ TEST_F(RunCommandLine, WritesNothingAfterLeftoversUnlessAskedTo) {
       fs::remove(output);
     }
   }
+}
+
+// The leftovers plug-in's command 3 refuses itself with an error alert after it moved a tuplet
+// and left its edit open: the document is in doubt all the same, exit 3 and nothing written.
+TEST_F(RunCommandLine, ARefusalThatLeavesAnEditOpenWritesNothing) {
+  const std::string output = (directory_ / "out.json").string();
+  for (const std::string& target : {std::string(), " -o " + output}) {
+    SCOPED_TRACE(target);
+    const std::string run =
+        std::string("run ") + LEFTOVERS_PLUGIN_PATH + " " + score_ + " -c 3" + target;
+    const Outcome refused = RunHost(run);
+    EXPECT_EQ(refused.exitCode, 3) << refused.output;
+    EXPECT_NE(refused.output.find("[Too Few Notes] (OK)"), std::string::npos) << refused.output;
+    EXPECT_NE(refused.output.find("refused the command with an error alert"), std::string::npos)
+        << refused.output;
+    EXPECT_NE(refused.output.find("Nothing written: the plug-in left 1 edits open"),
+              std::string::npos)
+        << refused.output;
+    EXPECT_EQ(refused.output.find("Written:"), std::string::npos) << refused.output;
+    EXPECT_EQ(ReadText(score_), original_);
+    EXPECT_FALSE(fs::exists(output));
+
+    const Outcome asked = RunHost(run + " --write-anyway");
+    EXPECT_EQ(asked.exitCode, 3) << asked.output;
+    EXPECT_NE(asked.output.find("Written: "), std::string::npos) << asked.output;
+    EXPECT_NE(ReadText(target.empty() ? score_ : output), original_);
+    RestoreScore();
+    fs::remove(output);
+  }
+}
+
+// The position of the tuplet of entry 1, which the slow plug-in moves by one each run.
+int FirstTupletPosition(const std::string& score) {
+  const Outcome shown = RunHost("show " + score + " --json", testsupport::kErrorsDropped);
+  const nlohmann::json json = nlohmann::json::parse(shown.output, nullptr, false);
+  if (json.is_discarded()) return -1;
+  for (const nlohmann::json& tuplet : json["tuplets"]) {
+    if (tuplet["place"]["entry"] == 1) return tuplet["tuplet"]["position"][0].get<int>();
+  }
+  return -1;
+}
+
+// Runs started together on one document once lost all but one run's change, every one of them
+// exiting with 0: they take turns at the file, each reading what the one before wrote. They
+// start 100 ms apart, so that some wait for the file as it was read, and some come when a run
+// before them has already renamed its document over it.
+TEST_F(RunCommandLine, RunsAtOnceOnOneDocumentTakeTurns) {
+  ASSERT_EQ(FirstTupletPosition(score_), 0);
+  constexpr int kRuns = 6;
+  std::string together = "pids=''; for run in";
+  for (int run = 1; run <= kRuns; ++run) together += " " + std::to_string(run);
+  together += "; do " + std::string(HOST_PROGRAM) + " run " + SLOW_PLUGIN_PATH + " " + score_ +
+              " -c 0 >/dev/null 2>&1 </dev/null & pids=\"$pids $!\"; sleep 0.1; done; "
+              "failed=0; for pid in $pids; do wait $pid || failed=1; done; exit $failed";
+  const Outcome ran = testsupport::RunShellCommand(together);
+  EXPECT_EQ(ran.exitCode, 0) << ran.output;
+  EXPECT_EQ(FirstTupletPosition(score_), kRuns);
+}
+
+// A run waits while another program holds the document's lock (the system's flock, which any
+// program can take), says so, and writes once it has it.
+TEST_F(RunCommandLine, ARunWaitsWhileAnotherProgramHoldsTheDocumentsLock) {
+  const int held = open(score_.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  const std::string run = std::string(HOST_PROGRAM) + " run " + SLOW_PLUGIN_PATH + " " + score_ +
+                          " -c 0 2>&1 </dev/null";
+  FILE* running = popen(run.c_str(), "r");
+  ASSERT_NE(running, nullptr);
+  char line[512] = {};
+  const bool said = std::fgets(line, sizeof line, running) != nullptr;
+  EXPECT_EQ(std::string(line), "Waiting for another program to finish with " + score_ +
+                                   " (it holds its lock)\n");
+  EXPECT_EQ(ReadText(score_), original_);
+  close(held);
+  std::string rest;
+  while (std::fgets(line, sizeof line, running) != nullptr) rest += line;
+  const int status = pclose(running);
+  ASSERT_TRUE(said);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << rest;
+  EXPECT_NE(rest.find("Written: " + score_), std::string::npos) << rest;
+  EXPECT_EQ(FirstTupletPosition(score_), 1);
 }
 
 }  // namespace

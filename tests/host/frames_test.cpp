@@ -105,4 +105,30 @@ TEST_F(HostFrames, AFrameHandedOutAgainHoldsOnlyItsNewLoad) {
   EXPECT_EQ(Host().FramesHandedOut(), 9u);
 }
 
+// A frame is given back once: a second free of it, or a free of a record the host never handed
+// out, is refused and counted, and takes nothing from the frames still out.
+TEST_F(HostFrames, RefusesAndCountsAFrameFreedTwiceOrNeverHandedOut) {
+  MakeScore(1, 2);
+  const auto load = Entry<LoadTGF>("FX_LoadTGF");
+  const auto free = Entry<FreeTGF>("FX_FreeTGF");
+  EXTGF2005a* first = load(0, 1, 1, 0, 1, 0x0F000200);
+  EXTGF2005a* second = load(0, 1, 2, 0, 1, 0x0F000200);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(free(first, 0x0F000200), 1);
+  EXPECT_EQ(Host().RefusedFrameFrees(), 0u);
+  EXPECT_EQ(free(first, 0x0F000200), 0) << "freed twice";
+  EXPECT_EQ(Host().RefusedFrameFrees(), 1u);
+  EXTGF2005a stranger{};
+  EXPECT_EQ(free(&stranger, 0x0F000200), 0) << "never handed out";
+  EXPECT_EQ(free(nullptr, 0x0F000200), 0);
+  EXPECT_EQ(Host().RefusedFrameFrees(), 3u);
+  EXPECT_EQ(Host().FramesOutstanding(), 1u) << "the other frame is still out";
+  EXPECT_EQ(free(second, 0x0F000200), 1);
+  EXPECT_EQ(Host().FramesOutstanding(), 0u);
+  EXPECT_EQ(Host().RefusedFrameFrees(), 3u);
+  ResetHost();
+  EXPECT_EQ(Host().RefusedFrameFrees(), 0u);
+}
+
 }  // namespace

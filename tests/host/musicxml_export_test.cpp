@@ -852,6 +852,66 @@ TEST_F(ExportTest, RefusesWhatMusicXmlCannotHoldAndDocumentsNotCurrent) {
   EXPECT_TRUE(ExportMusicXml(Document(), text, error)) << error;
 }
 
+// The export writes only what the import reads back: tuplets that play together more than a
+// <time-modification> of 65535 notes a side holds, or an entry that sounds longer than a note
+// holds, are refused with the layer and the tuplet or entry named; a product that fits once
+// reduced is written reduced.
+TEST_F(ExportTest, WritesOnlyWhatTheImportReadsBack) {
+  const struct {
+    const char* what;
+    TupletRatio outer;
+    TupletRatio inner;  // on the same entry; none when not held
+    int16_t firstDuration;
+    const char* refusal;  // null: written, and read back
+    const char* modification;
+  } cases[] = {
+      {"nested past 65535 notes",
+       {3, 2},
+       {65535, 65534},
+       512,
+       "staff 1, measure 1, layer 1: the tuplet of entry 1 (incidence 1, 65535:65534) and the "
+       "tuplets "
+       "with it on entry 1 play 196605:131068 together, more than the 65535 notes a "
+       "<time-modification> holds",
+       nullptr},
+      {"nested, reduced below 65536 notes", {300, 200}, {300, 200}, 512, nullptr, "9:4"},
+      {"an entry that sounds longer than a note holds",
+       {1, 2},
+       {},
+       30000,
+       "staff 1, measure 1, layer 1: entry 1 sounds 60000 units under its tuplets, longer than a "
+       "note holds (32767, a quarter being 1024)",
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Host().Reset();
+    Score({1}, {65536});
+    const size_t first = Add(1, 1, 0, 0, c.firstDuration, {{0}});
+    // Where the first entry ends when its duration is written and its tuplets make it sound
+    // twice as long (1:2) or as long (the others, nearly).
+    Add(1, 1, 0, 2 * c.firstDuration, 512, {{1}});
+    Add(1, 1, 0, 2 * c.firstDuration + 512, 512, {{2}});
+    Tuplet(1, 1, 0, first, c.outer);
+    if (c.inner.Held()) Tuplet(1, 1, 0, first, c.inner);
+    std::string text;
+    std::string error;
+    const bool exported = ExportMusicXml(Document(), text, error);
+    if (c.refusal != nullptr) {
+      EXPECT_FALSE(exported);
+      EXPECT_EQ(error, c.refusal);
+      continue;
+    }
+    ASSERT_TRUE(exported) << error;
+    pugi::xml_document xml;
+    ASSERT_TRUE(xml.load_string(text.c_str()));
+    EXPECT_EQ(Modifications(Notes(Measure(xml.child("score-partwise"), 1, 1))).front(),
+              c.modification);
+    MusicXmlImport back;
+    EXPECT_TRUE(ImportMusicXmlText(text, "exported", {}, back, error)) << error;
+  }
+}
+
 // ---- Round trips ---------------------------------------------------------------------------
 
 // The music of a document, by slot, measure and layer: what the MusicXML carries of it.

@@ -19,12 +19,15 @@
 #include "host/file/documentfile.h"
 #include "host/file/mxlcontainer.h"
 #include "host/file/tuplettext.h"
+#include "host/musicxml/importer.h"
 #include "host/musicxml/tupletdisplay.h"
+#include "host/musicxml/writeback.h"
 #include "host/pluginlibrary.h"
 #include "tests/host/musicxmlscores.h"
 #include "tests/support/files.h"
-#include "tests/support/scratchdirectory.h"
 #include "tests/support/hostfixture.h"
+#include "tests/support/hostprogram.h"
+#include "tests/support/scratchdirectory.h"
 
 namespace {
 
@@ -405,6 +408,158 @@ TEST_F(WriteBack, WhatAFileHasNoPlaceForIsSaidAndTheRestWritten) {
                                          "a tuplet added on entry 2", "the tuplet of entry 4 was removed"};
   ASSERT_EQ(unwritten.size(), said.size());
   for (size_t i = 0; i < said.size(); ++i) EXPECT_EQ(unwritten[i].rfind(said[i], 0), 0u) << unwritten[i];
+}
+
+// ---- Where the write-back edits ------------------------------------------------------------
+
+std::string Fixture(const std::string& name) {
+  return std::string(MUSICXML_FIXTURES_DIR) + "/" + name;
+}
+
+// What a reader that takes <tuplet> elements in file order finds wrong: how many stops stop
+// no open tuplet of their number, and how many starts are never stopped.
+size_t UnbalancedTuplets(const std::string& text) {
+  pugi::xml_document xml;
+  EXPECT_TRUE(xml.load_buffer(text.data(), text.size()));
+  std::vector<std::string> open;
+  size_t unbalanced = 0;
+  for (pugi::xpath_node found : xml.select_nodes("//tuplet")) {
+    const pugi::xml_node tuplet = found.node();
+    const std::string number =
+        tuplet.attribute("number") ? tuplet.attribute("number").value() : "1";
+    if (std::string_view(tuplet.attribute("type").value()) == "start") {
+      open.push_back(number);
+      continue;
+    }
+    const auto at = std::find(open.rbegin(), open.rend(), number);
+    if (at == open.rend()) {
+      ++unbalanced;
+    } else {
+      open.erase(std::next(at).base());
+    }
+  }
+  return unbalanced + open.size();
+}
+
+// Files whose tuplet notations the write-back adds next to others or into elements of an
+// unusual form; each written back after Reset as its ".reset" file says, byte for byte, and
+// read again it holds the same music and tuplets, now showing the definition.
+TEST_F(WriteBack, AddedNotationsGoWhereTheyReadBackAsTheRecordsSay) {
+  const struct {
+    const char* name;
+    const char* what;
+  } cases[] = {
+      {"one-note-tuplet-never-stopped",
+       "the stop of a tuplet of one note follows its restated start"},
+      {"one-note-tuplet-after-a-slur", "the same where the start is not the first notation"},
+      {"implied-tuplet-inside-a-start", "a start added after the start its note gives, inside it"},
+      {"tuplet-never-stopped-before-an-empty-note", "a stop added into a note written <note/>"},
+      {"tuplet-number-with-an-ampersand", "the number of an added stop written as an attribute"},
+      {"implied-tuplet-with-empty-notations", "a start added into <notations id=\"first\" />"},
+      {"implied-tuplet-over-a-stop-of-no-tuplet", "an added number that no stop on its notes ends"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + ": " + c.what);
+    const std::string input =
+        Write("input.musicxml", ReadText(Fixture(std::string(c.name) + ".musicxml")));
+    const DocumentFile file = Read(input);
+    Run(file, kResetCommand);
+    const std::string written = WrittenBack(file, "written.musicxml");
+    EXPECT_EQ(written, ReadText(Fixture(std::string(c.name) + ".reset.musicxml")));
+    // Every tuplet the write-back added or restated is balanced; only the file's own stray
+    // stop stays.
+    EXPECT_EQ(UnbalancedTuplets(written), std::string(c.name).find("stop-of-no-tuplet") != std::string::npos ? 1u : 0u);
+
+    const DocumentFile again = Read(Path("written.musicxml"));
+    EXPECT_TRUE(again.document.score == file.document.score);
+    EXPECT_EQ(again.document.records.CountOfTag(tags::kTuplet),
+              file.document.records.CountOfTag(tags::kTuplet));
+    const TupletStyles definition =
+        DecodeTupletStyles(TupletOf(*file.document.records.Find(tags::kTupletPrefs, ItemKey(0))));
+    file.document.records.ForEach(
+        [&](uint32_t tag, const RecordKey& key, const RecordBytes& bytes) {
+          if (tag != tags::kTuplet) return;
+          const RecordBytes* read = again.document.records.Find(tag, key);
+          ASSERT_NE(read, nullptr) << "entry " << recordkey::EntryNumber(key);
+          EXPECT_EQ(std::memcmp(read->data(), bytes.data(), 8), 0)
+              << "the ratios, entry " << recordkey::EntryNumber(key) << ", incidence "
+              << recordkey::Incidence(key, 2);
+          EXPECT_TRUE(SameStyles(DecodeTupletStyles(TupletOf(*read)), definition));
+        });
+  }
+}
+
+// The file of one line that Reset once wrote into XML nobody could read: through the command
+// line, it is written back and shown again.
+TEST_F(WriteBack, ResetOnAOneLineFileWritesAFileThatShowReads) {
+  const std::string path =
+      Write("one-line.musicxml", ReadText(Fixture("one-note-tuplet-never-stopped.musicxml")));
+  const testsupport::ShellOutcome run =
+      testsupport::RunHost("run " + std::string(TEST_PLUGIN_PATH) + " " + path + " -c 0");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(ReadText(path), ReadText(Fixture("one-note-tuplet-never-stopped.reset.musicxml")));
+  const testsupport::ShellOutcome show = testsupport::RunHost("show " + path);
+  EXPECT_EQ(show.exitCode, 0) << show.output;
+}
+
+// The proof every write-back gives before it is written: the text must import to the records
+// the command left. Here they are those of the one-line file after Reset.
+TEST(WriteBackProof, ATextThatReadsBackOtherwiseIsRefusedAndSaysWhat) {
+  const std::string restated = ReadText(Fixture("one-note-tuplet-never-stopped.reset.musicxml"));
+  MusicXmlImport expected;
+  std::string error;
+  ASSERT_TRUE(ImportMusicXmlText(restated, "restated", {}, expected, error)) << error;
+  const auto replaced = [&](const std::string& what, const std::string& with) {
+    std::string text = restated;
+    const size_t at = text.find(what);
+    EXPECT_NE(at, std::string::npos) << what;
+    return text.replace(at, what.size(), with);
+  };
+  const struct {
+    const char* what;
+    std::string text;
+    const char* said;  // null: it reads back as the records say
+  } cases[] = {
+      {"the text itself", restated, nullptr},
+      {"the old write-back's text, tags after the root",
+       "<score-partwise><part><measure><note><notations><tuplet show-number=\"actual\" "
+       "type=\"start\" "
+       "bracket=\"yes\" show-type=\"none\" "
+       "line-shape=\"straight\"/></notations></note></measure></part>"
+       "</score-partwise><tuplet type=\"stop\" number=\"1\"/><tuplet show-number=\"both\" "
+       "type=\"start\"/>"
+       "</notations></note></measure></part></score-partwise>",
+       "it is no XML: out.musicxml: line 1, column 273: not a MusicXML file: Start-end tags "
+       "mismatch"},
+      {"a number style the record does not have",
+       replaced("show-number=\"actual\"", "show-number=\"both\""),
+       "the tuplet of entry 1 (incidence 0) reads back otherwise"},
+      {"a tuplet more",
+       replaced("<tuplet type=\"stop\"",
+                "<tuplet type=\"start\" number=\"2\"/><tuplet type=\"stop\""),
+       "the tuplet of entry 1 (incidence 1) is one too many"},
+      {"a rest for the note", replaced("<note>", "<note><rest/>"),
+       "the music reads back otherwise"},
+      {"a timewise score",
+       "<score-timewise" +
+           restated.substr(restated.find('>'), restated.rfind("</") - restated.find('>')) +
+           "</score-timewise>",
+       "its import fails: out.musicxml: line 1: <score-timewise>: a timewise score; only "
+       "score-partwise files are imported"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool proven = MusicXmlReadsBackAs(c.text, "out.musicxml", expected.document, error);
+    if (c.said == nullptr) {
+      EXPECT_TRUE(proven) << error;
+      continue;
+    }
+    EXPECT_FALSE(proven);
+    EXPECT_EQ(
+        error,
+        std::string("out.musicxml: the text written back does not read back as the records say (") +
+            c.said + "); nothing is written");
+  }
 }
 
 // ---- Compressed files ----------------------------------------------------------------------

@@ -371,20 +371,26 @@ TEST_F(TupletRecords, AnEntryFlagOfItsOwnAndTheDefinitionAtRecordZero) {
   EXPECT_FALSE(missing.Save()) << "a failed load is never written";
 }
 
-// A definition record shorter than its 30 bytes is no definition: the load fails, and nothing
-// of it can be saved or carried into a tuplet as if it had been read.
-TEST_F(TupletRecords, ADefinitionRecordShorterThanThirtyBytesDoesNotLoad) {
-  for (size_t size : {size_t{1}, size_t{29}}) {
-    SCOPED_TRACE(size);
-    PutRecord(tags::kTupletPrefs, finalehost::ItemKey(0), std::vector<uint8_t>(size, 7));
-    FCTupletPrefs prefs;
-    EXPECT_FALSE(prefs.Load());
-    EXPECT_EQ(prefs.GetDataSize(), 0);
-    Host().RecordDataCalls(true);
-    EXPECT_FALSE(prefs.Save());
-    EXPECT_TRUE(Host().DataRecordCalls().empty());
-    Host().RecordDataCalls(false);
-  }
+// A tuplet record shorter than its 30 bytes (an older layout) is a tuplet: it loads with the
+// bytes the host has, the fields past them read as zero, and the next incidence follows it.
+TEST_F(TupletRecords, AShortTupletLoadsWithItsOwnBytesAndTheNextOneFollows) {
+  EDTTuplet2005 full{};
+  full.setting1 = 33;
+  full.position2 = 12;
+  PutRecord(tags::kTuplet, finalehost::EntryKey(5, 0), full);
+  PutRecord(tags::kTuplet, finalehost::EntryKey(5, 1), std::vector<uint8_t>(28, 7));
+  PutRecord(tags::kTuplet, finalehost::EntryKey(5, 2), full);
+  FCTuplet tuplet;
+  ASSERT_TRUE(tuplet.Load(5, 0));
+  EXPECT_EQ(tuplet.GetDataSize(), 30);
+  ASSERT_TRUE(tuplet.LoadNext());
+  EXPECT_EQ(tuplet.GetDataSize(), 28);
+  EXPECT_EQ(tuplet.Record().setting1, 0x0707);
+  EXPECT_EQ(tuplet.Record().setting7, 0) << "bytes 28-29 were not delivered";
+  ASSERT_TRUE(tuplet.LoadNext());
+  EXPECT_EQ(tuplet.GetDataSize(), 30);
+  EXPECT_EQ(tuplet.Record().position2, 12);
+  EXPECT_FALSE(tuplet.LoadNext());
 }
 
 // A clone from an object of another class has nothing to copy: the tuplet or the definition is

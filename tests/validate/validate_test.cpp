@@ -1,10 +1,11 @@
 // validate as its users run it: the real plug-in and the small reference plug-in pass every
 // check, each small plug-in with one fault fails the check that names the fault (and the run goes
-// on past a crash or a hang), the seed reproduces the random cases, and mistakes on the command
-// line exit with 2.
+// on past a crash, and past a hang when told to), the seed reproduces the random cases, and
+// mistakes on the command line exit with 2.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <map>
@@ -12,6 +13,8 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "host/validate/check.h"
 #include "tests/support/hostprogram.h"
@@ -84,13 +87,27 @@ INSTANTIATE_TEST_SUITE_P(Validate, PassingPlugin, testing::Values("TestExtension
                            return std::string(info.param);
                          });
 
-// One small plug-in with one fault, the check that must catch it and what it must say.
+// From strictness 7 on the random documents hold their staves out of staff-number order: the
+// plug-in's walks reach the selected slots only there too.
+TEST(ValidateTestExtension, PassesTheRandomDocumentsWithStavesOutOfOrder) {
+  for (const char* strictness : {"7", "10"}) {
+    const Report report = ValidateAsJson(
+        TEST_PLUGIN_PATH, std::string("--check fuzz-documents --strictness ") + strictness);
+    ASSERT_FALSE(report.json.is_discarded());
+    EXPECT_EQ(report.exitCode, 0) << strictness << ": " << report.json.dump(1);
+    EXPECT_EQ(report.json["failed"], 0) << strictness;
+  }
+}
+
+// One small plug-in with one fault, the check that must catch it and what it must say (and, for
+// a fault with more than one sign, what it must note besides).
 struct BrokenCase {
   const char* plugin;
   const char* check;
   const char* status;
   const char* reason;
   const char* arguments = "";
+  const char* note = nullptr;
 };
 
 const BrokenCase kBrokenCases[] = {
@@ -124,6 +141,18 @@ const BrokenCase kBrokenCases[] = {
      "its score file: /records/0/bytes: a tuplet record has 30 bytes, not 29 (it does not read "
      "back)"},
     {"broken_unstable_menu", "menu-stable", "FAILED", "two enumerations at host version"},
+    {"broken_takes_memory_in_invoke", "memory", "FAILED",
+     "MB of address space (at most 256 MB beyond what the process held)"},
+    {"broken_maps_block_on_load", "load-unload", "FAILED", "the process's address space grew by",
+     "", "the process's resident memory grew by"},
+    {"broken_frees_frame_twice", "balance", "FAILED",
+     "frame(s) freed twice or never handed out (the host refused the free)"},
+    {"broken_crashes_late", "null-selection", "CRASHED",
+     "after the check had finished, a late death (the check itself: PASSED: "},
+    {"broken_writes_menu_index_7", "menu-enumerate", "FAILED",
+     "index 7 answered 0 but wrote bytes 192 to 193 of the record"},
+    {"broken_writes_beyond_menu_record", "menu-enumerate", "FAILED",
+     "index 7: wrote past the end of the 196-byte menu item record"},
 };
 
 void PrintTo(const BrokenCase& broken, std::ostream* out) { *out << broken.plugin; }
@@ -145,7 +174,14 @@ TEST_P(BrokenPlugin, FailsTheCheckThatNamesItsFault) {
   EXPECT_EQ((*found)["status"], broken.status) << found->dump(1);
   EXPECT_NE((*found)["reason"].get<std::string>().find(broken.reason), std::string::npos)
       << found->dump(1);
-  // The library itself is fine, and the run went on past the fault to every check planned.
+  if (broken.note != nullptr) {
+    const Json& notes = (*found)["notes"];
+    EXPECT_TRUE(std::any_of(notes.begin(), notes.end(), [&](const Json& note) {
+      return note.get<std::string>().find(broken.note) != std::string::npos;
+    })) << found->dump(1);
+  }
+  // The library itself is fine, and every check planned is reported: the run went on past the
+  // fault (or, after a hang, skipped the checks left).
   if (std::string(broken.check) != "exports") {
     EXPECT_EQ((*CheckNamed(report.json, "exports"))["status"], "PASSED");
   }
@@ -166,21 +202,52 @@ TEST(Validate, TheTextReportHasALinePerCheckAndCountsCrashesWithFailures) {
   EXPECT_NE(outcome.output.find("CRASHED  null-selection  "), std::string::npos);
   EXPECT_NE(outcome.output.find(" s  seed 7: "), std::string::npos);
   EXPECT_NE(outcome.output.find("PASSED   scope  "), std::string::npos);
-  EXPECT_NE(outcome.output.find("\n5 passed, 1 failed (1 crashed)\n"), std::string::npos);
+  EXPECT_NE(outcome.output.find("\n6 passed, 1 failed (1 crashed)\n"), std::string::npos);
   EXPECT_NE(outcome.output.find("--seed 7 --check null-selection"), std::string::npos);
+}
+
+// A hang costs the whole time limit, so the run stops at the first one (the checks left, of
+// every repetition, are skipped) unless told to keep going.
+TEST(Validate, StopsAfterTheFirstHangUnlessToldToKeepGoing) {
+  const std::string plugin = MiniPlugin("broken_hangs_on_reversed");
+  const std::string checks = "--check odd-selections,selection-unwritten --timeout 5";
+  const Report stopped = ValidateAsJson(plugin, checks + " --repeat 2");
+  EXPECT_EQ(stopped.exitCode, 1);
+  EXPECT_EQ(stopped.json["stoppedAfterHang"], "odd-selections");
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"exports", "PASSED"},  {"odd-selections", "CRASHED"}, {"selection-unwritten", "SKIPPED"},
+      {"exports", "SKIPPED"}, {"odd-selections", "SKIPPED"}, {"selection-unwritten", "SKIPPED"}};
+  ASSERT_EQ(stopped.json["checks"].size(), expected.size()) << stopped.json.dump(1);
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const Json& check = stopped.json["checks"][i];
+    EXPECT_EQ(check["name"], expected[i].first);
+    EXPECT_EQ(check["status"], expected[i].second) << check.dump(1);
+    if (expected[i].second == "SKIPPED") {
+      EXPECT_EQ(check["reason"],
+                "not run: the check odd-selections hung before it (--keep-going runs the checks "
+                "after a hang)");
+    }
+  }
+  EXPECT_EQ(stopped.json["skipped"], 4);
+
+  const Report going = ValidateAsJson(plugin, checks + " --keep-going");
+  EXPECT_EQ(going.exitCode, 1);
+  EXPECT_TRUE(going.json["stoppedAfterHang"].is_null());
+  EXPECT_EQ((*CheckNamed(going.json, "odd-selections"))["status"], "CRASHED");
+  EXPECT_EQ((*CheckNamed(going.json, "selection-unwritten"))["status"], "PASSED");
 }
 
 TEST(Validate, SkipsTheCommandChecksOfAPluginWithoutCommands) {
   const Report report = ValidateAsJson(MiniPlugin("broken_no_commands"), "--strictness 1");
   EXPECT_EQ(report.exitCode, 1);
   EXPECT_EQ((*CheckNamed(report.json, "startup"))["status"], "FAILED");
-  for (const char* check : {"null-selection", "balance", "scope"}) {
+  for (const char* check : {"null-selection", "balance", "memory", "scope"}) {
     const Json* found = CheckNamed(report.json, check);
     ASSERT_NE(found, nullptr) << check;
     EXPECT_EQ((*found)["status"], "SKIPPED") << check;
     EXPECT_EQ((*found)["reason"], "the plug-in offers no command to run");
   }
-  EXPECT_EQ(report.json["skipped"], 3);
+  EXPECT_EQ(report.json["skipped"], 4);
 }
 
 TEST(Validate, TheSeedReproducesTheRandomCases) {

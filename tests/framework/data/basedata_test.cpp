@@ -1,6 +1,7 @@
 // The data-record protocol against the substitute host: what each operation asks the host, and
 // what a record object holds afterwards.
 #include <memory>
+#include <vector>
 
 #include "framework/data/basedata.h"
 #include "tests/framework/testrecords.h"
@@ -54,22 +55,35 @@ TEST_F(BaseDataTest, SaveWithoutValidDataMakesNoHostCall) {
   EXPECT_EQ(Host().CallCount("FX_SaveEData"), 0u);
 }
 
-// A fixed-size record is its whole layout or nothing: a host record shorter than the class's
-// size does not count as loaded, and its bytes are never written back.
-TEST_F(BaseDataTest, AFixedSizeRecordShorterThanItsSizeFailsTheLoad) {
-  for (int delivered : {kTestSize - 1, 1}) {
-    SCOPED_TRACE(delivered);
+// A host record shorter than a fixed-size class's layout (an older layout) loads: the object
+// holds the delivered count, the array past it is zero whatever an earlier load left there, and
+// a save writes back that many bytes. A longer one is cut to the layout.
+TEST_F(BaseDataTest, AFixedSizeRecordKeepsTheCountTheHostDelivered) {
+  struct Case {
+    int stored;
+    int32_t loaded;
+  };
+  for (const Case& c : {Case{kTestSize - 1, kTestSize - 1}, Case{1, 1},
+                        Case{kTestSize + 4, kTestSize}}) {
+    SCOPED_TRACE(c.stored);
     Host().Reset();
-    PutRecord(kTestTag, ItemKey(3), Pattern(20, delivered));
+    PutRecord(kTestTag, ItemKey(3), Pattern(20, c.stored));
     PutRecord(kTestTag, ItemKey(4), Pattern(40));
     Record record;
     ASSERT_TRUE(record.Load(4));
-    EXPECT_FALSE(record.Load(3));
-    EXPECT_EQ(record.GetDataSize(), 0);
+    ASSERT_TRUE(record.Load(3));
+    EXPECT_EQ(record.GetDataSize(), c.loaded);
+    std::vector<uint8_t> expected = Pattern(20, c.loaded);
+    expected.resize(kTestSize, 0);
+    EXPECT_EQ(record.Array(), expected);
+
     Host().RecordDataCalls(true);
-    EXPECT_FALSE(record.Save());
-    EXPECT_TRUE(Host().DataRecordCalls().empty());
-    EXPECT_EQ(*FindRecord(kTestTag, ItemKey(3)), Pattern(20, delivered));
+    ASSERT_TRUE(record.Save());
+    const auto& calls = Host().DataRecordCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].size, c.loaded);
+    EXPECT_EQ(*FindRecord(kTestTag, ItemKey(3)), Pattern(20, c.loaded));
+    Host().RecordDataCalls(false);
   }
 }
 
@@ -155,6 +169,27 @@ TEST_F(BaseDataTest, TheDefaultCloneReleasesTheBlockItReplaces) {
   ASSERT_NE(target.GetDataBlock(), source.GetDataBlock());
   const auto* bytes = static_cast<const uint8_t*>(target.GetDataBlock());
   EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + kTestSize), Pattern(10));
+}
+
+// A record cloned from itself keeps what it holds, with the default heap copy and with the
+// fixed-size one.
+TEST_F(BaseDataTest, ACloneFromItselfKeepsTheData) {
+  PutRecord(kTestTag, ItemKey(1), Pattern(10));
+  DynamicRecord dynamic;
+  ASSERT_TRUE(dynamic.Load(1));
+  const frameworktests::LiveBlocks blocks;
+  dynamic.CloneFrom(&dynamic);
+  EXPECT_EQ(blocks.Added(), 0);
+  ASSERT_EQ(dynamic.GetDataSize(), kTestSize);
+  ASSERT_NE(dynamic.GetDataBlock(), nullptr);
+  const auto* bytes = static_cast<const uint8_t*>(dynamic.GetDataBlock());
+  EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + kTestSize), Pattern(10));
+
+  Record fixed;
+  ASSERT_TRUE(fixed.Load(1));
+  fixed.CloneFrom(&fixed);
+  EXPECT_EQ(fixed.Bytes(), Pattern(10));
+  EXPECT_EQ(fixed.GetItemNo(), 1);
 }
 
 TEST_F(BaseDataTest, FixedSizeCloneCopiesIntoItsOwnBlock) {

@@ -7,7 +7,9 @@
 
 #include "boundary/tags.h"
 #include "framework/data/iteratorhandler.h"
-#include "framework/data/smallrecords.h"
+#include "framework/data/measure.h"
+#include "framework/data/noincidetail.h"
+#include "framework/data/stafflistelement.h"
 #include "framework/regions/musicregion.h"
 #include "tests/framework/testrecords.h"
 #include "tests/support/hostfixture.h"

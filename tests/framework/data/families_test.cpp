@@ -1,6 +1,12 @@
 // The addressing families: which key each load, save-as and create writes, and what the host
 // makes of it.
-#include "framework/data/families.h"
+#include "framework/data/globals.h"
+#include "framework/data/inci.h"
+#include "framework/data/inciother.h"
+#include "framework/data/noincidetail.h"
+#include "framework/data/noinciother.h"
+#include "framework/data/other.h"
+#include "framework/data/prefsbase.h"
 
 #include <memory>
 #include <string>

@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "framework/data/articulationdef.h"
+#include "framework/data/clefdef.h"
+#include "framework/data/generalprefs.h"
 #include "framework/data/keysignature.h"
 #include "framework/data/measure.h"
-#include "framework/data/smallrecords.h"
+#include "framework/data/midiexpression.h"
 #include "framework/data/staff.h"
+#include "framework/data/stafflistelement.h"
 #include "framework/data/textblock.h"
 #include "framework/data/timesignature.h"
 #include "framework/entries/articulations.h"

@@ -175,10 +175,24 @@ TEST_F(MeasureTest, TheMeasureDestroysItsKeySignature) {
   EXPECT_EQ(blocks.Added(), 0);
 }
 
+// A record of an older, shorter layout loads with the bytes the host holds; the fields past
+// them read as zero, not as the record loaded before.
+TEST_F(MeasureTest, AShortMeasureRecordLoadsWithItsOwnBytes) {
+  PutRecord(tags::kMeasure, ItemKey(1), WithWord(26, kMeasureKeyOffset, 0x0103));
+  PutRecord(tags::kMeasure, ItemKey(2), WithWord(12, kMeFlags, 0x1234));
+  FCMeasure measure;
+  ASSERT_TRUE(measure.Load(1));
+  ASSERT_TRUE(measure.Load(2));
+  EXPECT_EQ(measure.GetDataSize(), 12);
+  EXPECT_EQ(measure.GetKeyValue(), 0);
+  EXPECT_TRUE(measure.Save());
+  EXPECT_EQ(*FindRecord(tags::kMeasure, ItemKey(2)), WithWord(12, kMeFlags, 0x1234));
+}
+
 class StaffTest : public testsupport::HostFixture {};
 
 TEST_F(StaffTest, FullNameFromTheTextBlock) {
-  const char text[] = "^fontTxt(Arial,4096)Violin";
+  const char text[] = "^fontTxt(Arial,4096)^size(12)^nfx(1)Clarinet in B^flat() ^value(2)";
   PutRecord(tags::kRawText, ItemKey(5), std::vector<uint8_t>(text, text + sizeof text));
   FCTextBlock block;
   block.SetRawTextNumber(5);
@@ -191,7 +205,8 @@ TEST_F(StaffTest, FullNameFromTheTextBlock) {
   std::unique_ptr<FCString> full(staff.CreateFullNameString());
   std::unique_ptr<FCString> trimmed(staff.CreateTrimmedFullNameString());
   EXPECT_STREQ(full->GetCString(), text);
-  EXPECT_STREQ(trimmed->GetCString(), "Violin");
+  EXPECT_STREQ(trimmed->GetCString(), "Clarinet in B^flat() ^value(2)")
+      << "only the font, size and effect tags go";
 
   ASSERT_TRUE(staff.Load(2));
   std::unique_ptr<FCString> missing(staff.CreateFullNameString());
@@ -232,6 +247,17 @@ TEST_F(StaffTest, StaffLoadsWithItsOwnVersion) {
   EXPECT_EQ(Host().DataRecordCalls().back().version, 0x0F000000u);
   EXPECT_EQ(Host().DataRecordCalls().back().size, 114);
   EXPECT_EQ(staff.GetFullNameTextBlock(), 17);
+}
+
+TEST_F(StaffTest, AShortStaffRecordLoadsWithItsOwnBytes) {
+  PutRecord(tags::kStaff, ItemKey(3), WithWord(114, 30, 17));
+  PutRecord(tags::kStaff, ItemKey(4), WithWord(30, 20, 0x2005));
+  FCStaff staff;
+  ASSERT_TRUE(staff.Load(3));
+  ASSERT_TRUE(staff.Load(4));
+  EXPECT_EQ(staff.GetDataSize(), 30);
+  EXPECT_EQ(staff.GetTransposeInterval(), 5);
+  EXPECT_EQ(staff.GetFullNameTextBlock(), 0) << "bytes 30-31 were not delivered";
 }
 
 TEST_F(StaffTest, CurrentStaffSpecLoadsOnlyFromAnEntry) {

@@ -1,7 +1,7 @@
 // The blocks kept while a command pool lives: handed out again for their size class only, not
 // kept without a pool, kept by the innermost pool, given back to the heap when the pool ends;
-// and entry and note objects made on recycled blocks, or taken off the pool's shelf of entries,
-// start as new ones.
+// entry and note objects made on recycled blocks, or bound anew, start as new ones; and the
+// pool's shelf keeps the entries of one collection whole, in their array.
 #include <gtest/gtest.h>
 
 #include "framework/data/recycling.h"
@@ -68,7 +68,6 @@ TEST(CommandPool, EntriesAndNotesOnRecycledBlocksStartAsNew) {
   records[1].noteCount = 1;
   EXTGF2005a frame{};
   auto* first = new FCNoteEntry(&records[0], &frame, 3, 4);
-  first->_UpdateNoteCollection();
   first->userData = first;
   first->_SetArticulationCache(new FCNoteEntry(&records[0], &frame, 3, 4));
   FCNote* firstNote = first->GetItemAt(0);
@@ -76,11 +75,9 @@ TEST(CommandPool, EntriesAndNotesOnRecycledBlocksStartAsNew) {
   delete first;
 
   auto* second = new FCNoteEntry(&records[1], &frame, 5, 6);
-  EXPECT_EQ(second->GetCount(), 0);
   EXPECT_EQ(second->userData, nullptr);
   EXPECT_EQ(second->_GetArticulationCache(), nullptr);
   EXPECT_EQ(second->GetPrevious(), nullptr);
-  second->_UpdateNoteCollection();
   ASSERT_EQ(second->GetCount(), 1);
   EXPECT_FALSE(second->GetItemAt(0)->IsDeleted());
   EXPECT_EQ(second->GetItemAt(0)->GetNoteRecord(), &records[1].notes[0]);
@@ -93,7 +90,6 @@ TEST(CommandPool, EntriesAndNotesOnRecycledBlocksStartAsNew) {
 void ExpectAsNew(FCNoteEntry* entry, EXENTRY* record, EXTGF2005a* frame, int16_t measure,
                  FCNoteEntry* previous) {
   FCNoteEntry fresh(record, frame, measure, 2, previous);
-  fresh._UpdateNoteCollection();
   EXPECT_EQ(entry->GetEntryRecord(), record);
   EXPECT_EQ(entry->GetFrame(), frame);
   EXPECT_EQ(entry->GetMeasure(), measure);
@@ -117,10 +113,12 @@ void ExpectAsNew(FCNoteEntry* entry, EXENTRY* record, EXTGF2005a* frame, int16_t
   EXPECT_EQ(entry->GetItemAt(entry->GetCount()), nullptr);
 }
 
-TEST(CommandPool, AShelvedEntryIsMadeAgainAsANewOne) {
+// The one binding of every entry, a new one's and a kept one's that a collection took over
+// from the shelf: whatever the entry went through before, it starts as a new one.
+TEST(CommandPool, AnEntryBoundAnewStartsAsANewOne) {
   EXENTRY records[2]{};
   EXTGF2005a frame{};
-  // Note counts and what the entry went through before it was shelved.
+  // Note counts and what the entry went through before it was bound anew.
   struct Case {
     int16_t before;
     int16_t after;
@@ -128,57 +126,110 @@ TEST(CommandPool, AShelvedEntryIsMadeAgainAsANewOne) {
   };
   const Case cases[] = {{1, 1, false}, {2, 1, true}, {1, 3, true}, {0, 2, false},
                         {3, 0, true},  {12, 1, false}, {1, 11, true}};
-  {
-    recycling::CommandPool pool;
-    for (const Case& c : cases) {
-      SCOPED_TRACE(testing::Message() << c.before << " notes, then " << c.after);
-      records[0].noteCount = c.before;
-      records[1].noteCount = c.after;
-      FCNoteEntry* first = FCNoteEntry::_Make(&records[0], &frame, 3, 2, nullptr);
-      if (c.touched) {
-        first->userData = first;
-        first->_SetArticulationCache(new FCNotePitches);
-        if (first->GetCount() > 0) {
-          first->GetItemAt(0)->_SetDeleted(true);
-          first->GetItemAt(0)->userData = first;
-          // A detached pitch in the entry's last slot is no note to reuse.
-          FCNote* last = first->GetItemAt(first->GetCount() - 1);
-          first->DeleteItemAt(first->GetCount() - 1);
-          delete last;
-          first->Add(new FCNotePitch(EXNOTE{}));
-        }
+  recycling::CommandPool pool;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.before << " notes, then " << c.after);
+    records[0].noteCount = c.before;
+    records[1].noteCount = c.after;
+    auto* entry = new FCNoteEntry(&records[0], &frame, 3, 2, nullptr);
+    if (c.touched) {
+      entry->userData = entry;
+      entry->SetNext(entry);
+      entry->_SetArticulationCache(new FCNotePitches);
+      if (entry->GetCount() > 0) {
+        entry->GetItemAt(0)->_SetDeleted(true);
+        entry->GetItemAt(0)->userData = entry;
+        // A detached pitch in the entry's last slot is no note to reuse.
+        FCNote* last = entry->GetItemAt(entry->GetCount() - 1);
+        entry->DeleteItemAt(entry->GetCount() - 1);
+        delete last;
+        entry->Add(new FCNotePitch(EXNOTE{}));
       }
-      FCNoteEntry::_Discard(first);
-      FCNoteEntry* previous = first == nullptr ? nullptr : reinterpret_cast<FCNoteEntry*>(&frame);
-      FCNoteEntry* second = FCNoteEntry::_Make(&records[1], &frame, 5, 2, previous);
-      EXPECT_EQ(second, first) << "taken off the shelf";
-      ExpectAsNew(second, &records[1], &frame, 5, previous);
-      FCNoteEntry::_Discard(second);
     }
+    auto* previous = reinterpret_cast<FCNoteEntry*>(&frame);
+    entry->_BindAsNew(&records[1], &frame, 5, 2, previous);
+    ExpectAsNew(entry, &records[1], &frame, 5, previous);
+    delete entry;
   }
 }
 
-TEST(CommandPool, TheShelfOfEntriesEndsWithThePool) {
-  const frameworktests::LiveBlocks live;
+// An element array of `count` entries and `capacity` slots, on the blocks collections use.
+__FCBase** EntryArray(EXENTRY* records, EXTGF2005a* frame, int32_t count, int32_t capacity) {
+  auto** elements = static_cast<__FCBase**>(
+      recycling::Allocate(sizeof(__FCBase*) * static_cast<size_t>(capacity)));
+  for (int32_t index = 0; index < capacity; ++index) {
+    elements[index] = index < count ? new FCNoteEntry(&records[index % 3], frame, 1, 2) : nullptr;
+  }
+  return elements;
+}
+
+// Entries released whole are kept, in their array, only while a pool is in use whose shelf is
+// free, and only when there are entries and all are plain note entries; the rest are
+// destroyed. A leak on either path keeps blocks alive after the pool.
+TEST(CommandPool, TheShelfKeepsTheWholeArrayOfPlainEntriesOfOneCollection) {
   EXENTRY records[3]{};
   records[0].noteCount = 2;
   records[2].noteCount = 12;
   EXTGF2005a frame{};
-  {
-    recycling::CommandPool pool;
-    FCNoteEntry* entries[3];
-    for (int round = 0; round < 2; ++round) {
-      for (int i = 0; i < 3; ++i) {
-        entries[i] = FCNoteEntry::_Make(&records[(i + round) % 3], &frame, 1, 2, nullptr);
+  struct Case {
+    const char* what;
+    int32_t count;
+    void (*spoil)(__FCBase** elements);
+    bool shelfHeld;  // another collection's entries are on the shelf already
+    bool kept;
+  };
+  const Case cases[] = {
+      {"plain entries", 3, nullptr, false, true},
+      {"no entries", 0, nullptr, false, false},
+      {"an element of another class",
+       3,
+       [](__FCBase** elements) {
+         delete elements[1];
+         elements[1] = new FCNotePitches;
+       },
+       false, false},
+      {"an empty slot",
+       3,
+       [](__FCBase** elements) {
+         delete elements[2];
+         elements[2] = nullptr;
+       },
+       false, false},
+      {"the shelf taken", 3, nullptr, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const frameworktests::LiveBlocks live;
+    {
+      recycling::CommandPool pool;
+      __FCBase** held = nullptr;
+      if (c.shelfHeld) {
+        held = EntryArray(records, &frame, 2, 10);
+        FCNoteEntry::_ReleaseElements(held, 2, 10);
       }
-      for (FCNoteEntry* entry : entries) FCNoteEntry::_Discard(entry);
+      __FCBase** elements = EntryArray(records, &frame, c.count, 10);
+      if (c.spoil != nullptr) c.spoil(elements);
+      FCNoteEntry::_ReleaseElements(elements, c.count, 10);
+      int32_t count = -1;
+      int32_t capacity = -1;
+      __FCBase** taken = FCNoteEntry::_TakeShelvedElements(count, capacity);
+      EXPECT_EQ(taken, c.kept ? elements : held);
+      if (taken != nullptr) {
+        EXPECT_EQ(count, c.kept ? c.count : 2);
+        EXPECT_EQ(capacity, 10);
+        int32_t again = -1;
+        EXPECT_EQ(FCNoteEntry::_TakeShelvedElements(again, capacity), nullptr) << "taken off";
+        FCNoteEntry::_ReleaseElements(taken, count, capacity);  // kept until the pool ends
+      }
     }
-    FCNoteEntry::_Discard(new FCNoteEntry(&records[0], &frame, 1, 2));
-    EXPECT_GT(live.Added(), 0) << "kept on the shelf";
+    EXPECT_EQ(live.Added(), 0) << "the pool destroyed its shelf and gave its blocks back";
   }
-  EXPECT_EQ(live.Added(), 0) << "the pool destroyed its shelf";
-  FCNoteEntry::_Discard(FCNoteEntry::_Make(&records[0], &frame, 1, 2, nullptr));
-  EXPECT_EQ(live.Added(), 0) << "without a pool an entry is destroyed";
+  const frameworktests::LiveBlocks live;
+  FCNoteEntry::_ReleaseElements(EntryArray(records, &frame, 3, 10), 3, 10);
+  EXPECT_EQ(live.Added(), 0) << "without a pool the entries are destroyed";
+  int32_t count = 0;
+  int32_t capacity = 0;
+  EXPECT_EQ(FCNoteEntry::_TakeShelvedElements(count, capacity), nullptr);
 }
 
 }  // namespace

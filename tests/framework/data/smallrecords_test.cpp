@@ -1,5 +1,8 @@
 // The small records: what each asks the host for, how it clones, and the staff-list kinds.
-#include "framework/data/smallrecords.h"
+#include "framework/data/clefdef.h"
+#include "framework/data/generalprefs.h"
+#include "framework/data/midiexpression.h"
+#include "framework/data/stafflistelement.h"
 
 #include <memory>
 #include <vector>

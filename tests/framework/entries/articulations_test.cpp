@@ -88,6 +88,7 @@ TEST_F(ArticulationTest, DestroyItemAtRenumbersTheElementsAbove) {
   EXPECT_FALSE(list.DestroyItemAt(-1));
   EXPECT_EQ(DocumentIDs(7), (std::vector<int16_t>{1, 2, 3}));
 
+  std::unique_ptr<FCArticulation> first(list.GetItemAt(0));
   EXPECT_TRUE(list.DestroyItemAt(0));
   EXPECT_EQ(DocumentIDs(7), (std::vector<int16_t>{2, 3}));
   ASSERT_EQ(list.GetCount(), 2);
@@ -99,7 +100,9 @@ TEST_F(ArticulationTest, DestroyItemAtRenumbersTheElementsAbove) {
   EXPECT_EQ(DocumentIDs(7), (std::vector<int16_t>{2, 30}));
   EXPECT_EQ(Host().SavesCreatingRecords(), 0u) << "the save replaced a record";
 
+  std::unique_ptr<FCArticulation> second(list.GetItemAt(1));
   EXPECT_TRUE(list.DestroyItemAt(1));
+  std::unique_ptr<FCArticulation> last(list.GetItemAt(0));
   EXPECT_FALSE(list.DestroyItemAt(0));  // the last one goes too; nothing is left
   EXPECT_EQ(list.GetCount(), 0);
   EXPECT_TRUE(DocumentIDs(7).empty());
@@ -125,9 +128,9 @@ class CountedArticulations : public FCArticulations {
   int* destroyed_;
 };
 
-// The element DestroyItemAt takes out has no owner left: it is destroyed there, once, and the
-// others stay until the collection goes.
-TEST_F(ArticulationTest, DestroyItemAtDestroysTheElementOnce) {
+// The element DestroyItemAt takes out is the caller's: the collection never destroys it, the
+// caller deletes it once, and the others stay until the collection goes.
+TEST_F(ArticulationTest, DestroyItemAtHandsTheElementToTheCaller) {
   PutArticulations(7, {1, 2, 3});
   LooseEntry owner(7);
   int destroyed = 0;
@@ -138,14 +141,15 @@ TEST_F(ArticulationTest, DestroyItemAtDestroysTheElementOnce) {
     ASSERT_EQ(list.GetCount(), 3);
     ASSERT_EQ(destroyed, 1) << "the scratch element of the load";
     EXPECT_FALSE(list.DestroyItemAt(3));
-    EXPECT_EQ(destroyed, 1);
+    FCArticulation* taken = list.GetItemAt(1);
     EXPECT_TRUE(list.DestroyItemAt(1));
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(list.GetCount(), 2);
+    EXPECT_EQ(taken->GetID(), 2) << "the element is whole after it left";
+    delete taken;
     EXPECT_EQ(destroyed, 2);
-    EXPECT_TRUE(list.DestroyItemAt(0));
-    EXPECT_EQ(destroyed, 3);
-    EXPECT_EQ(list.GetCount(), 1);
   }
-  EXPECT_EQ(destroyed, 4) << "the last element goes with the collection";
+  EXPECT_EQ(destroyed, 4) << "the elements left go with the collection";
 }
 
 TEST_F(ArticulationTest, TheArticulationFlagIsTheRecordsOwn) {

@@ -325,17 +325,41 @@ TEST_F(NoteEntryCellTest, WithinACommandPoolTheNextCellTakesTheEntriesOverWhole)
       cell.SetLayerSelection(-1);
       ASSERT_TRUE(cell.Load());
       const std::vector<FCNoteEntry*> again = EntriesOf(cell);
-      EXPECT_EQ(std::set<FCNoteEntry*>(again.begin(), again.end()),
-                std::set<FCNoteEntry*>(first.begin(), first.end()))
-          << "the four taken over whole and the six left on the shelf";
+      EXPECT_EQ(std::vector<FCNoteEntry*>(again.begin(), again.begin() + 4), fewer)
+          << "the four taken over whole, in their slots, and six made";
       ExpectBoundAsNew(cell);
-      // An element of another class makes the cell give its entries back one by one.
+      // An element of another class keeps the cell's elements off the shelf: they are
+      // destroyed, and the next cell makes its entries.
       cell.Add(new FCNotePitches);
     }
     FCNoteEntryCell cell(2, kStaff);
     cell.SetLayerSelection(-1);
     ASSERT_TRUE(cell.Load());
     ExpectBoundAsNew(cell);
+  }
+}
+
+// A cell that takes over the array of the cell before it has the slots that adding its
+// entries one by one gives: ten for one to ten entries, twenty for eleven to twenty.
+TEST_F(NoteEntryCellTest, ACellTakingOverAnArrayHasTheCapacityOfItsOwnCount) {
+  for (int i = 0; i < 4; ++i) AddEntry(kStaff, 3, 0, 512, {{}});
+  for (int i = 0; i < 12; ++i) AddEntry(kStaff, 1, 0, 512, {{}});
+  struct Step {
+    int16_t measure;
+    int32_t entries, capacity;
+  };
+  recycling::CommandPool pool;
+  for (const Step& step : {Step{1, 12, 20}, Step{2, 10, 10}, Step{3, 4, 10}, Step{1, 12, 20},
+                           Step{3, 4, 10}}) {
+    SCOPED_TRACE(step.measure);
+    FCNoteEntryCell cell(step.measure, kStaff);
+    cell.SetLayerSelection(-1);
+    ASSERT_TRUE(cell.Load());
+    EXPECT_EQ(cell.GetCount(), step.entries);
+    EXPECT_EQ(cell.GetCapacity(), step.capacity);
+    for (int index = 0; index < cell.GetCount(); ++index) {
+      EXPECT_NE(cell.GetItemAt(index), nullptr);
+    }
   }
 }
 

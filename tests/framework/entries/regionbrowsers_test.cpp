@@ -107,13 +107,23 @@ TEST_F(RegionBrowsers, FindFirstOfTheEntryBrowsersAsksNothing) {
   EXPECT_EQ(Host().CallCount("FX_LoadEData"), 0u);
 }
 
-TEST_F(RegionBrowsers, StaffNumbersRunFromTheFirstSlotsStaffToTheLastSlots) {
-  MakeScore(2, 2, 4096, 5);
-  Document().score.InstrumentList(finalehost::kGlobalInstrumentList) = {7, 5};
+// The walk goes slot by slot, each slot as the staff the host places there, whatever order
+// the staff numbers are in; one FX_SlotToInst call a slot.
+TEST_F(RegionBrowsers, TheWalkVisitsTheSelectedSlotsAsTheStavesAtThem) {
+  MakeScore(3, 2, 4096, 5);
+  Document().score.InstrumentList(finalehost::kGlobalInstrumentList) = {7, 5, 6};
   CellRecorder browser;
   Collector handler;
-  FCMusicRegion backwards = Region(1, 1, 2, 2);  // staff 7 down to staff 5
-  EXPECT_EQ(browser.ForEachInRegion(&handler, &backwards), 0);
+  FCMusicRegion firstTwo = Region(1, 1, 2, 2);  // staves 7 and 5, never staff 6
+  Host().ClearCallCounts();
+  EXPECT_EQ(browser.ForEachInRegion(&handler, &firstTwo), 4);
+  EXPECT_EQ(browser.cells,
+            (std::vector<std::pair<int32_t, int32_t>>{{1, 7}, {1, 5}, {2, 7}, {2, 5}}));
+  EXPECT_EQ(Host().CallCount("FX_SlotToInst"), 4u);
+
+  browser.cells.clear();
+  FCMusicRegion reversed = Region(3, 1, 2, 2);
+  EXPECT_EQ(browser.ForEachInRegion(&handler, &reversed), 0);
   EXPECT_TRUE(browser.cells.empty());
 
   // The empty region is walked too, as measure 0 of the staff the host answers for slot 0.

@@ -7,7 +7,7 @@
 
 #include "boundary/tags.h"
 #include "framework/data/cell.h"
-#include "framework/data/smallrecords.h"
+#include "framework/data/midiexpression.h"
 #include "framework/regions/expressions.h"
 #include "framework/regions/musicregion.h"
 #include "tests/framework/regions/expressionrecords.h"
@@ -78,6 +78,23 @@ TEST_F(RegionRecordBrowserTest, ExpressionsInsideTheRegionOnTheirOwnStaff) {
   FCBrowserExpressions browser;
   EXPECT_EQ(browser.FindFirst(&handler), nullptr);
   EXPECT_TRUE(handler.log.empty());
+}
+
+// An expression's position is its high word at byte 16 times 65536 plus its low word at byte
+// 2 taken as signed: a low word with its top bit set lowers the position rather than raising
+// it, and leaves the high half as it is.
+TEST_F(RegionRecordBrowserTest, ThePositionsLowWordIsSigned) {
+  PutRecord(tags::kExpression, ItemKey(1, 0),
+            ExpressionBytes(21, 1, 0, 0, 0x00018000));  // 32768, inside from 100 on
+  PutRecord(tags::kExpression, ItemKey(2, 0),
+            ExpressionBytes(22, 1, 0, 0, 0x00008000));  // -32768, before the end at 200
+  PutRecord(tags::kExpression, ItemKey(2, 1),
+            ExpressionBytes(23, 1, 0, 0, 0x00018000));  // 32768, beyond the end
+  FCMusicRegion region(&Document().selection);
+  RegionRecordLogger handler;
+  FCBrowserExpressions browser;
+  EXPECT_EQ(browser.ForEachInRegion(&handler, &region), 2);
+  EXPECT_EQ(handler.values, (std::vector<int32_t>{21, 22}));
 }
 
 TEST_F(RegionRecordBrowserTest, MidiExpressionsInsideTheRegion) {

@@ -5,7 +5,9 @@
 // check that names the fault.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -87,6 +89,10 @@ void FlattenCell(int32_t slot, int32_t measure, const EREGION& region) {
 #if !defined(MINI_FAULT_LEAKS_FRAME)
     Entry<FreeTGF>("FX_FreeTGF")(frame, kVersion);
 #endif
+#if defined(MINI_FAULT_FREES_FRAME_TWICE)
+    // The fault: gives the frame back once more.
+    Entry<FreeTGF>("FX_FreeTGF")(frame, kVersion);
+#endif
   }
 }
 
@@ -129,6 +135,60 @@ State* state = nullptr;
 int enumerations = 0;
 #endif
 
+#if defined(MINI_FAULT_TAKES_MEMORY_IN_INVOKE)
+// The fault: takes 4 GB for every command, in blocks of 64 MB (as many as the process can map),
+// and gives them back before it returns.
+void TakeMemoryForAMoment() {
+  constexpr size_t kBlockBytes = size_t{64} << 20;
+  constexpr int kBlocks = 64;
+  void* blocks[kBlocks];
+  int taken = 0;
+  for (; taken < kBlocks; ++taken) {
+    void* block = mmap(nullptr, kBlockBytes, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (block == MAP_FAILED) break;
+    static_cast<volatile char*>(block)[0] = 1;
+    blocks[taken] = block;
+  }
+  for (int block = 0; block < taken; ++block) munmap(blocks[block], kBlockBytes);
+}
+#endif
+
+#if defined(MINI_FAULT_CRASHES_LATE)
+// The fault: a thread of its own, started with the first command, that crashes one second after
+// the last command returned. (The library stays loaded, so that the thread's code stays too.)
+std::atomic<int64_t> crashAtMilliseconds{0};
+
+int64_t NowMilliseconds() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+void CrashLater() {
+  static std::atomic<bool> started{false};
+  crashAtMilliseconds = NowMilliseconds() + 1000;
+  if (started.exchange(true)) return;
+  std::thread([] {
+    while (NowMilliseconds() < crashAtMilliseconds) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    *static_cast<volatile int*>(nullptr) = 1;
+  }).detach();
+}
+#endif
+
+#if defined(MINI_FAULT_MAPS_BLOCK_ON_LOAD)
+// The fault: maps a block of 1 MB at every start, fills it and never gives it back. The block
+// is none of the heap's.
+void MapBlock() {
+  constexpr size_t kBlockBytes = size_t{1} << 20;
+  void* block =
+      mmap(nullptr, kBlockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (block != MAP_FAILED) std::memset(block, 0x5A, kBlockBytes);
+}
+#endif
+
 #if defined(MINI_FAULT_LEAKS_MEMORY_ON_LOAD)
 constexpr int kMostLeaks = 100000;
 void* leakedBuffers[kMostLeaks];  // a plain array: nothing destroys it at the end
@@ -151,6 +211,9 @@ FX_EXPORT uint32_t FX_CALL FinaleExtensionInit(uint32_t, uint32_t* flags) {
   // checker at the end of the process.)
   if (leakedCount < kMostLeaks) leakedBuffers[leakedCount++] = std::malloc(4096);
 #endif
+#if defined(MINI_FAULT_MAPS_BLOCK_ON_LOAD)
+  MapBlock();
+#endif
 #if defined(MINI_FAULT_SLOW_STARTUP)
   std::this_thread::sleep_for(std::chrono::milliseconds(2500));
 #endif
@@ -167,6 +230,20 @@ FX_EXPORT uint32_t FX_CALL FinaleExtensionEnumerate(uint32_t, uint32_t menuIndex
 #if defined(MINI_FAULT_NO_COMMANDS)
   // The fault: offers nothing.
   return 0;
+#endif
+#if defined(MINI_FAULT_WRITES_MENU_INDEX_7)
+  // The fault: a command it took out of its menu still sets the options of its record.
+  if (menuIndex == 7) {
+    item->option1 = 1;
+    return 0;
+  }
+#endif
+#if defined(MINI_FAULT_WRITES_BEYOND_MENU_RECORD)
+  // The fault: for index 7 it clears a record of its own, larger than the host's.
+  if (menuIndex == 7) {
+    std::memset(item, 0, sizeof *item + 8);
+    return 0;
+  }
 #endif
   if (menuIndex != 0) {
 #if defined(MINI_FAULT_WRITES_PAST_MENU)
@@ -215,12 +292,18 @@ FX_EXPORT uint32_t FX_CALL FinaleExtensionInvoke(uint32_t, uint32_t menuIndex, E
   ++state->invocations;
 #endif
   if (menuIndex != 0) return 1;
+#if defined(MINI_FAULT_TAKES_MEMORY_IN_INVOKE)
+  TakeMemoryForAMoment();
+#endif
 #if defined(MINI_FAULT_OFF_THREAD)
   // The fault: does its work on a thread of its own.
   std::thread worker([selection] { Flatten(selection); });
   worker.join();
 #else
   Flatten(selection);
+#endif
+#if defined(MINI_FAULT_CRASHES_LATE)
+  CrashLater();
 #endif
   return 1;
 }

@@ -1,6 +1,5 @@
-#include "framework/data/smallrecords.h"
+#include "framework/data/stafflistelement.h"
 
-#include <cstring>
 #include <iterator>
 
 namespace {
@@ -21,10 +20,4 @@ void FCStaffListElement::SetStaff(uint16_t staff) {
   WriteU16(0, staff);
   dataBlock_ = record_;
   dataSize_ = kRecordSize;
-}
-
-int32_t FCMidiExpression::GetMeasurePos() const {
-  int32_t position;
-  std::memcpy(&position, record_, sizeof position);
-  return position;
 }
