@@ -12,6 +12,8 @@ packages=(
   libgtest-dev:i386 libgmock-dev:i386 libbenchmark-dev:i386
   nlohmann-json3-dev libcli11-dev libpugixml-dev:i386 libzip-dev:i386
   clang libclang-rt-14-dev
+  # The browser the tests open the HTML report in (headless).
+  chromium
 )
 
 missing=()

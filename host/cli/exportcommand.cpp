@@ -4,7 +4,12 @@
 #include <memory>
 
 #include "boundary/tags.h"
-#include "host/cli/commands.h"
+#include "host/cli/arguments.h"
+#include "host/cli/console.h"
+#include "host/cli/exitcodes.h"
+#include "host/cli/outputfile.h"
+#include "host/cli/subcommands.h"
+#include "host/cli/warnings.h"
 #include "host/file/documentfile.h"
 #include "host/file/filelock.h"
 #include "host/host.h"
@@ -18,6 +23,7 @@ struct ExportOptions {
   std::string input;
   std::string output;
   bool force = false;
+  bool quiet = false;
 };
 
 void Export(const ExportOptions& options) {
@@ -33,18 +39,14 @@ void Export(const ExportOptions& options) {
   if (fs::path(output).extension() == ".mxl") {
     return fail(output + ": export writes uncompressed MusicXML (.musicxml or .xml)");
   }
-  std::error_code ignored;
-  // A link counts as there even when it points nowhere: writing would create its target.
-  if (!toStandardOutput && !options.force && fs::exists(fs::symlink_status(output, ignored))) {
-    return fail(output + ": already exists; give --force to replace it");
-  }
+  std::string error;
+  if (!MayWrite(output, options.force, "", error)) return fail(error);
   // Another program's write of the output waits for this one, or this for it.
   FileLock lock;
-  std::string error;
   if (!LockForWriting(output, lock, error)) return fail(error);
   DocumentFile file;
   if (!ReadDocumentFile(input, file, error)) return fail(error);
-  PrintReadWarnings(file);
+  PrintWarnings(file.warnings, options.quiet);
   // The pitches are named by the framework, which asks this host: the document is its own.
   Host& host = Host::Current();
   host.Reset();
@@ -76,6 +78,7 @@ void AddExportCommand(CLI::App& app) {
       ->required()
       ->check(FileNameValidator());
   command->add_flag("--force", options->force, "Replace an existing output");
+  command->add_flag("--quiet", options->quiet, "Print no warnings about the file");
   command->callback([options] { Export(*options); });
 }
 

@@ -6,7 +6,12 @@
 #include <memory>
 
 #include "boundary/tags.h"
-#include "host/cli/commands.h"
+#include "host/cli/arguments.h"
+#include "host/cli/console.h"
+#include "host/cli/exitcodes.h"
+#include "host/cli/outputfile.h"
+#include "host/cli/subcommands.h"
+#include "host/cli/warnings.h"
 #include "host/file/documentfile.h"
 #include "host/file/filelock.h"
 
@@ -19,6 +24,7 @@ struct ImportOptions {
   std::string output;
   bool force = false;
   bool strict = false;
+  bool quiet = false;
 };
 
 void Import(const ImportOptions& options) {
@@ -33,22 +39,17 @@ void Import(const ImportOptions& options) {
     PrintError(message);
     SetExitCode(kExitInputError);
   };
-  std::error_code ignored;
-  // A link counts as there even when it points nowhere: writing would create its target.
-  if (output != "-" && !options.force && fs::exists(fs::symlink_status(output, ignored))) {
-    fail(output + ": already exists; give --force to replace it");
-    return;
-  }
+  std::string error;
+  if (!MayWrite(output, options.force, "", error)) return fail(error);
   // Another program's write of the output waits for this one, or this for it.
   FileLock lock;
-  std::string error;
   if (!LockForWriting(output, lock, error)) return fail(error);
   DocumentFile file;
   if (!ReadDocumentFile(input, file, error, {options.strict})) return fail(error);
   if (file.format == DocumentFormat::Score) {
     return fail(DocumentFileName(input) + ": already a score document, not MusicXML");
   }
-  PrintReadWarnings(file);
+  PrintWarnings(file.warnings, options.quiet);
   DocumentFile scoreFile;
   scoreFile.format = DocumentFormat::Score;
   if (!WriteDocumentFile(output, scoreFile, file.document, error)) return fail(error);
@@ -78,6 +79,7 @@ void AddImportCommand(CLI::App& app) {
   import->add_flag("--force", options->force, "Replace an existing output");
   import->add_flag("--strict", options->strict,
                    "Refuse the file when anything in it cannot be kept (any warning is an error)");
+  import->add_flag("--quiet", options->quiet, "Print no warnings about the file");
   import->callback([options] { Import(*options); });
 }
 

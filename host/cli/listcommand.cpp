@@ -4,7 +4,10 @@
 #include <iostream>
 #include <memory>
 
-#include "host/cli/commands.h"
+#include "host/cli/arguments.h"
+#include "host/cli/console.h"
+#include "host/cli/exitcodes.h"
+#include "host/cli/subcommands.h"
 #include "host/host.h"
 #include "host/pluginlibrary.h"
 

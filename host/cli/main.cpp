@@ -5,7 +5,9 @@
 #include <exception>
 #include <string>
 
-#include "host/cli/commands.h"
+#include "host/cli/console.h"
+#include "host/cli/exitcodes.h"
+#include "host/cli/subcommands.h"
 #include "host/entryregistry.h"
 
 int main(int argc, char** argv) {

@@ -1,18 +1,29 @@
 // "show DOCUMENT": the staves and measures of a document, every tuplet with its ratio and its
 // settings as this host interprets them and whether it carries the Default Tuplet Definition,
-// and the definition itself; --measures, --staves and --differs choose the tuplets listed.
+// and the definition itself; --measures, --staves and --differs choose the tuplets listed. The
+// steps: read the document and the scope asked for, then print it as text or as one JSON
+// object.
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdio>
-#include <iostream>
+#include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "host/cli/commands.h"
+#include "host/cli/arguments.h"
+#include "host/cli/console.h"
+#include "host/cli/exitcodes.h"
+#include "host/cli/jsonreport.h"
+#include "host/cli/printedlabels.h"
+#include "host/cli/subcommands.h"
+#include "host/cli/tupletplaces.h"
+#include "host/cli/warnings.h"
 #include "host/file/documentfile.h"
 #include "host/file/tuplettext.h"
+#include "host/musicxml/tupletdisplay.h"
 
 namespace finalehost::cli {
 
@@ -28,6 +39,7 @@ struct ShowOptions {
   bool differs = false;
   bool json = false;
   bool strict = false;
+  bool quiet = false;
 };
 
 // The measures and slots whose tuplets are counted and listed; 0 to 0 takes them all.
@@ -68,29 +80,208 @@ Verdict Compare(const EDTTuplet2005& tuplet, const EDTTuplet2005* definition) {
   return verdict;
 }
 
-// What the score prints beside its music: the number of each measure and the name of each staff
-// (in slot order), empty where it prints nothing of its own.
-struct ScoreLabels {
-  std::vector<std::string> printed;  // by measure, empty where it is the measure's own number
-  std::vector<std::string> names;    // by slot
-  static bool AnyGiven(const std::vector<std::string>& labels) {
-    return std::any_of(labels.begin(), labels.end(),
-                       [](const std::string& label) { return !label.empty(); });
-  }
-  bool HasPrinted() const { return AnyGiven(printed); }
-  bool HasNames() const { return AnyGiven(names); }
+// What show shows: the document and the scope of its tuplets.
+struct ShowInput {
+  DocumentFile file;
+  ShowScope scope;
+  std::optional<EDTTuplet2005> definition;
 };
 
-ScoreLabels LabelsOf(const Document& document) {
-  return {PrintedMeasureLabels(document), StaffNameLabels(document)};
+// Reads the scope asked for and the document, and checks that the scope lies within it.
+bool ReadInput(const ShowOptions& options, ShowInput& input, std::string& error) {
+  ShowScope& scope = input.scope;
+  if (!options.measures.empty() &&
+      !ParseRange(options.measures, scope.firstMeasure, scope.lastMeasure)) {
+    error = "--measures: '" + options.measures + "' is not a measure or range like 2-5";
+    return false;
+  }
+  if (!options.staves.empty() && !ParseRange(options.staves, scope.firstSlot, scope.lastSlot)) {
+    error = "--staves: '" + options.staves + "' is not a slot or range like 1-3";
+    return false;
+  }
+  if (!ReadDocumentFile(StandardStreamPath(options.document, StandardStream::Input), input.file,
+                        error, {options.strict})) {
+    return false;
+  }
+  PrintWarnings(input.file.warnings, options.quiet);
+  const Document& document = input.file.document;
+  if (!options.printedMeasures.empty() &&
+      !ParsePrintedRange(document, options.printedMeasures, scope.firstMeasure,
+                         scope.lastMeasure, error)) {
+    return false;
+  }
+  const Score& score = document.score;
+  if (scope.lastMeasure > score.MeasureCount()) {
+    error = "--measures " + options.measures + ": the document has " +
+            std::to_string(score.MeasureCount()) + " measures";
+    return false;
+  }
+  const size_t staves = score.GlobalStaves().size();
+  if (static_cast<size_t>(scope.lastSlot) > staves) {
+    error = "--staves " + options.staves + ": the document has " + std::to_string(staves) +
+            " staves";
+    return false;
+  }
+  EDTTuplet2005 definition{};
+  if (FindDefinition(document, definition)) input.definition = definition;
+  return true;
+}
+
+// The tuplets of the scope, counted, and how many differ from the definition.
+struct TupletCounts {
+  int counted = 0;
+  int different = 0;
+};
+
+// Visits each tuplet of the scope that is listed (with --differs, only those that differ) and
+// counts them all.
+TupletCounts ListTuplets(
+    const ShowOptions& options, const ShowInput& input,
+    const std::function<void(const TupletPlace&, const EDTTuplet2005&, const Verdict&)>& list) {
+  TupletCounts counts;
+  const EDTTuplet2005* definition = input.definition ? &*input.definition : nullptr;
+  ForEachTuplet(input.file.document, [&](const TupletPlace& place, const EDTTuplet2005& tuplet) {
+    if (!input.scope.Holds(place)) return;
+    const Verdict verdict = Compare(tuplet, definition);
+    ++counts.counted;
+    // Without a definition nothing is compared, and nothing counts as different.
+    if (!verdict.differences.empty()) ++counts.different;
+    if (verdict.Listed(options.differs)) list(place, tuplet, verdict);
+  });
+  return counts;
+}
+
+bool AnyGiven(const std::vector<std::string>& labels) {
+  return std::any_of(labels.begin(), labels.end(),
+                     [](const std::string& label) { return !label.empty(); });
 }
 
 std::string RangeText(int16_t first, int16_t last) {
   return first == last ? std::to_string(first) : std::to_string(first) + "-" + std::to_string(last);
 }
 
+// The ratio the tuplet shows, and the one it plays where its record holds another:
+// "7:5 (plays 7:4)".
+std::string RatioText(const EDTTuplet2005& tuplet) {
+  std::string text = DescribeTupletRatio(tuplet);
+  if (const TupletRatio played = PlayedTupletRatio(tuplet); !(played == ShownTupletRatio(tuplet))) {
+    text += " (plays " + std::to_string(played.actual) + ":" + std::to_string(played.normal) + ")";
+  }
+  return text;
+}
+
+// The staves, their names, the printed measure numbers, the lengths and the definition.
+void PrintDocumentText(const std::string& path, const ShowInput& input) {
+  const Document& document = input.file.document;
+  const Score& score = document.score;
+  const size_t staves = score.GlobalStaves().size();
+  std::printf("%s: %zu %s, %d %s\n", path.c_str(), staves, staves == 1 ? "staff" : "staves",
+              score.MeasureCount(), score.MeasureCount() == 1 ? "measure" : "measures");
+  std::printf("Staves by slot:");
+  for (int16_t staff : score.GlobalStaves()) std::printf(" %d", staff);
+  const std::vector<std::string> names = StaffNameLabels(document);
+  if (AnyGiven(names)) {
+    std::printf("\nStaff names:");
+    for (size_t slot = 0; slot < staves; ++slot) {
+      std::printf("%s %d \"%s\"", slot == 0 ? "" : ",", score.GlobalStaves()[slot],
+                  names[slot].c_str());
+    }
+  }
+  const std::vector<std::string> printed = PrintedMeasureLabels(document);
+  if (AnyGiven(printed)) {
+    std::printf("\nPrinted measure numbers:");
+    for (size_t m = 0; m < printed.size(); ++m) {
+      std::printf("%s %zu: %s", m == 0 ? "" : ",", m + 1,
+                  printed[m].empty() ? std::to_string(m + 1).c_str() : printed[m].c_str());
+    }
+  }
+  std::printf("\nMeasure lengths:");
+  // Runs of equal lengths are shown once: "1-4: 4096".
+  const auto& lengths = score.MeasureDurations();
+  for (size_t first = 0; first < lengths.size();) {
+    size_t last = first;
+    while (last + 1 < lengths.size() && lengths[last + 1] == lengths[first]) ++last;
+    if (first == last) {
+      std::printf(" %zu: %d", first + 1, lengths[first]);
+    } else {
+      std::printf(" %zu-%zu: %d", first + 1, last + 1, lengths[first]);
+    }
+    first = last + 1;
+  }
+  std::printf("\nDefault Tuplet Definition: %s\n",
+              input.definition ? DescribeTuplet(*input.definition).c_str() : "none");
+}
+
+void PrintCountsText(const ShowScope& scope, const TupletCounts& counts) {
+  if (scope.Whole()) {
+    std::printf("Tuplets: %d, different from the definition: %d\n", counts.counted,
+                counts.different);
+    return;
+  }
+  std::string where;
+  if (scope.firstMeasure != 0) {
+    where += (scope.firstMeasure == scope.lastMeasure ? " measure " : " measures ") +
+             RangeText(scope.firstMeasure, scope.lastMeasure);
+  }
+  if (scope.firstSlot != 0) {
+    where += std::string(where.empty() ? "" : ",") +
+             (scope.firstSlot == scope.lastSlot ? " staff " : " staves ") +
+             RangeText(scope.firstSlot, scope.lastSlot);
+  }
+  std::printf("Tuplets in%s: %d, different from the definition: %d\n", where.c_str(),
+              counts.counted, counts.different);
+}
+
+void ShowText(const ShowOptions& options, const ShowInput& input) {
+  PrintDocumentText(options.document, input);
+  const TupletCounts counts = ListTuplets(
+      options, input,
+      [](const TupletPlace& place, const EDTTuplet2005& tuplet, const Verdict& verdict) {
+        std::printf("%s: ratio %s, %s; %s\n", DescribePlace(place).c_str(),
+                    RatioText(tuplet).c_str(), DescribeTuplet(tuplet).c_str(),
+                    verdict.text.c_str());
+      });
+  PrintCountsText(input.scope, counts);
+}
+
 Json RangeJson(int16_t first, int16_t last) {
   return first == 0 ? Json(nullptr) : Json::array({first, last});
+}
+
+void ShowJson(const ShowOptions& options, const ShowInput& input) {
+  const Score& score = input.file.document.score;
+  Json json;
+  json["command"] = "show";
+  json["document"] = options.document;
+  json["format"] = DocumentFormatName(input.file);
+  Json slots = Json::array();
+  for (size_t slot = 0; slot < score.GlobalStaves().size(); ++slot) {
+    slots.push_back({{"slot", slot + 1}, {"staff", score.GlobalStaves()[slot]}});
+  }
+  json["staves"] = slots;
+  json["measures"] = score.MeasureDurations();
+  json["printedMeasures"] = PrintedMeasureLabels(input.file.document);
+  json["staffNames"] = StaffNameLabels(input.file.document);
+  json["definition"] = input.definition ? TupletJson(*input.definition, false) : Json(nullptr);
+  const ShowScope& scope = input.scope;
+  json["scope"] = {{"measures", RangeJson(scope.firstMeasure, scope.lastMeasure)},
+                   {"staves", RangeJson(scope.firstSlot, scope.lastSlot)},
+                   {"differsOnly", options.differs}};
+  Json listed = Json::array();
+  const TupletCounts counts = ListTuplets(
+      options, input,
+      [&listed](const TupletPlace& place, const EDTTuplet2005& tuplet, const Verdict& verdict) {
+        listed.push_back({{"place", PlaceJson(place)},
+                          {"tuplet", TupletJson(tuplet, true)},
+                          {"verdict", verdict.name},
+                          {"differences", verdict.differences}});
+      });
+  json["tuplets"] = std::move(listed);
+  json["counted"] = counts.counted;
+  json["different"] = counts.different;
+  json["warnings"] = input.file.warnings;
+  json["exitCode"] = kExitDone;
+  PrintJson(json);
 }
 
 int Fail(const ShowOptions& options, const std::string& message) {
@@ -106,146 +297,13 @@ int Fail(const ShowOptions& options, const std::string& message) {
 }
 
 int Show(const ShowOptions& options) {
-  ShowScope scope;
-  if (!options.measures.empty() &&
-      !ParseRange(options.measures, scope.firstMeasure, scope.lastMeasure)) {
-    return Fail(options,
-                "--measures: '" + options.measures + "' is not a measure or range like 2-5");
-  }
-  if (!options.staves.empty() && !ParseRange(options.staves, scope.firstSlot, scope.lastSlot)) {
-    return Fail(options, "--staves: '" + options.staves + "' is not a slot or range like 1-3");
-  }
-  DocumentFile file;
+  ShowInput input;
   std::string error;
-  DocumentReadOptions reading;
-  reading.strict = options.strict;
-  if (!ReadDocumentFile(StandardStreamPath(options.document, StandardStream::Input), file, error,
-                        reading)) {
-    return Fail(options, error);
-  }
-  PrintReadWarnings(file);
-  const Document& document = file.document;
-  const Score& score = document.score;
-  const size_t staves = score.GlobalStaves().size();
-  if (!options.printedMeasures.empty()) {
-    if (!ParsePrintedRange(document, options.printedMeasures, scope.firstMeasure,
-                           scope.lastMeasure, error)) {
-      return Fail(options, error);
-    }
-  }
-  if (scope.lastMeasure > score.MeasureCount()) {
-    return Fail(options, "--measures " + options.measures + ": the document has " +
-                             std::to_string(score.MeasureCount()) + " measures");
-  }
-  if (static_cast<size_t>(scope.lastSlot) > staves) {
-    return Fail(options, "--staves " + options.staves + ": the document has " +
-                             std::to_string(staves) + " staves");
-  }
-
-  const ScoreLabels labels = LabelsOf(document);
-  EDTTuplet2005 definitionRecord{};
-  const bool hasDefinition = FindDefinition(document, definitionRecord);
-  const EDTTuplet2005* definition = hasDefinition ? &definitionRecord : nullptr;
-  const std::string& path = options.document;
-
-  Json json;
-  Json listed = Json::array();
+  if (!ReadInput(options, input, error)) return Fail(options, error);
   if (options.json) {
-    json["command"] = "show";
-    json["document"] = path;
-    json["format"] = DocumentFormatName(file);
-    Json slots = Json::array();
-    for (size_t slot = 0; slot < staves; ++slot) {
-      slots.push_back({{"slot", slot + 1}, {"staff", score.GlobalStaves()[slot]}});
-    }
-    json["staves"] = slots;
-    json["measures"] = score.MeasureDurations();
-    json["printedMeasures"] = labels.printed;
-    json["staffNames"] = labels.names;
-    json["definition"] = hasDefinition ? TupletJson(definitionRecord, false) : Json(nullptr);
-    json["scope"] = {{"measures", RangeJson(scope.firstMeasure, scope.lastMeasure)},
-                     {"staves", RangeJson(scope.firstSlot, scope.lastSlot)},
-                     {"differsOnly", options.differs}};
+    ShowJson(options, input);
   } else {
-    std::printf("%s: %zu %s, %d %s\n", path.c_str(), staves, staves == 1 ? "staff" : "staves",
-                score.MeasureCount(), score.MeasureCount() == 1 ? "measure" : "measures");
-    std::printf("Staves by slot:");
-    for (int16_t staff : score.GlobalStaves()) std::printf(" %d", staff);
-    if (labels.HasNames()) {
-      std::printf("\nStaff names:");
-      for (size_t slot = 0; slot < staves; ++slot) {
-        std::printf("%s %d \"%s\"", slot == 0 ? "" : ",", score.GlobalStaves()[slot],
-                    labels.names[slot].c_str());
-      }
-    }
-    if (labels.HasPrinted()) {
-      std::printf("\nPrinted measure numbers:");
-      for (size_t m = 0; m < labels.printed.size(); ++m) {
-        std::printf("%s %zu: %s", m == 0 ? "" : ",", m + 1,
-                    labels.printed[m].empty() ? std::to_string(m + 1).c_str()
-                                              : labels.printed[m].c_str());
-      }
-    }
-    std::printf("\nMeasure lengths:");
-    // Runs of equal lengths are shown once: "1-4: 4096".
-    const auto& lengths = score.MeasureDurations();
-    for (size_t first = 0; first < lengths.size();) {
-      size_t last = first;
-      while (last + 1 < lengths.size() && lengths[last + 1] == lengths[first]) ++last;
-      if (first == last) {
-        std::printf(" %zu: %d", first + 1, lengths[first]);
-      } else {
-        std::printf(" %zu-%zu: %d", first + 1, last + 1, lengths[first]);
-      }
-      first = last + 1;
-    }
-    std::printf("\nDefault Tuplet Definition: %s\n",
-                hasDefinition ? DescribeTuplet(definitionRecord).c_str() : "none");
-  }
-
-  int total = 0;
-  int different = 0;
-  ForEachTuplet(document, [&](const TupletPlace& place, const EDTTuplet2005& tuplet) {
-    if (!scope.Holds(place)) return;
-    const Verdict verdict = Compare(tuplet, definition);
-    ++total;
-    // Without a definition nothing is compared, and nothing counts as different.
-    if (!verdict.differences.empty()) ++different;
-    if (!verdict.Listed(options.differs)) return;
-    if (options.json) {
-      listed.push_back({{"place", PlaceJson(place)},
-                        {"tuplet", TupletJson(tuplet, true)},
-                        {"verdict", verdict.name},
-                        {"differences", verdict.differences}});
-    } else {
-      std::printf("%s: ratio %s, %s; %s\n", DescribePlace(place).c_str(),
-                  DescribeTupletRatio(tuplet).c_str(), DescribeTuplet(tuplet).c_str(),
-                  verdict.text.c_str());
-    }
-  });
-
-  if (options.json) {
-    json["tuplets"] = std::move(listed);
-    json["counted"] = total;
-    json["different"] = different;
-    json["warnings"] = file.warnings;
-    json["exitCode"] = kExitDone;
-    PrintJson(json);
-  } else if (scope.Whole()) {
-    std::printf("Tuplets: %d, different from the definition: %d\n", total, different);
-  } else {
-    std::string where;
-    if (scope.firstMeasure != 0) {
-      where += (scope.firstMeasure == scope.lastMeasure ? " measure " : " measures ") +
-               RangeText(scope.firstMeasure, scope.lastMeasure);
-    }
-    if (scope.firstSlot != 0) {
-      where += std::string(where.empty() ? "" : ",") +
-               (scope.firstSlot == scope.lastSlot ? " staff " : " staves ") +
-               RangeText(scope.firstSlot, scope.lastSlot);
-    }
-    std::printf("Tuplets in%s: %d, different from the definition: %d\n", where.c_str(), total,
-                different);
+    ShowText(options, input);
   }
   SetExitCode(kExitDone);
   return kExitDone;
@@ -272,6 +330,7 @@ void AddShowCommand(CLI::App& app) {
                  "List only the tuplets that differ from the Default Tuplet Definition");
   show->add_flag("--json", options->json, "Print one JSON object instead of text");
   show->add_flag("--strict", options->strict, "Refuse a file whose reading warns of anything");
+  show->add_flag("--quiet", options->quiet, "Print no warnings about the file");
   show->callback([options] { Show(*options); });
 }
 

@@ -16,7 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "host/cli/commands.h"
+#include "host/cli/arguments.h"
+#include "host/cli/console.h"
+#include "host/cli/exitcodes.h"
+#include "host/cli/subcommands.h"
 #include "host/document/document.h"
 #include "host/file/documentfile.h"
 #include "host/validate/check.h"

@@ -90,6 +90,19 @@ bool ReadEntry(zip_t* archive, zip_int64_t index, const std::string& source,
   return whole;
 }
 
+// The bytes of the archive written into `buffer`.
+bool ReadBack(zip_source_t* buffer, std::string& bytes) {
+  zip_stat_t written;
+  zip_stat_init(&written);
+  if (zip_source_stat(buffer, &written) != 0 || zip_source_open(buffer) != 0) return false;
+  std::string read(static_cast<size_t>(written.size), '\0');
+  const zip_int64_t count = zip_source_read(buffer, read.data(), written.size);
+  zip_source_close(buffer);
+  if (count < 0 || static_cast<zip_uint64_t>(count) != written.size) return false;
+  bytes = std::move(read);
+  return true;
+}
+
 bool IsScoreName(std::string_view name) {
   if (name.rfind("META-INF/", 0) == 0) return false;
   for (std::string_view extension : {".xml", ".musicxml"}) {
@@ -169,20 +182,73 @@ bool ReplaceMxlScore(const std::string& archiveBytes, const std::string& source,
   if ((stat.valid & ZIP_STAT_MTIME) != 0) zip_file_set_mtime(archive.get(), entry, stat.mtime, 0);
   if (zip_close(archive.get()) != 0) return fail("the archive cannot be written");
   archive.release();  // closed
-  zip_stat_t written;
-  zip_stat_init(&written);
-  if (zip_source_stat(buffer.get(), &written) != 0 || zip_source_open(buffer.get()) != 0) {
+  if (!ReadBack(buffer.get(), rewritten)) {
     error = source + ": the rewritten archive cannot be read back";
     return false;
   }
-  std::string bytes(static_cast<size_t>(written.size), '\0');
-  const zip_int64_t read = zip_source_read(buffer.get(), bytes.data(), written.size);
-  zip_source_close(buffer.get());
-  if (read < 0 || static_cast<zip_uint64_t>(read) != written.size) {
-    error = source + ": the rewritten archive cannot be read back";
+  return true;
+}
+
+bool MakeMxlArchive(const std::string& score, const std::string& source, std::string& archiveBytes,
+                    std::string& error) {
+  zip_error_t failure;
+  zip_error_init(&failure);
+  Source buffer(zip_source_buffer_create(nullptr, 0, 0, &failure));
+  zip_t* opened = nullptr;
+  if (buffer) opened = zip_open_from_source(buffer.get(), ZIP_CREATE | ZIP_TRUNCATE, &failure);
+  if (opened == nullptr) {
+    error = source + ": a compressed MusicXML file cannot be made: " +
+            Reason(zip_error_strerror(&failure));
+    zip_error_fini(&failure);
     return false;
   }
-  rewritten = std::move(bytes);
+  zip_error_fini(&failure);
+  zip_source_keep(buffer.get());  // the archive holds it, and so does this function
+  Archive archive(opened);
+  const auto fail = [&](const std::string& what) {
+    error = source + ": " + what + ": " + Reason(zip_strerror(archive.get()));
+    return false;
+  };
+  // The type first and stored as it is, so that it shows at a fixed place in the file.
+  static const std::string kMimeType = "application/vnd.recordare.musicxml";
+  static const std::string kContainer =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<container>\n"
+      "  <rootfiles>\n"
+      "    <rootfile full-path=\"" + std::string(kMxlScoreName) +
+      "\" media-type=\"application/vnd.recordare.musicxml+xml\"/>\n"
+      "  </rootfiles>\n"
+      "</container>\n";
+  const struct {
+    const char* name;
+    const std::string& text;
+    zip_int32_t method;
+  } files[] = {{"mimetype", kMimeType, ZIP_CM_STORE},
+               {"META-INF/container.xml", kContainer, ZIP_CM_DEFLATE},
+               {kMxlScoreName, score, ZIP_CM_DEFLATE}};
+  for (const auto& file : files) {
+    zip_source_t* text = zip_source_buffer(archive.get(), file.text.data(), file.text.size(), 0);
+    if (text == nullptr) return fail(std::string(file.name) + ": cannot be added");
+    const zip_int64_t index = zip_file_add(archive.get(), file.name, text, ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
+      zip_source_free(text);
+      return fail(std::string(file.name) + ": cannot be added");
+    }
+    const auto entry = static_cast<zip_uint64_t>(index);
+    // The same score makes the same bytes: every file is dated 1980-01-01 00:00, the first
+    // date an archive can hold.
+    constexpr zip_uint16_t kFirstDosDate = (0 << 9) | (1 << 5) | 1;
+    if (zip_set_file_compression(archive.get(), entry, file.method, 0) != 0 ||
+        zip_file_set_dostime(archive.get(), entry, 0, kFirstDosDate, 0) != 0) {
+      return fail(std::string(file.name) + ": cannot be added");
+    }
+  }
+  if (zip_close(archive.get()) != 0) return fail("the archive cannot be written");
+  archive.release();  // closed
+  if (!ReadBack(buffer.get(), archiveBytes)) {
+    error = source + ": the new archive cannot be read back";
+    return false;
+  }
   return true;
 }
 

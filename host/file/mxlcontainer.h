@@ -20,4 +20,11 @@ bool ReplaceMxlScore(const std::string& archive, const std::string& source,
                      const std::string& scoreName, const std::string& score,
                      std::string& rewritten, std::string& error);
 
+// A new archive (named `source` in messages) that holds `score` as kMxlScoreName, with the
+// META-INF/container.xml that names it and the "mimetype" file first. Its bytes depend on
+// the score alone: every file is dated the same.
+inline constexpr const char* kMxlScoreName = "score.musicxml";
+bool MakeMxlArchive(const std::string& score, const std::string& source, std::string& archive,
+                    std::string& error);
+
 }  // namespace finalehost

@@ -177,9 +177,14 @@ std::string DescribeTuplet(const EDTTuplet2005& tuplet) {
   return text;
 }
 
+TupletRatio ShownTupletRatio(const EDTTuplet2005& tuplet) {
+  const TupletRatio stored = StoredTupletRatio(tuplet);
+  return stored.Held() ? stored : kAssumedTupletRatio;
+}
+
 std::string DescribeTupletRatio(const EDTTuplet2005& tuplet) {
-  const TupletRatio played = PlayedTupletRatio(tuplet);
-  std::string text = std::to_string(played.actual) + ":" + std::to_string(played.normal);
+  const TupletRatio shown = ShownTupletRatio(tuplet);
+  std::string text = std::to_string(shown.actual) + ":" + std::to_string(shown.normal);
   if (!StoredTupletRatio(tuplet).Held()) text += " (assumed)";
   return text;
 }

@@ -9,6 +9,8 @@
 
 namespace finalehost {
 
+struct TupletRatio;  // host/musicxml/tupletdisplay.h, which includes this header
+
 // The style settings as the plug-in decodes them: every bit pattern gives a value.
 struct TupletStyles {
   int placement;   // 0 to 4
@@ -44,8 +46,13 @@ std::vector<TupletField> TupletFields(const EDTTuplet2005& tuplet);
 // that are on, the single style flags, the position and the seven settings.
 std::string DescribeTuplet(const EDTTuplet2005& tuplet);
 
-// The tuplet's ratio as its record holds it ("5:4"), or the triplet it plays as when it holds
-// none ("3:2 (assumed)"). The Default Tuplet Definition has no ratio of its own.
+// The ratio a tuplet shows: the one its record holds in bytes 0-3, else the triplet it plays
+// as when it holds none (host/musicxml/tupletdisplay.h).
+TupletRatio ShownTupletRatio(const EDTTuplet2005& tuplet);
+
+// The ratio the tuplet shows as its record holds it in bytes 0-3 ("7:5", whatever bytes 4-7
+// say it plays), or the triplet it plays as when it holds none ("3:2 (assumed)"). The Default
+// Tuplet Definition has no ratio of its own.
 std::string DescribeTupletRatio(const EDTTuplet2005& tuplet);
 
 // What changed from `before` to `after`, item by item ("number style ratio -> number,

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/file/mxlcontainer.h"
 #include "tests/support/files.h"
 #include "tests/support/hostprogram.h"
 #include "tests/support/scratchdirectory.h"
@@ -85,6 +86,37 @@ TEST_F(CommandOutput, ShowNamesTheSettingsAndTheRatio) {
   EXPECT_TRUE(Contains(shown.out, "; differs from the definition in placement, shape\n"));
   EXPECT_TRUE(Contains(shown.out, "; differs from the definition in number style\n"));
   EXPECT_TRUE(Contains(shown.out, "; differs from the definition in position only\n"));
+}
+
+// Seven eighths in the time of four, shown as 7:5: the record holds 7:5 in bytes 0-3 and the
+// 7:4 it plays in bytes 4-7. show names the ratio shown, and the one played beside it.
+TEST_F(CommandOutput, ShowNamesTheRatioTheRecordShows) {
+  std::string notes;
+  for (int note = 0; note < 7; ++note) {
+    notes += "<note><pitch><step>C</step><octave>5</octave></pitch><duration>4</duration>"
+             "<type>eighth</type><time-modification><actual-notes>7</actual-notes>"
+             "<normal-notes>4</normal-notes></time-modification>";
+    if (note == 0) {
+      notes += "<notations><tuplet type=\"start\" number=\"1\" show-number=\"both\">"
+               "<tuplet-actual><tuplet-number>7</tuplet-number></tuplet-actual>"
+               "<tuplet-normal><tuplet-number>5</tuplet-number></tuplet-normal>"
+               "</tuplet></notations>";
+    }
+    if (note == 6) notes += "<notations><tuplet type=\"stop\" number=\"1\"/></notations>";
+    notes += "</note>";
+  }
+  const fs::path music = directory_ / "seven.musicxml";
+  std::ofstream(music) << "<score-partwise><part-list><score-part id=\"P1\"/></part-list>"
+                          "<part id=\"P1\"><measure number=\"1\"><attributes><divisions>14"
+                          "</divisions><time><beats>2</beats><beat-type>4</beat-type></time>"
+                          "</attributes>" + notes + "</measure></part></score-partwise>";
+  const Outcome shown = Host("show " + music.string());
+  ASSERT_EQ(shown.exitCode, 0) << shown.err;
+  EXPECT_TRUE(Contains(shown.out, ", tuplet 0: ratio 7:5 (plays 7:4), placement ")) << shown.out;
+  const Json json = Json::parse(Host("show " + music.string() + " --json").out);
+  ASSERT_EQ(json["tuplets"].size(), 1u);
+  EXPECT_EQ(json["tuplets"][0]["tuplet"]["ratio"], Json::parse(R"({"actual": 7, "normal": 5,
+      "stored": true, "played": {"actual": 7, "normal": 4}})"));
 }
 
 TEST_F(CommandOutput, ShowChoosesTheTupletsByMeasureStaffAndDifference) {
@@ -432,6 +464,62 @@ TEST_F(CommandOutput, WarningsOfTheReadingAndStrict) {
   EXPECT_EQ(ReadText(music), original);
 }
 
+// A score of three grace notes, two cue notes and two microtones kept as different semitones:
+// each kind of warning is printed once, with its count and the line of the first; --quiet
+// prints none, and --json and --strict see every one.
+TEST_F(CommandOutput, EachKindOfWarningIsPrintedOnceWithItsCount) {
+  const std::string grace =
+      "<note><grace/><pitch><step>D</step><octave>4</octave></pitch><type>eighth</type></note>\n";
+  const std::string cue =
+      "<note><cue/><pitch><step>E</step><octave>4</octave></pitch><duration>1</duration></note>\n";
+  const auto microtone = [](const char* alter) {
+    return std::string("<note><pitch><step>F</step><alter>") + alter +
+           "</alter><octave>4</octave></pitch><duration>1</duration></note>\n";
+  };
+  const fs::path music = directory_ / "warned.musicxml";
+  std::ofstream(music) << "<score-partwise><part-list><score-part id=\"P1\"/></part-list>\n"
+                          "<part id=\"P1\"><measure number=\"1\">\n"
+                          "<attributes><divisions>1</divisions><time><beats>4</beats>"
+                          "<beat-type>4</beat-type></time></attributes>\n"
+                       << grace << cue << grace << microtone("0.5") << grace << cue
+                       << microtone("1.5") << "</measure></part></score-partwise>\n";
+  const std::string place = "warning: " + music.string() + ": ";
+  for (const std::string& command : {"show " + music.string(), RunOn(music.string()) + " -c 0",
+                                     "import " + music.string() + " -o -"}) {
+    SCOPED_TRACE(command);
+    const Outcome warned = Host(command);
+    ASSERT_EQ(warned.exitCode, 0) << warned.err;
+    const std::vector<std::string> lines = LinesStartingWith(warned.err, "warning: ");
+    ASSERT_EQ(lines.size(), 3u) << warned.err;
+    EXPECT_EQ(lines[0].rfind(place + "3 warnings of this kind, the first at line 4: <note>: a "
+                                     "grace note",
+                             0),
+              0u)
+        << lines[0];
+    EXPECT_EQ(lines[1].rfind(place + "2 warnings of this kind, the first at line 5: <note>: a "
+                                     "cue note",
+                             0),
+              0u)
+        << lines[1];
+    EXPECT_EQ(lines[2], place + "2 warnings of this kind, the first at line 7: <alter>: a "
+                                "microtone: kept as 1 semitones");
+
+    const Outcome quiet = Host(command + " --quiet");
+    EXPECT_EQ(quiet.exitCode, 0) << quiet.err;
+    EXPECT_FALSE(Contains(quiet.err, "warning: ")) << quiet.err;
+    EXPECT_EQ(quiet.out, warned.out);
+
+    const Outcome strict = Host(command + " --strict");
+    EXPECT_EQ(strict.exitCode, 2);
+    EXPECT_TRUE(Contains(strict.err, "error: " + music.string() + ": line 4: <note>: a grace"))
+        << strict.err;
+  }
+  for (const std::string& command : {"show " + music.string(), RunOn(music.string()) + " -c 0"}) {
+    const Json json = Json::parse(Host(command + " --json --quiet").out);
+    EXPECT_EQ(json["warnings"].size(), 7u) << command;
+  }
+}
+
 // A pickup printed as measure 0, and two named parts: show and run say where a tuplet is as
 // the score prints it.
 TEST_F(CommandOutput, PrintedMeasureNumbersAndStaffNames) {
@@ -559,6 +647,130 @@ std::set<std::string> NamesBeside(const fs::path& directory) {
     if (name != "stderr.txt") names.insert(name);
   }
   return names;
+}
+
+// run, import and export follow one rule for the file they write: an existing file (or a link,
+// even one that points nowhere) is replaced only with --force, a directory is the writer's to
+// refuse with its reason, and run writes its own document back in place by any name.
+TEST_F(FilesWritten, EveryCommandReplacesAFileOnlyWithForce) {
+  const fs::path music = directory_ / "music.xml";
+  std::ofstream(music) << kOneNote;
+  const fs::path existing = directory_ / "existing.out";
+  const fs::path dangling = directory_ / "dangling.out";
+  fs::create_symlink(directory_ / "nowhere.out", dangling);
+  const fs::path folder = directory_ / "folder.out";
+  fs::create_directory(folder);
+  const std::string commands[] = {RunOn(score_) + " -c 0 -o ", "import " + music.string() + " -o ",
+                                  "export " + score_ + " -o "};
+  struct Case {
+    fs::path target;
+    std::string refusal;  // without --force; with it, a file or link is written
+  };
+  const Case cases[] = {
+      {existing, ": already exists; give --force to replace it"},
+      {dangling, ": already exists; give --force to replace it"},
+      {folder, ": cannot write: it is a directory"},
+  };
+  for (const std::string& command : commands) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(command + c.target.string());
+      std::ofstream(existing) << "mine";
+      fs::remove(directory_ / "nowhere.out");
+      const Outcome refused = Host(command + c.target.string());
+      EXPECT_EQ(refused.exitCode, 2) << refused.err;
+      EXPECT_TRUE(Contains(refused.err, "error: " + c.target.string() + c.refusal)) << refused.err;
+      EXPECT_EQ(ReadText(existing), "mine");
+      EXPECT_FALSE(fs::exists(directory_ / "nowhere.out"));
+      const Outcome forced = Host(command + c.target.string() + " --force");
+      if (fs::is_directory(c.target)) {
+        EXPECT_EQ(forced.exitCode, 2) << forced.err;
+        continue;
+      }
+      EXPECT_EQ(forced.exitCode, 0) << forced.err;
+      EXPECT_GT(fs::file_size(c.target), 4u) << "written through the link";
+      EXPECT_TRUE(c.target == existing || fs::is_symlink(dangling));
+    }
+  }
+  EXPECT_EQ(ReadText(score_), original_);
+  // The document itself, here through a link, is run's to write back without --force.
+  const fs::path link = directory_ / "link.json";
+  fs::create_symlink(score_, link);
+  EXPECT_EQ(Host(RunOn(score_) + " -c 0 -o " + link.string()).exitCode, 0);
+  EXPECT_NE(ReadText(score_), original_);
+}
+
+// A triplet of eighths in a 1/4 measure, shown with a slur: Reset makes it a bracket.
+constexpr const char* kSlurredTriplet = R"(<?xml version="1.0" encoding="UTF-8"?>
+<score-partwise version="3.1">
+  <part-list><score-part id="P1"><part-name>One</part-name></score-part></part-list>
+  <part id="P1"><measure number="1">
+    <attributes><divisions>3</divisions><time><beats>1</beats><beat-type>4</beat-type></time></attributes>
+    <note><pitch><step>C</step><octave>4</octave></pitch><duration>1</duration><type>eighth</type>
+      <time-modification><actual-notes>3</actual-notes><normal-notes>2</normal-notes></time-modification>
+      <notations><tuplet type="start" line-shape="curved"/></notations></note>
+    <note><pitch><step>D</step><octave>4</octave></pitch><duration>1</duration><type>eighth</type>
+      <time-modification><actual-notes>3</actual-notes><normal-notes>2</normal-notes></time-modification></note>
+    <note><pitch><step>E</step><octave>4</octave></pitch><duration>1</duration><type>eighth</type>
+      <time-modification><actual-notes>3</actual-notes><normal-notes>2</normal-notes></time-modification>
+      <notations><tuplet type="stop"/></notations></note>
+  </measure></part>
+</score-partwise>
+)";
+
+// What a file's bytes are: a zip archive, text that starts as XML, or anything else.
+std::string FormatOfBytes(const std::string& bytes) {
+  if (bytes.rfind("PK\x03\x04", 0) == 0) return "compressed";
+  if (bytes.rfind("<?xml", 0) == 0) return "plain";
+  return "other";
+}
+
+// -o once wrote a compressed input as an archive whatever its name: the name says the format
+// (.mxl compressed, .musicxml or .xml plain, in any case); a name that says neither takes the
+// input's, and a score file cannot be written back under a MusicXML name.
+TEST_F(FilesWritten, TheOutputsNameSaysItsFormat) {
+  const fs::path plain = directory_ / "triplet.musicxml";
+  std::ofstream(plain) << kSlurredTriplet;
+  std::string archive;
+  std::string error;
+  ASSERT_TRUE(finalehost::MakeMxlArchive(kSlurredTriplet, "triplet.mxl", archive, error)) << error;
+  const fs::path compressed = directory_ / "triplet.mxl";
+  std::ofstream(compressed, std::ios::binary) << archive;
+  struct Case {
+    fs::path input;
+    std::string output;
+    std::string format;
+  };
+  const Case cases[] = {
+      {compressed, "out.xml", "plain"},       {compressed, "out.musicxml", "plain"},
+      {compressed, "out.XML", "plain"},       {compressed, "out.mxl", "compressed"},
+      {compressed, "out", "compressed"},      {compressed, "out.json", "compressed"},
+      {plain, "out.mxl", "compressed"},       {plain, "out.MXL", "compressed"},
+      {plain, "out.xml", "plain"},            {plain, "out.score", "plain"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input.filename().string() + " -o " + c.output);
+    const fs::path output = directory_ / c.output;
+    fs::remove(output);
+    const Outcome reset = Host(RunOn(c.input.string()) + " -c 0 -o " + output.string());
+    ASSERT_EQ(reset.exitCode, 0) << reset.err;
+    EXPECT_EQ(FormatOfBytes(ReadText(output)), c.format);
+    const Json written = Json::parse(Host("show " + output.string() + " --json").out);
+    EXPECT_EQ(written["format"], c.format == "plain" ? "musicxml" : "compressed musicxml");
+    EXPECT_EQ(written["counted"], 1);
+    EXPECT_EQ(written["tuplets"][0]["tuplet"]["shapeStyle"], "bracket");
+  }
+  EXPECT_EQ(ReadText(plain), kSlurredTriplet);
+
+  for (const char* name : {"out.musicxml", "out.xml", "out.mxl"}) {
+    SCOPED_TRACE(name);
+    const fs::path output = directory_ / (std::string("score-") + name);
+    const Outcome refused = Host(RunOn(score_) + " -c 0 -o " + output.string());
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_TRUE(Contains(refused.err, "error: " + output.string() + ": a MusicXML name"))
+        << refused.err;
+    EXPECT_FALSE(Contains(refused.out, "Tuplets changed")) << "the command ran";
+    EXPECT_FALSE(fs::exists(output));
+  }
 }
 
 // An empty -o once wrote the document in place (run) or beside the input (import).

@@ -88,3 +88,30 @@ TEST(CompressedScore, ADamagedArchiveSaysWhatIsWrongWithIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A new archive holds the score under the name its container gives, after the uncompressed
+// type file that opens it, and the same score makes the same bytes.
+TEST(CompressedScore, ANewArchiveHoldsTheScoreItsContainerNames) {
+  const std::string score = "<?xml version=\"1.0\"?>\n<score-partwise version=\"4.0\"/>\n";
+  std::string archive;
+  std::string error;
+  ASSERT_TRUE(finalehost::MakeMxlArchive(score, "new.mxl", archive, error)) << error;
+  // The first local header (30 bytes) names "mimetype", stored as it is.
+  ASSERT_GT(archive.size(), 38u + 34u);
+  EXPECT_EQ(archive.substr(0, 4), std::string("PK\x03\x04"));
+  EXPECT_EQ(archive[8], 0) << "stored";
+  EXPECT_EQ(archive.substr(30, 8), "mimetype");
+  EXPECT_EQ(archive.substr(38, 34), "application/vnd.recordare.musicxml");
+  std::string scoreName;
+  std::string text;
+  ASSERT_TRUE(finalehost::ReadMxlScore(archive, "new.mxl", scoreName, text, error)) << error;
+  EXPECT_EQ(scoreName, finalehost::kMxlScoreName);
+  EXPECT_EQ(text, score);
+  std::string again;
+  ASSERT_TRUE(finalehost::MakeMxlArchive(score, "new.mxl", again, error)) << error;
+  EXPECT_EQ(again, archive);
+}
+
+}  // namespace

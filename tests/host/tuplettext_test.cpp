@@ -119,7 +119,7 @@ TEST(TupletText, TheNamesAreTheDisplayTablesOwn) {
 
 TEST(TupletText, ShowsTheRatioTheRecordHoldsOrTheTripletItPlaysAs) {
   struct Case {
-    uint8_t bytes[4];
+    uint8_t bytes[8];
     std::string shown;
   };
   const Case cases[] = {
@@ -129,11 +129,14 @@ TEST(TupletText, ShowsTheRatioTheRecordHoldsOrTheTripletItPlaysAs) {
       {{0, 0, 0, 0}, "3:2 (assumed)"},
       {{5, 0, 0, 0}, "3:2 (assumed)"},  // half a ratio is none
       {{0, 0, 4, 0}, "3:2 (assumed)"},
+      // Bytes 4-7 hold the ratio played where it is another: the one shown is bytes 0-3.
+      {{7, 0, 5, 0, 7, 0, 4, 0}, "7:5"},
+      {{0, 0, 0, 0, 5, 0, 4, 0}, "3:2 (assumed)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
     EDTTuplet2005 tuplet{};
-    std::memcpy(tuplet.reserved, c.bytes, 4);
+    std::memcpy(tuplet.reserved, c.bytes, 8);
     EXPECT_EQ(DescribeTupletRatio(tuplet), c.shown);
   }
 }

@@ -5,10 +5,11 @@
 //       what verovio logged (errors, warnings), and every tuplet verovio read, with where it is,
 //       what the file states of it and how it is drawn. Exit code 0 (a file that did not load
 //       says so in its object), 2 for a usage error.
-//   node engraver.mjs render FILE --measures RANGE[,RANGE...] [--json]
+//   node engraver.mjs render FILE --measures RANGE[,RANGE...] [--json] [--fit]
 //       The SVG of those measures (RANGE is A-B or A, measures counted from 1 in score order,
 //       whatever the score prints); several ranges are stacked in one SVG. With --json, one
-//       object: the fields of inspect and `pieces`, one SVG per range. Exit code 0, 1 when the
+//       object: the fields of inspect and `pieces`, one SVG per range. With --fit, each page is
+//       as wide as its music rather than the page's width (a measure alone takes a fraction). Exit code 0, 1 when the
 //       file did not load, 2 for a usage error, a file that cannot be read or measures the
 //       score lacks.
 //
@@ -40,7 +41,7 @@ import { ScoreFileError, readScore } from './scorefile.mjs';
 
 const kUsage =
   'usage: node engraver.mjs inspect FILE [FILE...]\n' +
-  '       node engraver.mjs render FILE --measures RANGE[,RANGE...] [--json]\n';
+  '       node engraver.mjs render FILE --measures RANGE[,RANGE...] [--json] [--fit]\n';
 
 class UsageError extends Error {}
 
@@ -211,7 +212,7 @@ function stackSvg(pieces) {
 }
 
 // The SVG of each range of measures, with the tuplets' ids renamed; the file's report besides.
-async function render(path, ranges) {
+async function render(path, ranges, fit) {
   const read = load(path);
   if (read.unreadable) throw new UsageError(read.log.errors[0]);
   const result = { file: path, engraver: verovioVersion, loaded: read.loaded,
@@ -226,7 +227,7 @@ async function render(path, ranges) {
     if (outside !== undefined) {
       throw new UsageError(`${path} has ${measures} measures, not ${outside[1]}`);
     }
-    read.toolkit.setOptions({ adjustPageHeight: true });
+    read.toolkit.setOptions({ adjustPageHeight: true, adjustPageWidth: fit });
     for (const [first, last] of ranges) {
       read.toolkit.select({ measureRange: `${first}-${last}` });
       read.toolkit.redoLayout();
@@ -255,16 +256,18 @@ async function main(args) {
     let path = null;
     let ranges = null;
     let asJson = false;
+    let fit = false;
     for (let i = 0; i < rest.length; ++i) {
       if (rest[i] === '--measures' && i + 1 < rest.length) ranges = parseRanges(rest[++i]);
       else if (rest[i] === '--json') asJson = true;
+      else if (rest[i] === '--fit') fit = true;
       else if (path === null) path = rest[i];
       else throw new UsageError(`unexpected argument "${rest[i]}"`);
     }
     if (path === null || ranges === null) {
       throw new UsageError('render needs a file and --measures');
     }
-    const result = await render(path, ranges);
+    const result = await render(path, ranges, fit);
     if (asJson) {
       process.stdout.write(JSON.stringify(result) + '\n');
     } else if (result.loaded) {

@@ -1,0 +1,40 @@
+// The file a command writes: whether it may replace what is there, and the lock that keeps
+// other programs' writes of it waiting while the command runs.
+#pragma once
+
+#include <string>
+
+#include "host/file/documentfile.h"
+
+namespace finalehost {
+class FileLock;
+}  // namespace finalehost
+
+namespace finalehost::cli {
+
+// The one rule of every command that writes a file: it replaces an existing file only with
+// --force (`force`). Standard output ("-"), a name that is not there yet, and `writtenBack` (the
+// document a command writes back into in place, by any name that leads to it; empty for none)
+// are never in the way, nor is a directory, left to the writer, which refuses it and says why.
+// A link counts as there even when it points nowhere: writing would create its target. False
+// with the error otherwise.
+bool MayWrite(const std::string& target, bool force, const std::string& writtenBack,
+              std::string& error);
+
+// Locks the file a command is about to write (host/file/filelock.h) for as long as `lock`
+// lives, saying on standard error when it waits for another program that holds it. Nothing is
+// locked for standard output ("-") or a file that is not there yet.
+bool LockForWriting(const std::string& target, FileLock& lock, std::string& error);
+
+// The format run writes its document in to `target`, given by -o: the one its name says (.mxl
+// compressed MusicXML, .musicxml or .xml plain MusicXML, in any case), else, and for standard
+// output, `read`, the document's own. False with the error where the name says MusicXML and
+// the document is a score file, which run writes back as a score file only.
+bool FormatToWrite(const std::string& target, DocumentFormat read, DocumentFormat& format,
+                   std::string& error);
+
+// Makes `file`, a MusicXML document as read, write back in `format`: plain as the score's own
+// text, compressed as a new archive that holds it (host/file/mxlcontainer.h).
+bool WriteAs(DocumentFormat format, DocumentFile& file, std::string& error);
+
+}  // namespace finalehost::cli

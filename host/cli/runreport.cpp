@@ -1,0 +1,24 @@
+#include "host/cli/runreport.h"
+
+#include "host/cli/console.h"
+
+namespace finalehost::cli {
+
+int RunReport::Fail(const std::string& message, int code) {
+  Failed(PrintError(message));
+  return Finish(code);
+}
+
+int RunReport::Finish(int code) {
+  Finished(code);
+  std::string lost;
+  if (code != kExitInputError && !FlushStandardOutput(lost)) {
+    PrintError(lost + (written_.empty() ? std::string()
+                                        : " (the document was written: " + written_ + ")"));
+    code = kExitInputError;
+  }
+  SetExitCode(code);
+  return code;
+}
+
+}  // namespace finalehost::cli

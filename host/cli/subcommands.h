@@ -1,0 +1,23 @@
+// The sub-commands of the substitute host's command line, each added to the program's parser.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+namespace finalehost::cli {
+
+// "list PLUGIN": the plug-in's menu as the host receives it.
+void AddListCommand(CLI::App& app);
+// "run PLUGIN DOCUMENT --command C": one command on a document, its alerts and its changes.
+void AddRunCommand(CLI::App& app);
+// "show DOCUMENT": tuplets and the Default Tuplet Definition.
+void AddShowCommand(CLI::App& app);
+// "validate PLUGIN [DOCUMENT]": exports, menu, and what the commands leave behind.
+void AddValidateCommand(CLI::App& app);
+#ifndef _WIN32
+// "import FILE.xml [-o OUT.json]": a MusicXML score as a new score document.
+void AddImportCommand(CLI::App& app);
+// "export DOCUMENT.json -o OUT.musicxml": a score document as a MusicXML score.
+void AddExportCommand(CLI::App& app);
+#endif
+
+}  // namespace finalehost::cli

@@ -1,0 +1,82 @@
+#include "host/cli/tupletplaces.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "boundary/tags.h"
+#include "host/cli/printedlabels.h"
+#include "host/document/document.h"
+
+namespace finalehost::cli {
+
+std::string DescribePlace(const TupletPlace& place) {
+  std::string text = "Staff " + std::to_string(place.staff);
+  if (place.slot != place.staff) text += " (slot " + std::to_string(place.slot) + ")";
+  if (place.layer == 0) {
+    text += ", entry " + std::to_string(place.entry) + " (in no cell)";
+  } else {
+    text += ", measure " + std::to_string(place.measure);
+    if (!place.printedMeasure.empty()) text += " (printed " + place.printedMeasure + ")";
+    text += ", layer " + std::to_string(place.layer) + ", entry " + std::to_string(place.entry) +
+            " at " + std::to_string(place.position);
+  }
+  return text + ", tuplet " + std::to_string(place.incidence);
+}
+
+std::map<uint32_t, TupletPlace> PlacesOfEntries(const Document& document,
+                                                const std::vector<uint32_t>& entries) {
+  std::map<uint32_t, TupletPlace> places;
+  if (entries.empty()) return places;
+  const Score& score = document.score;
+  const std::vector<std::string> printed = PrintedMeasureLabels(document);
+  for (const auto& [cell, music] : score.Cells()) {
+    for (int layer = 0; layer < kHostLayers; ++layer) {
+      for (const EXENTRY& entry : music.layers[layer]) {
+        // Fields of packed records are read as values, never bound to references.
+        const uint32_t number = entry.entryNumber;
+        if (number == 0 || !std::binary_search(entries.begin(), entries.end(), number)) continue;
+        places.emplace(number, TupletPlace{cell.first,
+                                           score.SlotOfStaff(cell.first, kGlobalInstrumentList),
+                                           cell.second, layer + 1, number, entry.position, 0,
+                                           LabelOfMeasure(printed, cell.second)});
+      }
+    }
+  }
+  return places;
+}
+
+void ForEachTuplet(const Document& document,
+                   const std::function<void(const TupletPlace&, const EDTTuplet2005&)>& visit) {
+  const Score& score = document.score;
+  const std::vector<std::string> printed = PrintedMeasureLabels(document);
+  for (const auto& [cell, music] : score.Cells()) {
+    const int16_t slot = score.SlotOfStaff(cell.first, kGlobalInstrumentList);
+    const std::string& printedMeasure = LabelOfMeasure(printed, cell.second);
+    for (int layer = 0; layer < kHostLayers; ++layer) {
+      for (const EXENTRY& entry : music.layers[layer]) {
+        if (entry.entryNumber == 0) continue;
+        // Incidences are signed 16-bit key words: an entry has at most 32768 tuplets.
+        for (int32_t incidence = 0; incidence <= INT16_MAX; ++incidence) {
+          const auto key = static_cast<int16_t>(incidence);
+          const RecordBytes* record =
+              document.records.Find(tags::kTuplet, EntryKey(entry.entryNumber, key));
+          if (record == nullptr) break;
+          EDTTuplet2005 tuplet{};
+          std::memcpy(&tuplet, record->data(), std::min(record->size(), sizeof tuplet));
+          visit(TupletPlace{cell.first, slot, cell.second, layer + 1, entry.entryNumber,
+                            entry.position, key, printedMeasure},
+                tuplet);
+        }
+      }
+    }
+  }
+}
+
+bool FindDefinition(const Document& document, EDTTuplet2005& definition) {
+  const RecordBytes* stored = document.records.Find(tags::kTupletPrefs, ItemKey(0));
+  if (stored == nullptr || stored->size() != sizeof definition) return false;
+  std::memcpy(&definition, stored->data(), sizeof definition);
+  return true;
+}
+
+}  // namespace finalehost::cli

@@ -1,0 +1,50 @@
+// Where a document's tuplets are, as show and run name them: the staff, the measure (with the
+// number the score prints for it), the layer, the entry and its position, and the incidence.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "boundary/records.h"
+
+namespace finalehost {
+class Document;
+}  // namespace finalehost
+
+namespace finalehost::cli {
+
+// Where a tuplet is: its entry's staff, measure, layer and position, and the tuplet's
+// incidence on the entry. `layer` is 0 for an entry that no cell holds.
+struct TupletPlace {
+  int16_t staff = 0;
+  int16_t slot = 0;  // in the global instrument list; 0 for a staff that is in none
+  int16_t measure = 0;
+  int layer = 0;  // 1 to 4
+  uint32_t entry = 0;
+  int32_t position = 0;
+  int16_t incidence = 0;
+  // The number the score prints for the measure, where it prints another (a pickup's "0").
+  std::string printedMeasure;
+};
+// "Staff 1, measure 2, layer 1, entry 9 at 1024, tuplet 0" ("Staff 4 (slot 1)" where the two
+// differ, "measure 2 (printed 1)" where the score prints another number).
+std::string DescribePlace(const TupletPlace& place);
+
+// The places of the entries numbered in `entries` (sorted, each once) that a cell of the
+// document holds, by entry number (incidence 0): where an entry number is found twice, its
+// first cell in staff and measure order, its first layer. Only those entries are looked up.
+std::map<uint32_t, TupletPlace> PlacesOfEntries(const Document& document,
+                                                const std::vector<uint32_t>& entries);
+
+// Every tuplet of the document as a frame gives it to the plug-in: on each numbered entry, cell
+// by cell (staff, then measure), layer by layer, the incidences from 0 up to the first missing.
+void ForEachTuplet(const Document& document,
+                   const std::function<void(const TupletPlace&, const EDTTuplet2005&)>& visit);
+
+// The document's Default Tuplet Definition; false when it holds none of the record's size.
+bool FindDefinition(const Document& document, EDTTuplet2005& definition);
+
+}  // namespace finalehost::cli

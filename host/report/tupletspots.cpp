@@ -1,0 +1,165 @@
+#include "host/report/tupletspots.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <string_view>
+#include <tuple>
+
+#include "boundary/tags.h"
+#include "host/document/changes.h"
+#include "host/file/tuplettext.h"
+
+namespace finalehost::report {
+
+namespace {
+
+// A tuplet record as the record type, however long the stored bytes are.
+bool ReadTuplet(const Document& document, const RecordKey& key, EDTTuplet2005& tuplet) {
+  const RecordBytes* record = document.records.Find(tags::kTuplet, key);
+  if (record == nullptr) return false;
+  tuplet = EDTTuplet2005{};
+  std::memcpy(&tuplet, record->data(), std::min(record->size(), sizeof tuplet));
+  return true;
+}
+
+// The place of every numbered entry of the document, incidence 0.
+std::map<uint32_t, TupletSpot> EntrySpots(const Document& document) {
+  const Score& score = document.score;
+  std::map<uint32_t, TupletSpot> spots;
+  for (const auto& [cell, music] : score.Cells()) {
+    const int16_t slot = score.SlotOfStaff(cell.first, kGlobalInstrumentList);
+    for (int layer = 0; layer < kHostLayers; ++layer) {
+      for (const EXENTRY& entry : music.layers[layer]) {
+        // Fields of packed records are read as values, never bound to references.
+        const uint32_t number = entry.entryNumber;
+        if (number == 0) continue;
+        spots.emplace(number, TupletSpot{cell.first, slot, cell.second, layer + 1, number,
+                                         entry.position, 0});
+      }
+    }
+  }
+  return spots;
+}
+
+// The value a tuplet's fields give the item `name` (TupletFields names every item that
+// TupletDifferences names).
+std::string ValueOf(const std::vector<TupletField>& fields, std::string_view name) {
+  for (const TupletField& field : fields) {
+    if (name == field.name) return field.value;
+  }
+  return {};
+}
+
+// "placement above (definition: stem side)"
+std::string DifferenceText(const char* name, const std::string& own, const std::string& defined) {
+  return std::string(name) + " " + own + " (definition: " + defined + ")";
+}
+
+ListedTuplet::Kind KindOf(RecordChange::Kind kind) {
+  switch (kind) {
+    case RecordChange::Kind::Added:
+      return ListedTuplet::Kind::Added;
+    case RecordChange::Kind::Removed:
+      return ListedTuplet::Kind::Removed;
+    case RecordChange::Kind::Changed:
+      break;
+  }
+  return ListedTuplet::Kind::Changed;
+}
+
+}  // namespace
+
+void ForEachTupletSpot(const Document& document,
+                       const std::function<void(const TupletSpot&, const EDTTuplet2005&)>& visit) {
+  const Score& score = document.score;
+  for (const auto& [cell, music] : score.Cells()) {
+    const int16_t slot = score.SlotOfStaff(cell.first, kGlobalInstrumentList);
+    for (int layer = 0; layer < kHostLayers; ++layer) {
+      for (const EXENTRY& entry : music.layers[layer]) {
+        const uint32_t number = entry.entryNumber;
+        if (number == 0) continue;
+        // Incidences are signed 16-bit key words: an entry has at most 32768 tuplets.
+        for (int32_t incidence = 0; incidence <= INT16_MAX; ++incidence) {
+          const auto key = static_cast<int16_t>(incidence);
+          EDTTuplet2005 tuplet{};
+          if (!ReadTuplet(document, EntryKey(number, key), tuplet)) break;
+          visit(TupletSpot{cell.first, slot, cell.second, layer + 1, number, entry.position, key},
+                tuplet);
+        }
+      }
+    }
+  }
+}
+
+std::vector<ListedTuplet> ChangedTuplets(const Document& before, const Document& after) {
+  std::vector<ListedTuplet> listed;
+  const DocumentChanges changes = ChangesBetween(before, after);
+  if (changes.CountOfTag(tags::kTuplet) == 0) return listed;
+  const std::map<uint32_t, TupletSpot> spotsAfter = EntrySpots(after);
+  const std::map<uint32_t, TupletSpot> spotsBefore = EntrySpots(before);
+  for (const RecordChange& change : changes.records) {
+    if (change.tag != tags::kTuplet) continue;
+    ListedTuplet item;
+    item.kind = KindOf(change.kind);
+    const uint32_t entry = recordkey::EntryNumber(change.key);
+    if (const auto found = spotsAfter.find(entry); found != spotsAfter.end()) {
+      item.spot = found->second;
+    } else if (const auto was = spotsBefore.find(entry); was != spotsBefore.end()) {
+      item.spot = was->second;
+    } else {
+      item.spot.entry = entry;
+    }
+    item.spot.incidence = static_cast<int16_t>(recordkey::Word(change.key, 2));
+    EDTTuplet2005 old{};
+    EDTTuplet2005 now{};
+    ReadTuplet(before, change.key, old);
+    ReadTuplet(after, change.key, now);
+    switch (item.kind) {
+      case ListedTuplet::Kind::Added:
+        item.what = "added: ratio " + DescribeTupletRatio(now) + ", " + DescribeTuplet(now);
+        break;
+      case ListedTuplet::Kind::Removed:
+        item.what = "removed: ratio " + DescribeTupletRatio(old) + ", " + DescribeTuplet(old);
+        break;
+      default:
+        item.what = DescribeTupletChange(old, now);
+        // Only the record's size can change without any byte of the tuplet changing.
+        if (item.what.empty()) item.what = "the record's size changed";
+    }
+    listed.push_back(std::move(item));
+  }
+  const auto order = [](const ListedTuplet& item) {
+    const TupletSpot& s = item.spot;
+    return std::make_tuple(s.layer == 0, s.staff, s.measure, s.layer, s.position, s.entry,
+                           s.incidence);
+  };
+  std::stable_sort(listed.begin(), listed.end(), [&](const ListedTuplet& a, const ListedTuplet& b) {
+    return order(a) < order(b);
+  });
+  return listed;
+}
+
+std::vector<ListedTuplet> DifferingTuplets(const Document& document) {
+  std::vector<ListedTuplet> listed;
+  const RecordBytes* stored = document.records.Find(tags::kTupletPrefs, ItemKey(0));
+  EDTTuplet2005 definition{};
+  if (stored == nullptr || stored->size() != sizeof definition) return listed;
+  std::memcpy(&definition, stored->data(), sizeof definition);
+  ForEachTupletSpot(document, [&](const TupletSpot& spot, const EDTTuplet2005& tuplet) {
+    const std::vector<const char*> differences = TupletDifferences(tuplet, definition);
+    if (differences.empty()) return;
+    ListedTuplet item{spot, ListedTuplet::Kind::Differs, {}};
+    const std::vector<TupletField> own = TupletFields(tuplet);
+    const std::vector<TupletField> defined = TupletFields(definition);
+    for (const char* difference : differences) {
+      item.what +=
+          (item.what.empty() ? "" : ", ") +
+          DifferenceText(difference, ValueOf(own, difference), ValueOf(defined, difference));
+    }
+    listed.push_back(std::move(item));
+  });
+  return listed;
+}
+
+}  // namespace finalehost::report
