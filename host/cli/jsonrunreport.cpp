@@ -100,6 +100,13 @@ class JsonRunReport : public RunReport {
     written_ = target;
   }
 
+  void KeptBackup(const std::string& backup) override { object_["backup"] = backup; }
+
+  void WroteNothing(const std::string& target) override {
+    object_["dryRun"] = true;
+    object_["wouldWrite"] = target.empty() ? Json(nullptr) : Json(target);
+  }
+
  protected:
   void Failed(const std::string& error) override { object_["error"] = error; }
   void Finished(int code) override {

@@ -3,6 +3,7 @@
 // changed document back in its own format. The steps: where the document comes from and goes,
 // read it, choose the selection, load the plug-in and find the command, run it, report what it
 // did, write.
+#include <cctype>
 #include <iostream>
 #include <memory>
 #include <new>
@@ -48,6 +49,8 @@ struct RunOptions {
   std::string output;
   bool writeAnyway = false;
   bool force = false;
+  bool dryRun = false;
+  bool backup = false;
   bool json = false;
   bool strict = false;
   bool quiet = false;
@@ -56,10 +59,12 @@ struct RunOptions {
 // Where the document comes from and where it goes: back where it came from unless -o says
 // otherwise, and standard input's place is standard output. /dev/stdin and the like are
 // standard input, not a file to write back into.
+// A dry run writes nothing, standard output included.
 struct RunPaths {
   std::string document;
   std::string target;
-  bool ToStandardOutput() const { return target == "-"; }
+  bool dryRun = false;
+  bool ToStandardOutput() const { return target == "-" && !dryRun; }
 };
 
 RunPaths PathsOf(const RunOptions& options) {
@@ -68,6 +73,7 @@ RunPaths PathsOf(const RunOptions& options) {
   paths.target = options.output.empty()
                      ? paths.document
                      : StandardStreamPath(options.output, StandardStream::Output);
+  paths.dryRun = options.dryRun;
   return paths;
 }
 
@@ -76,12 +82,30 @@ std::unique_ptr<RunReport> ReportFor(const RunOptions& options, const RunPaths& 
   return MakeTextRunReport(paths.ToStandardOutput() ? stderr : stdout);
 }
 
+std::string Lowered(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The command -c names: by its menu text or index, else by a part of its menu text in any
+// case that no other command's holds ("reset"). None, or more than one, is a usage error that
+// lists the commands.
 const PluginCommand* FindCommand(const std::vector<PluginCommand>& commands,
                                  const std::string& wanted, std::string& error) {
   for (const PluginCommand& command : commands) {
     if (command.menuText == wanted || std::to_string(command.menuIndex) == wanted) return &command;
   }
-  error = "the plug-in offers no command '" + wanted + "'; it offers:";
+  const std::string part = Lowered(wanted);
+  std::vector<const PluginCommand*> holding;
+  for (const PluginCommand& command : commands) {
+    if (!part.empty() && Lowered(command.menuText).find(part) != std::string::npos) {
+      holding.push_back(&command);
+    }
+  }
+  if (holding.size() == 1) return holding.front();
+  error = holding.empty()
+              ? "the plug-in offers no command '" + wanted + "'; it offers:"
+              : "'" + wanted + "' is part of more than one command; give more of one of these:";
   for (const PluginCommand& command : commands) {
     error += "\n  " + std::to_string(command.menuIndex) + "  " + command.menuText;
   }
@@ -138,24 +162,30 @@ std::string WarnOfLeftovers(const RunOutcome& outcome) {
   return leftovers;
 }
 
-// Writes the document as the command left it in `format`, with the selection the file stored;
-// what the format cannot take is said, and the rest written all the same. The host's document
-// takes the stored selection back and is written as it is: a copy of a large document would
-// hold a third one in memory.
-bool WriteResult(const RunPaths& paths, DocumentFormat format, DocumentFile& file,
-                 Document& after, const EREGION& storedSelection, bool quiet,
+// Writes the document as the command left it in `format`, with the selection the file stored,
+// after the file it replaces is kept as a backup when asked; what the format cannot take is
+// said, and the rest written all the same. The host's document takes the stored selection back
+// and is written as it is: a copy of a large document would hold a third one in memory.
+bool WriteResult(const RunOptions& options, const RunPaths& paths, DocumentFormat format,
+                 DocumentFile& file, Document& after, const EREGION& storedSelection,
                  RunReport& report, std::string& error) {
   if (!WriteAs(format, file, error)) return false;
+  if (options.backup) {
+    std::string backup;
+    if (!KeepBackup(paths.target, backup, error)) return false;
+    if (!backup.empty()) report.KeptBackup(backup);
+  }
   after.selection = storedSelection;
   std::vector<std::string> unwritten;
   if (!WriteDocumentFile(paths.target, file, after, error, &unwritten)) return false;
-  PrintWarnings(unwritten, quiet);
+  PrintWarnings(unwritten, options.quiet);
   report.Written(paths.target, unwritten);
   return true;
 }
 
 // Whether the run may write where it writes, and the lock on it: from before the document is
-// read until it is written, no other run writes the file.
+// read until it is written, no other run writes the file. A dry run asks the same of the
+// file, and takes no lock.
 bool ClaimTarget(const RunOptions& options, const RunPaths& paths, FileLock& lock,
                  std::string& error) {
   if (options.json && paths.ToStandardOutput()) {
@@ -164,7 +194,7 @@ bool ClaimTarget(const RunOptions& options, const RunPaths& paths, FileLock& loc
   }
   const std::string inPlace = paths.document == "-" ? std::string() : paths.document;
   return MayWrite(paths.target, options.force, inPlace, error) &&
-         LockForWriting(paths.target, lock, error);
+         (paths.dryRun || LockForWriting(paths.target, lock, error));
 }
 
 // Reads the document, chooses the selection the command runs on and the format the document
@@ -244,9 +274,12 @@ int Run(const RunOptions& options) {
   report->Ran(outcome);
   const std::string leftovers = WarnOfLeftovers(outcome);
   const int code = ExitCodeOf(outcome, leftovers);
+  // A refused command has nothing to write: it says so, and leaves every file as it was.
   if (outcome.refused) {
-    std::fprintf(stderr, "The plug-in refused the command with an error alert\n");
+    std::fprintf(stderr, "The plug-in refused the command with an error alert%s\n",
+                 code == kExitRefused ? ": nothing written" : "");
   }
+  if (code == kExitRefused) return report->Finish(code);
   if (code == kExitLeftovers && !options.writeAnyway) {
     std::fprintf(stderr,
                  "Nothing written: the plug-in left %s, so the document may be half changed; "
@@ -254,10 +287,14 @@ int Run(const RunOptions& options) {
                  leftovers.c_str());
     return report->Finish(code);
   }
-  if (outcome.Changed() || paths.target != paths.document || paths.ToStandardOutput()) {
+  const bool writes =
+      outcome.Changed() || paths.target != paths.document || paths.target == "-";
+  if (paths.dryRun) {
+    report->WroteNothing(writes ? paths.target : std::string());
+  } else if (writes) {
     // A report that did not reach standard output stops the run before anything is written.
     if (!report->Delivered(error)) return report->Fail(error);
-    if (!WriteResult(paths, format, file, host.CurrentDocument(), storedSelection, options.quiet,
+    if (!WriteResult(options, paths, format, file, host.CurrentDocument(), storedSelection,
                      *report, error)) {
       return report->Fail(error);
     }
@@ -277,7 +314,9 @@ void AddRunCommand(CLI::App& app) {
                   "Score document or MusicXML file ('-': standard input)")
       ->required()
       ->check(FileNameValidator());
-  run->add_option("-c,--command", options->command, "Menu text or menu index of the command")
+  run->add_option("-c,--command", options->command,
+                  "Menu text or menu index of the command, or a part of the menu text that names "
+                  "one command alone, in any case (e.g. reset)")
       ->required();
   SelectionOptions& selection = options->selection;
   CLI::Option* measures =
@@ -297,6 +336,10 @@ void AddRunCommand(CLI::App& app) {
                   "standard output for a document from standard input")
       ->check(FileNameValidator());
   run->add_flag("--force", options->force, "Replace an existing file other than the document");
+  run->add_flag("--dry-run", options->dryRun,
+                "Run the command and report what it changed, but write nothing");
+  run->add_flag("--backup", options->backup,
+                "Keep the file the result replaces as NAME~ beside it first");
   run->add_flag("--write-anyway", options->writeAnyway,
                 "Write the document even when the plug-in left frames unfreed or freed twice, or "
                 "edits open (still exits with 3)");

@@ -64,6 +64,11 @@ class RunReport {
   // The document was written to `target` ("-": standard output), without `unwritten`, what
   // its format cannot take.
   virtual void Written(const std::string& target, const std::vector<std::string>& unwritten) = 0;
+  // The file at the target was kept as `backup` before it was replaced.
+  virtual void KeptBackup(const std::string& backup) = 0;
+  // A dry run wrote nothing; it would have written `target` ("-": standard output; empty:
+  // nothing, the document being unchanged in place).
+  virtual void WroteNothing(const std::string& target) = 0;
 
   // Prints "error: MESSAGE" and ends the report with `code`.
   int Fail(const std::string& message, int code = kExitInputError);

@@ -48,9 +48,8 @@ constexpr int kNewFileMode = 0666;
 
 std::string SystemReason(int code) { return std::strerror(code); }
 
-// The file that `path` names once the symbolic links at its end are followed: a link that points
-// nowhere yet names the file that writing it creates. Links among the directories above need
-// no following, a rename through them lands where the file is.
+}  // namespace
+
 bool FollowLinks(const std::string& path, std::string& real, std::string& reason) {
   fs::path current(path);
   for (int followed = 0; followed <= kMaxLinksFollowed; ++followed) {
@@ -69,6 +68,8 @@ bool FollowLinks(const std::string& path, std::string& real, std::string& reason
   reason = SystemReason(ELOOP);
   return false;
 }
+
+namespace {
 
 // The temporary files of one file are named ".finalehost.HASH.PID.RANDOM.tmp": HASH (of the
 // file's name) says whose they are, PID which process made them. The name is short whatever the
