@@ -4,7 +4,9 @@
 // read it, choose the selection, load the plug-in and find the command, run it, report what it
 // did, write.
 #include <cctype>
+#include <iostream>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -164,9 +166,10 @@ std::string WarnOfLeftovers(const RunOutcome& outcome) {
 
 // Writes the document as the command left it in `format`, with the selection the file stored,
 // after the file it replaces is kept as a backup when asked; what the format cannot take is
-// said, and the rest written all the same.
+// said, and the rest written all the same. The host's document takes the stored selection back
+// and is written as it is: a copy of a large document would hold a third one in memory.
 bool WriteResult(const RunOptions& options, const RunPaths& paths, DocumentFormat format,
-                 DocumentFile& file, const Document& after, const EREGION& storedSelection,
+                 DocumentFile& file, Document& after, const EREGION& storedSelection,
                  RunReport& report, std::string& error) {
   if (!WriteAs(format, file, error)) return false;
   if (options.backup) {
@@ -174,10 +177,9 @@ bool WriteResult(const RunOptions& options, const RunPaths& paths, DocumentForma
     if (!KeepBackup(paths.target, backup, error)) return false;
     if (!backup.empty()) report.KeptBackup(backup);
   }
-  Document saved = after;
-  saved.selection = storedSelection;
+  after.selection = storedSelection;
   std::vector<std::string> unwritten;
-  if (!WriteDocumentFile(paths.target, file, saved, error, &unwritten)) return false;
+  if (!WriteDocumentFile(paths.target, file, after, error, &unwritten)) return false;
   PrintWarnings(unwritten, options.quiet);
   report.Written(paths.target, unwritten);
   return true;
@@ -301,7 +303,8 @@ int Run(const RunOptions& options) {
   } else if (writes) {
     // A report that did not reach standard output stops the run before anything is written.
     if (!report->Delivered(error)) return report->Fail(error);
-    if (!WriteResult(options, paths, format, file, run.After(), storedSelection, *report, error)) {
+    if (!WriteResult(options, paths, format, file, host.CurrentDocument(), storedSelection,
+                     *report, error)) {
       return report->Fail(error);
     }
   }
@@ -359,7 +362,17 @@ void AddRunCommand(CLI::App& app) {
                   "score document's or MusicXML file's, or settings by name, e.g. \"placement "
                   "above, number style ratio\"")
       ->check(FileNameValidator());
-  run->callback([options] { Run(*options); });
+  run->callback([options] {
+    try {
+      Run(*options);
+    } catch (const std::bad_alloc&) {
+      // Reading and writing say so themselves; what else runs out of memory (the document's
+      // copy, the command, the report) ends the run with one error naming the document too.
+      std::cerr << "error: " << options->document
+                << ": not enough memory to run the command on it\n";
+      SetExitCode(kExitInputError);
+    }
+  });
 }
 
 }  // namespace finalehost::cli

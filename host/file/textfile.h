@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "host/file/filecalls.h"
 
@@ -40,5 +42,12 @@ bool FollowLinks(const std::string& path, std::string& real, std::string& reason
 // file-system calls.
 bool WriteTextFileAtomically(const std::string& path, const std::string& text,
                              std::string& error, FileCalls& calls = SystemFileCalls());
+
+// The same for a text made piece by piece, so that no more of it need be held at once: `make`
+// is called once with a function that appends a piece to the file. Should `make` throw, the
+// temporary file is removed, `path` left as it was, and the exception passed on.
+using TextPieces = std::function<void(const std::function<void(std::string_view)>& append)>;
+bool WriteTextFileAtomically(const std::string& path, const TextPieces& make, std::string& error,
+                             FileCalls& calls = SystemFileCalls());
 
 }  // namespace finalehost
