@@ -893,17 +893,20 @@ class Importer {
   }
 
   // Where in the part each <tuplet type="start"> ends, as a rank of the notes that follow: the
-  // note of the first stop of its number in its voice. Tuplets that start on one note nest by
-  // it, the one that ends last outermost, whatever order the file lists them in.
+  // note of the first stop of its number in its voice, or, for one never stopped, its voice's
+  // last note, where it ends and where a write-back states its stop. Tuplets that start on one
+  // note nest by it, the one that ends last outermost, whatever order the file lists them in.
   void RankTupletEnds(const pugi::xml_node& part) {
     tupletEnds_.clear();
     std::map<std::pair<std::string, std::string>, std::vector<const void*>> pending;
+    std::map<std::string, size_t> lastOfVoice;
     size_t rank = 0;
     for (pugi::xml_node measure : part.children("measure")) {
       for (pugi::xml_node note : measure.children("note")) {
         if (note.child("chord") || note.child("grace") || note.child("cue")) continue;
         const std::string voice = VoiceOf(note);
         ++rank;
+        lastOfVoice[voice] = rank;
         for (const GivenTuplet& start : TupletElements(note, "start")) {
           pending[{voice, TupletNumber(start.element)}].push_back(start.element.internal_object());
         }
@@ -915,9 +918,12 @@ class Importer {
         }
       }
     }
+    for (const auto& [numbered, open] : pending) {
+      for (const void* start : open) tupletEnds_[start] = lastOfVoice[numbered.first];
+    }
   }
 
-  // The rank RankTupletEnds gave a start; past every note for one never stopped.
+  // The rank RankTupletEnds gave a start; past every note for one it did not see.
   size_t EndOf(const pugi::xml_node& start) const {
     const auto found = tupletEnds_.find(start.internal_object());
     return found == tupletEnds_.end() ? SIZE_MAX : found->second;
