@@ -100,6 +100,8 @@ class JsonRunReport : public RunReport {
     written_ = target;
   }
 
+  void PageWritten(const std::string& page) override { object_["report"] = page; }
+
  protected:
   void Failed(const std::string& error) override { object_["error"] = error; }
   void Finished(int code) override {

@@ -15,11 +15,6 @@ namespace finalehost::cli {
 
 namespace {
 
-bool SameFile(const std::string& a, const std::string& b) {
-  std::error_code failed;
-  return a == b || std::filesystem::equivalent(a, b, failed);
-}
-
 // The format a file's name says, when it says one.
 std::optional<DocumentFormat> FormatOfName(const std::string& name) {
   std::string extension = std::filesystem::path(name).extension().string();
@@ -31,6 +26,11 @@ std::optional<DocumentFormat> FormatOfName(const std::string& name) {
 
 }  // namespace
 
+bool NameTheSameFile(const std::string& a, const std::string& b) {
+  std::error_code failed;
+  return a == b || std::filesystem::equivalent(a, b, failed);
+}
+
 bool MayWrite(const std::string& target, bool force, const std::string& writtenBack,
               std::string& error) {
   namespace fs = std::filesystem;
@@ -39,7 +39,7 @@ bool MayWrite(const std::string& target, bool force, const std::string& writtenB
   if (!fs::exists(fs::symlink_status(target, failed)) || fs::is_directory(target, failed)) {
     return true;
   }
-  if (!writtenBack.empty() && SameFile(target, writtenBack)) return true;
+  if (!writtenBack.empty() && NameTheSameFile(target, writtenBack)) return true;
   error = target + ": already exists; give --force to replace it";
   return false;
 }

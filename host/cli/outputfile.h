@@ -21,6 +21,9 @@ namespace finalehost::cli {
 bool MayWrite(const std::string& target, bool force, const std::string& writtenBack,
               std::string& error);
 
+// Whether `a` and `b` name one file: the same name, or names that lead to one file.
+bool NameTheSameFile(const std::string& a, const std::string& b);
+
 // Locks the file a command is about to write (host/file/filelock.h) for as long as `lock`
 // lives, saying on standard error when it waits for another program that holds it. Nothing is
 // locked for standard output ("-") or a file that is not there yet.
