@@ -10,6 +10,7 @@
 #include "host/host.h"
 #include "host/musicxml/exporter.h"
 #include "host/musicxml/importer.h"
+#include "host/musicxml/importtrace.h"
 #include "host/musicxml/tupletdisplay.h"
 #include "host/musicxml/writeback.h"
 
@@ -97,6 +98,21 @@ std::optional<std::string> CheckMusicXmlWriteBack(const std::string& text,
   std::string error;
   if (!finalehost::WriteBackMusicXml(text, source, restyled, written, notes, error)) {
     return "the write-back of the restyled tuplets fails: " + error;
+  }
+  // No part's tuplet notations less balanced than the file's.
+  pugi::xml_document before;
+  pugi::xml_document after;
+  if (!finalehost::ParseMusicXmlText(text, source, before, error) ||
+      !finalehost::ParseMusicXmlText(written, source, after, error)) {
+    return "the file or what is written back from it does not parse: " + error;
+  }
+  const std::vector<size_t> unbalancedBefore = finalehost::UnbalancedTupletNotations(before);
+  const std::vector<size_t> unbalancedAfter = finalehost::UnbalancedTupletNotations(after);
+  for (size_t part = 0; part < unbalancedAfter.size() && part < unbalancedBefore.size(); ++part) {
+    if (unbalancedAfter[part] > unbalancedBefore[part]) {
+      return "the file written back leaves part " + std::to_string(part + 1) +
+             "'s tuplet notations less balanced";
+    }
   }
   if (!notes.empty())
     return "the write-back of restyled tuplets says something is not written: " + notes.front();

@@ -11,8 +11,8 @@ namespace fuzzharness {
 
 // The file `text` (named `source`), which imported to `imported`, written back after every
 // tuplet took display settings drawn from the text: the write-back must succeed, import
-// again to `imported` with each tuplet showing its new display as MusicXML reads it back, and
-// write that text back unchanged. A file in UTF-16 or UTF-32 is not written back.
+// again to `imported` with each tuplet showing its new display as MusicXML reads it back, leave
+// no part's tuplet notations less balanced, and write that text back unchanged. A file in UTF-16 or UTF-32 is not written back.
 std::optional<std::string> CheckMusicXmlWriteBack(const std::string& text,
                                                   const std::string& source,
                                                   const finalehost::Document& imported);

@@ -102,6 +102,13 @@ class JsonRunReport : public RunReport {
 
   void PageWritten(const std::string& page) override { object_["report"] = page; }
 
+  void KeptBackup(const std::string& backup) override { object_["backup"] = backup; }
+
+  void WroteNothing(const std::string& target) override {
+    object_["dryRun"] = true;
+    object_["wouldWrite"] = target.empty() ? Json(nullptr) : Json(target);
+  }
+
  protected:
   void Failed(const std::string& error) override { object_["error"] = error; }
   void Finished(int code) override {

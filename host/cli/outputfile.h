@@ -29,6 +29,15 @@ bool NameTheSameFile(const std::string& a, const std::string& b);
 // locked for standard output ("-") or a file that is not there yet.
 bool LockForWriting(const std::string& target, FileLock& lock, std::string& error);
 
+// Before `target` is replaced, keeps the file there as NAME~ beside it, NAME being the file a
+// link at `target` leads to: that file itself, by a second name (a hard link), or where the
+// file system has none a copy of it, synced, with its permissions. The backup is made under a
+// temporary name and renamed into place, so NAME~ is always a whole file: the one before, or
+// the backup of an earlier run, which it replaces; a directory at NAME~ is refused. Nothing is
+// kept for standard output or a name with no file yet (`backup` stays empty). False with the
+// error when the backup cannot be made.
+bool KeepBackup(const std::string& target, std::string& backup, std::string& error);
+
 // The format run writes its document in to `target`, given by -o: the one its name says (.mxl
 // compressed MusicXML, .musicxml or .xml plain MusicXML, in any case), else, and for standard
 // output, `read`, the document's own. False with the error where the name says MusicXML and

@@ -4,7 +4,10 @@
 // format. The steps: which plug-in, where the document comes from and goes, read it, choose the
 // selection, load the plug-in and find the command, run it, report what it did (and draw it:
 // --report), write.
+#include <cctype>
+#include <iostream>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,7 @@
 #include "host/cli/alerts.h"
 #include "host/cli/arguments.h"
 #include "host/cli/console.h"
+#include "host/cli/definitionsource.h"
 #include "host/cli/outputfile.h"
 #include "host/cli/pluginargument.h"
 #include "host/cli/runreport.h"
@@ -53,18 +57,23 @@ struct RunOptions {
   bool verbose = false;
   bool writeAnyway = false;
   bool force = false;
+  bool dryRun = false;
+  bool backup = false;
   bool json = false;
   bool strict = false;
   bool quiet = false;
+  std::string definition;  // --definition: empty for the document's own
 };
 
 // Where the document comes from and where it goes: back where it came from unless -o says
 // otherwise, and standard input's place is standard output. /dev/stdin and the like are
 // standard input, not a file to write back into.
+// A dry run writes nothing, standard output included.
 struct RunPaths {
   std::string document;
   std::string target;
-  bool ToStandardOutput() const { return target == "-"; }
+  bool dryRun = false;
+  bool ToStandardOutput() const { return target == "-" && !dryRun; }
 };
 
 RunPaths PathsOf(const RunOptions& options) {
@@ -73,6 +82,7 @@ RunPaths PathsOf(const RunOptions& options) {
   paths.target = options.output.empty()
                      ? paths.document
                      : StandardStreamPath(options.output, StandardStream::Output);
+  paths.dryRun = options.dryRun;
   return paths;
 }
 
@@ -99,12 +109,30 @@ std::unique_ptr<RunReport> ReportFor(const RunOptions& options, const RunPaths& 
                            options.verbose);
 }
 
+std::string Lowered(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The command -c names: by its menu text or index, else by a part of its menu text in any
+// case that no other command's holds ("reset"). None, or more than one, is a usage error that
+// lists the commands.
 const PluginCommand* FindCommand(const std::vector<PluginCommand>& commands,
                                  const std::string& wanted, std::string& error) {
   for (const PluginCommand& command : commands) {
     if (command.menuText == wanted || std::to_string(command.menuIndex) == wanted) return &command;
   }
-  error = "the plug-in offers no command '" + wanted + "'; it offers:";
+  const std::string part = Lowered(wanted);
+  std::vector<const PluginCommand*> holding;
+  for (const PluginCommand& command : commands) {
+    if (!part.empty() && Lowered(command.menuText).find(part) != std::string::npos) {
+      holding.push_back(&command);
+    }
+  }
+  if (holding.size() == 1) return holding.front();
+  error = holding.empty()
+              ? "the plug-in offers no command '" + wanted + "'; it offers:"
+              : "'" + wanted + "' is part of more than one command; give more of one of these:";
   for (const PluginCommand& command : commands) {
     error += "\n  " + std::to_string(command.menuIndex) + "  " + command.menuText;
   }
@@ -161,23 +189,30 @@ std::string WarnOfLeftovers(const RunOutcome& outcome) {
   return leftovers;
 }
 
-// Writes the document as the command left it in `format`, with the selection the file stored;
-// what the format cannot take is said, and the rest written all the same.
-bool WriteResult(const RunPaths& paths, DocumentFormat format, DocumentFile& file,
-                 const Document& after, const EREGION& storedSelection, bool quiet,
+// Writes the document as the command left it in `format`, with the selection the file stored,
+// after the file it replaces is kept as a backup when asked; what the format cannot take is
+// said, and the rest written all the same. The host's document takes the stored selection back
+// and is written as it is: a copy of a large document would hold a third one in memory.
+bool WriteResult(const RunOptions& options, const RunPaths& paths, DocumentFormat format,
+                 DocumentFile& file, Document& after, const EREGION& storedSelection,
                  RunReport& report, std::string& error) {
   if (!WriteAs(format, file, error)) return false;
-  Document saved = after;
-  saved.selection = storedSelection;
+  if (options.backup) {
+    std::string backup;
+    if (!KeepBackup(paths.target, backup, error)) return false;
+    if (!backup.empty()) report.KeptBackup(backup);
+  }
+  after.selection = storedSelection;
   std::vector<std::string> unwritten;
-  if (!WriteDocumentFile(paths.target, file, saved, error, &unwritten)) return false;
-  PrintWarnings(unwritten, quiet);
+  if (!WriteDocumentFile(paths.target, file, after, error, &unwritten)) return false;
+  PrintWarnings(unwritten, options.quiet);
   report.Written(paths.target, unwritten);
   return true;
 }
 
 // Whether the run may write where it writes, and the lock on it: from before the document is
-// read until it is written, no other run writes the file.
+// read until it is written, no other run writes the file. A dry run asks the same of the
+// file, and takes no lock.
 bool ClaimTarget(const RunOptions& options, const RunPaths& paths, FileLock& lock,
                  std::string& error) {
   if (options.json && paths.ToStandardOutput()) {
@@ -186,7 +221,7 @@ bool ClaimTarget(const RunOptions& options, const RunPaths& paths, FileLock& loc
   }
   const std::string inPlace = paths.document == "-" ? std::string() : paths.document;
   return MayWrite(paths.target, options.force, inPlace, error) &&
-         LockForWriting(paths.target, lock, error);
+         (paths.dryRun || LockForWriting(paths.target, lock, error));
 }
 
 // Whether the page may go where --report says: standard output only while nothing else goes
@@ -227,8 +262,7 @@ bool WritePage(const std::string& page, const DocumentFile& file, const CommandR
 // Reads the document, chooses the selection the command runs on and the format the document
 // is written in: its own in place, else the one -o's name says.
 bool ReadInput(const RunOptions& options, const RunPaths& paths, DocumentFile& file,
-               EREGION& selection, DocumentFormat& format, RunReport& report,
-               std::string& error) {
+               EREGION& selection, DocumentFormat& format, RunReport& report, std::string& error) {
   if (!ReadDocumentFile(paths.document, file, error, {options.strict})) return false;
   PrintWarnings(file.warnings, options.quiet);
   report.Read(file);
@@ -241,9 +275,9 @@ bool ReadInput(const RunOptions& options, const RunPaths& paths, DocumentFile& f
 
 // Loads the plug-in, finds the command and invokes it on `selection`, answering its alerts;
 // `library` stays loaded for the rest of the run.
-bool Invoke(const RunOptions& options, const RunPaths& paths, const EREGION& selection,
-            Host& host, CommandRun& run, std::unique_ptr<PluginLibrary>& library,
-            std::string& menuText, RunReport& report, std::string& error) {
+bool Invoke(const RunOptions& options, const RunPaths& paths, const EREGION& selection, Host& host,
+            CommandRun& run, std::unique_ptr<PluginLibrary>& library, std::string& menuText,
+            RunReport& report, std::string& error) {
   uint32_t hostVersion = 0;
   ParseVersion(options.hostVersion, hostVersion);
   library = PluginLibrary::Open(options.plugin, error);
@@ -255,9 +289,8 @@ bool Invoke(const RunOptions& options, const RunPaths& paths, const EREGION& sel
   report.Starting(options.document, hostVersion, *command, selection);
   const Answering answering{options.answer, paths.document != "-" && isatty(fileno(stdin))};
   std::FILE* const alerts = report.AlertStream();
-  host.SetAlertAnswerer([answering, alerts](const Alert& alert) {
-    return AnswerAlert(alert, answering, alerts);
-  });
+  host.SetAlertAnswerer(
+      [answering, alerts](const Alert& alert) { return AnswerAlert(alert, answering, alerts); });
   EREGION passed = selection;
   run.Invoke(*library, static_cast<uint32_t>(command->menuIndex), &passed);
   library->Terminate();
@@ -290,6 +323,15 @@ int Run(RunOptions options) {
   if (!ReadInput(options, paths, file, selection, format, *report, error)) {
     return report->Fail(error);
   }
+  // A definition chosen for the document is the document's before the command runs, and the
+  // result's unless the command changes it.
+  if (!options.definition.empty()) {
+    EDTTuplet2005 definition{};
+    if (!ChosenDefinition(options.definition, file.document, definition, error)) {
+      return report->Fail(error);
+    }
+    UseDefinition(file.document, definition);
+  }
   // The file keeps its own selection whatever the command ran on.
   const EREGION storedSelection = file.document.selection;
   file.document.selection = selection;
@@ -313,9 +355,12 @@ int Run(RunOptions options) {
 #endif
   const std::string leftovers = WarnOfLeftovers(outcome);
   const int code = ExitCodeOf(outcome, leftovers);
+  // A refused command has nothing to write: it says so, and leaves every file as it was.
   if (outcome.refused) {
-    std::fprintf(stderr, "The plug-in refused the command with an error alert\n");
+    std::fprintf(stderr, "The plug-in refused the command with an error alert%s\n",
+                 code == kExitRefused ? ": nothing written" : "");
   }
+  if (code == kExitRefused) return report->Finish(code);
   if (code == kExitLeftovers && !options.writeAnyway) {
     std::fprintf(stderr,
                  "Nothing written: the plug-in left %s, so the document may be half changed; "
@@ -323,11 +368,15 @@ int Run(RunOptions options) {
                  leftovers.c_str());
     return report->Finish(code);
   }
-  if (outcome.Changed() || paths.target != paths.document || paths.ToStandardOutput()) {
+  const bool writes = outcome.Changed() || !options.definition.empty() ||
+                      paths.target != paths.document || paths.target == "-";
+  if (paths.dryRun) {
+    report->WroteNothing(writes ? paths.target : std::string());
+  } else if (writes) {
     // A report that did not reach standard output stops the run before anything is written.
     if (!report->Delivered(error)) return report->Fail(error);
-    if (!WriteResult(paths, format, file, run.After(), storedSelection, options.quiet, *report,
-                     error)) {
+    if (!WriteResult(options, paths, format, file, host.CurrentDocument(), storedSelection,
+                     *report, error)) {
       return report->Fail(error);
     }
   }
@@ -346,7 +395,9 @@ void AddRunCommand(CLI::App& app) {
   run->add_option("document", options->document,
                   "Score document or MusicXML file ('-': standard input)")
       ->check(FileNameValidator());
-  run->add_option("-c,--command", options->command, "Menu text or menu index of the command")
+  run->add_option("-c,--command", options->command,
+                  "Menu text or menu index of the command, or a part of the menu text that names "
+                  "one command alone, in any case (e.g. reset)")
       ->required();
   SelectionOptions& selection = options->selection;
   CLI::Option* measures =
@@ -369,6 +420,10 @@ void AddRunCommand(CLI::App& app) {
       ->check(FileNameValidator());
   run->add_flag("--force", options->force,
                 "Replace an existing file other than the document (-o, --report)");
+  run->add_flag("--dry-run", options->dryRun,
+                "Run the command and report what it changed, but write nothing");
+  run->add_flag("--backup", options->backup,
+                "Keep the file the result replaces as NAME~ beside it first");
   run->add_flag("--write-anyway", options->writeAnyway,
                 "Write the document even when the plug-in left frames unfreed or freed twice, or "
                 "edits open (still exits with 3)");
@@ -386,9 +441,22 @@ void AddRunCommand(CLI::App& app) {
   run->add_flag("--quiet", options->quiet,
                 "Print no warnings about the file (what its reading could not keep, what its "
                 "format cannot take)");
+  run->add_option("--definition", options->definition,
+                  "Run with this Default Tuplet Definition, written into the result: another "
+                  "score document's or MusicXML file's, or settings by name, e.g. \"placement "
+                  "above, number style ratio\"")
+      ->check(FileNameValidator());
   run->callback([options] {
     NameTheDocument(*options);
-    Run(*options);
+    try {
+      Run(*options);
+    } catch (const std::bad_alloc&) {
+      // Reading and writing say so themselves; what else runs out of memory (the document's
+      // copy, the command, the report) ends the run with one error naming the document too.
+      std::cerr << "error: " << options->document
+                << ": not enough memory to run the command on it\n";
+      SetExitCode(kExitInputError);
+    }
   });
 }
 

@@ -66,6 +66,11 @@ class RunReport {
   virtual void Written(const std::string& target, const std::vector<std::string>& unwritten) = 0;
   // The HTML page of --report was written to `page` ("-": standard output).
   virtual void PageWritten(const std::string& page) = 0;
+  // The file at the target was kept as `backup` before it was replaced.
+  virtual void KeptBackup(const std::string& backup) = 0;
+  // A dry run wrote nothing; it would have written `target` ("-": standard output; empty:
+  // nothing, the document being unchanged in place).
+  virtual void WroteNothing(const std::string& target) = 0;
 
   // Prints "error: MESSAGE" and ends the report with `code`.
   int Fail(const std::string& message, int code = kExitInputError);

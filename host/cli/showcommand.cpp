@@ -17,6 +17,7 @@
 #include "host/cli/console.h"
 #include "host/cli/exitcodes.h"
 #include "host/cli/jsonreport.h"
+#include "host/cli/definitionsource.h"
 #include "host/cli/outputfile.h"
 #include "host/cli/printedlabels.h"
 #include "host/cli/subcommands.h"
@@ -48,6 +49,7 @@ struct ShowOptions {
   bool json = false;
   bool strict = false;
   bool quiet = false;
+  std::string definition;  // --definition: empty for the document's own
 };
 
 // The measures and slots whose tuplets are counted and listed; 0 to 0 takes them all.
@@ -110,7 +112,12 @@ bool ReadInput(const ShowOptions& options, ShowInput& input, std::string& error)
     return false;
   }
   EDTTuplet2005 definition{};
-  if (FindDefinition(document, definition)) input.definition = definition;
+  if (!options.definition.empty()) {
+    if (!ChosenDefinition(options.definition, document, definition, error)) return false;
+    input.definition = definition;
+  } else if (FindDefinition(document, definition)) {
+    input.definition = definition;
+  }
   return true;
 }
 
@@ -295,15 +302,22 @@ bool MayWritePage(const ShowOptions& options, std::string& error) {
   return MayWrite(options.report, options.force, "", error);
 }
 
-// The page of the tuplets of the scope that differ from the definition, drawn as the score is.
+// The page of the tuplets of the scope that differ from the definition (the one --definition
+// chooses, put into a copy of the document), drawn as the score is.
 bool WritePage(const ShowOptions& options, const ShowInput& input, std::string& error) {
   report::ReportOptions drawing;
   drawing.chosen = [&input](const report::TupletSpot& spot) {
     return input.scope.Holds(TupletPlace{spot.staff, spot.slot, spot.measure, spot.layer,
                                          spot.entry, spot.position, spot.incidence, {}});
   };
-  return report::WriteHtmlReport(options.report,
-                                 {report::ShowReportSection(input.file, drawing)}, error);
+  if (options.definition.empty() || !input.definition) {
+    return report::WriteHtmlReport(options.report,
+                                   {report::ShowReportSection(input.file, drawing)}, error);
+  }
+  DocumentFile chosen = input.file;
+  UseDefinition(chosen.document, *input.definition);
+  return report::WriteHtmlReport(options.report, {report::ShowReportSection(chosen, drawing)},
+                                 error);
 }
 #endif
 
@@ -358,6 +372,11 @@ void AddShowCommand(CLI::App& app) {
   show->add_flag("--json", options->json, "Print one JSON object instead of text");
   show->add_flag("--strict", options->strict, "Refuse a file whose reading warns of anything");
   show->add_flag("--quiet", options->quiet, "Print no warnings about the file");
+  show->add_option("--definition", options->definition,
+                   "Compare with this Default Tuplet Definition: another score document's or "
+                   "MusicXML file's, or settings by name, e.g. \"placement above, number style "
+                   "ratio\"")
+      ->check(FileNameValidator());
   show->callback([options] { Show(*options); });
 }
 

@@ -66,15 +66,27 @@ class TextRunReport : public RunReport {
   }
 
   void Written(const std::string& target, const std::vector<std::string>&) override {
-    Say("Written: " + (target == "-" ? std::string("standard output") : target) + "\n");
+    Say("Written: " + NameOf(target) + "\n");
     written_ = target;
   }
 
   void PageWritten(const std::string& page) override {
-    Say("Report: " + (page == "-" ? std::string("standard output") : page) + "\n");
+    Say("Report: " + NameOf(page) + "\n");
+  }
+
+  void KeptBackup(const std::string& backup) override { Say("Backup: " + backup + "\n"); }
+
+  void WroteNothing(const std::string& target) override {
+    Say("Dry run: nothing written" +
+        (target.empty() ? std::string(" (the document is unchanged)")
+                        : " (it would write " + NameOf(target) + ")") +
+        "\n");
   }
 
  private:
+  static std::string NameOf(const std::string& target) {
+    return target == "-" ? std::string("standard output") : target;
+  }
   static std::string DefinitionText(const std::optional<EDTTuplet2005>& definition) {
     return definition ? DescribeTuplet(*definition) : "none";
   }

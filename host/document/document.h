@@ -37,6 +37,10 @@ class Document {
   WindowState window;
   // Names of the edits done, oldest first: one undo step each.
   std::vector<std::string> undoSteps;
+  // The keys of the tuplet records the plug-in saved (FX_SaveEData), once for each save: a
+  // MusicXML file written back states each of them as its record says, even where its record
+  // did not change (host/musicxml/writeback.h).
+  std::vector<RecordKey> savedTuplets;
 
   // The region of every staff and measure.
   EREGION WholeDocument() const;

@@ -91,9 +91,11 @@ HOST_ENTRY int32_t FX_CALL FX_SaveEData(uint32_t tag, void* key, const void* blo
                                         uint32_t version) {
   if (!AcceptDataCall(EntryId::FX_SaveEData, version, tag, key, block, size, block, size)) return 0;
   if (key == nullptr || block == nullptr || size <= 0 || !FitsLayout(tag, version, size)) return 0;
+  Document& document = Host::Current().CurrentDocument();
   // A save of the record's own size, the usual one, overwrites it where it is.
-  if (Records().Replace(tag, ReadKey(key), static_cast<const uint8_t*>(block),
-                        static_cast<size_t>(size))) {
+  if (document.records.Replace(tag, ReadKey(key), static_cast<const uint8_t*>(block),
+                               static_cast<size_t>(size))) {
+    if (tag == tags::kTuplet) document.savedTuplets.push_back(ReadKey(key));
     return 1;
   }
   if (!StoreAsNextIncidence(tag, ReadKey(key), BlockBytes(block, size))) return 0;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <string_view>
 #include <system_error>
 
@@ -134,6 +135,8 @@ bool ReadDocument(const std::string& path, DocumentFile& file, std::string& erro
   if (!FormatByContent(read.original, read.format)) read.format = FormatByName(path);
   if (read.format == DocumentFormat::Score) {
     if (!ParseScore(read.original, name, read.document, error)) return false;
+    // A score file is written from its document alone: its text need not stay in memory.
+    std::string().swap(read.original);
   } else {
 #ifdef _WIN32
     (void)options;
@@ -143,7 +146,10 @@ bool ReadDocument(const std::string& path, DocumentFile& file, std::string& erro
     std::string source = name;
     if (read.format == DocumentFormat::CompressedMusicXml) {
       read.container = std::move(read.original);
-      if (!ReadMxlScore(read.container, name, read.containerScore, read.original, error)) return false;
+      if (!ReadMxlScore(read.container, name, read.containerScore, read.original, error,
+                        &read.containerOthers)) {
+        return false;
+      }
       source = name + ": " + read.containerScore;
     }
     MusicXmlImport imported;
@@ -157,26 +163,15 @@ bool ReadDocument(const std::string& path, DocumentFile& file, std::string& erro
   return true;
 }
 
-}  // namespace
-
-bool ReadDocumentFile(const std::string& path, DocumentFile& file, std::string& error,
-                      const DocumentReadOptions& options) {
-  // What the readers quote of the file is cut short, whichever reader it is.
-  if (!ReadDocument(path, file, error, options)) {
-    error = ShortenQuotes(error);
-    return false;
+bool WriteDocument(const std::string& path, const DocumentFile& file, const Document& document,
+                   std::string& error, std::vector<std::string>* unwritten) {
+  if (file.format == DocumentFormat::Score) {
+    if (!IsStandardStream(path)) return WriteScoreFile(path, document, error);
+    return WriteFileOrStandardOutput(path, FormatScore(document), error);
   }
-  for (std::string& warning : file.warnings) warning = ShortenQuotes(warning);
-  return true;
-}
-
-bool WriteDocumentFile(const std::string& path, const DocumentFile& file,
-                       const Document& document, std::string& error,
-                       std::vector<std::string>* unwritten) {
-  if (unwritten != nullptr) unwritten->clear();
-  if (file.format == DocumentFormat::Score) return WriteFileOrStandardOutput(path, FormatScore(document), error);
 #ifdef _WIN32
   (void)document;
+  (void)unwritten;
   error = DocumentFileName(file.path) + ": a MusicXML file; this build of the host writes score files only";
   return false;
 #else
@@ -189,10 +184,50 @@ bool WriteDocumentFile(const std::string& path, const DocumentFile& file,
   if (unwritten != nullptr) *unwritten = std::move(notes);
   if (!compressed) return WriteFileOrStandardOutput(path, text, error);
   if (text == file.original) return WriteFileOrStandardOutput(path, file.container, error);
+  if (!file.containerOthers.empty() && unwritten != nullptr) {
+    std::string others;
+    for (const std::string& other : file.containerOthers) others += (others.empty() ? "" : ", ") + other;
+    unwritten->push_back("the archive holds other MusicXML files besides its score (" + others +
+                         "): they are copied unchanged, and the changes are in " +
+                         file.containerScore + " only");
+  }
   std::string archive;
   if (!ReplaceMxlScore(file.container, name, file.containerScore, text, archive, error)) return false;
   return WriteFileOrStandardOutput(path, archive, error);
 #endif
+}
+
+}  // namespace
+
+// A document larger than the memory is refused with an error naming it, whichever part of the
+// reading or writing runs out (the writer leaves the file as it was).
+bool ReadDocumentFile(const std::string& path, DocumentFile& file, std::string& error,
+                      const DocumentReadOptions& options) {
+  try {
+    // What the readers quote of the file is cut short, whichever reader it is.
+    if (!ReadDocument(path, file, error, options)) {
+      error = ShortenQuotes(error);
+      return false;
+    }
+    for (std::string& warning : file.warnings) warning = ShortenQuotes(warning);
+    return true;
+  } catch (const std::bad_alloc&) {
+    error = DocumentFileName(path) + ": " + kNoMemoryToRead;
+    return false;
+  }
+}
+
+bool WriteDocumentFile(const std::string& path, const DocumentFile& file,
+                       const Document& document, std::string& error,
+                       std::vector<std::string>* unwritten) {
+  if (unwritten != nullptr) unwritten->clear();
+  try {
+    return WriteDocument(path, file, document, error, unwritten);
+  } catch (const std::bad_alloc&) {
+    error = (IsStandardStream(path) ? std::string("standard output") : path) + ": " +
+            kNoMemoryToWrite;
+    return false;
+  }
 }
 
 }  // namespace finalehost

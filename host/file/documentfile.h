@@ -28,6 +28,8 @@ struct DocumentFile {
   // A compressed MusicXML score: the archive's bytes as read and the name of the score in it.
   std::string container;
   std::string containerScore;
+  // Its other MusicXML files, which a file written back copies unchanged.
+  std::vector<std::string> containerOthers;
 };
 
 struct DocumentReadOptions {

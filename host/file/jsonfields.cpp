@@ -4,20 +4,12 @@
 #include <cinttypes>
 #include <cstdio>
 #include <set>
+#include <nlohmann/json.hpp>
 #include <utility>
 
 namespace finalehost {
 
 namespace {
-
-// A field name as a step of a path in an error: control characters of a hostile file are not
-// passed on to the terminal.
-std::string FieldPath(const std::string& path, std::string_view name) {
-  std::string step(name);
-  std::replace_if(step.begin(), step.end(),
-                  [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }, '?');
-  return path + "/" + step;
-}
 
 // Where the first bracket opens a level deeper than `maxNesting`, or npos. Brackets inside
 // strings do not count; for text that is not JSON the parser reports the fault afterwards.
@@ -45,46 +37,31 @@ size_t TooDeepAt(const std::string& text, int maxNesting) {
   return std::string::npos;
 }
 
-// Builds the tree from the parser's events. Unlike the library's own builder it refuses a field
-// given twice (the library keeps the last and drops the first), and it keeps the place of every
-// fault the parser meets, a number too large for a double included.
-class TreeBuilder final : public ScoreJson::json_sax_t {
+// Reads the parser's events into the reader's fields: the pieces the reader takes are built as
+// trees, the rest is read past. Unlike the library's own builder it refuses a field given twice
+// (the library keeps the last and drops the first), and it keeps the place of every fault the
+// parser meets, a number too large for a double included.
+class FieldEvents final : public nlohmann::json::json_sax_t {
  public:
-  explicit TreeBuilder(ScoreJson& root) : root_(root) {}
+  explicit FieldEvents(JsonFieldReader& reader) : reader_(reader) {}
 
-  bool null() override { return Placed(nullptr); }
-  bool boolean(bool value) override { return Placed(value); }
-  bool number_integer(number_integer_t value) override { return Placed(value); }
-  bool number_unsigned(number_unsigned_t value) override { return Placed(value); }
-  bool number_float(number_float_t value, const string_t&) override { return Placed(value); }
-  bool string(string_t& value) override { return Placed(std::move(value)); }
-  bool binary(binary_t& value) override { return Placed(ScoreJson::binary(std::move(value))); }
-  bool start_object(std::size_t) override {
-    open_.push_back({Place(ScoreJson::object()), {}, {}});
-    return true;
+  bool null() override { return Scalar(JsonValue()); }
+  bool boolean(bool value) override { return Scalar(JsonValue(value)); }
+  bool number_integer(number_integer_t value) override { return Scalar(JsonValue(value)); }
+  bool number_unsigned(number_unsigned_t value) override { return Scalar(JsonValue(value)); }
+  bool number_float(number_float_t value, const string_t&) override {
+    return Scalar(JsonValue(value));
   }
-  bool key(string_t& name) override {
-    Level& level = open_.back();
-    if (!IsNewName(level, name)) {
-      throw ScoreFormatError(FieldPath(PathOfOpen(), name), "the field is given twice");
-    }
-    level.pendingName = std::move(name);
-    return true;
-  }
-  bool end_object() override {
-    open_.pop_back();
-    return true;
-  }
-  bool start_array(std::size_t) override {
-    open_.push_back({Place(ScoreJson::array()), {}, {}});
-    return true;
-  }
-  bool end_array() override {
-    open_.pop_back();
-    return true;
-  }
+  bool string(string_t& value) override { return Scalar(JsonValue(std::move(value))); }
+  // Text holds no binary values.
+  bool binary(binary_t&) override { return Scalar(JsonValue()); }
+  bool start_object(std::size_t) override { return Open(false); }
+  bool start_array(std::size_t) override { return Open(true); }
+  bool end_object() override { return Close(); }
+  bool end_array() override { return Close(); }
+  bool key(string_t& name) override;
   bool parse_error(std::size_t position, const std::string& lastToken,
-                   const ScoreJson::exception& failure) override {
+                   const nlohmann::json::exception& failure) override {
     // The parser counts the byte after the bad one. A number too large is named where it
     // starts (its token is plain text); any other fault where the parser stopped.
     constexpr int kNumberOverflow = 406;
@@ -94,77 +71,199 @@ class TreeBuilder final : public ScoreJson::json_sax_t {
     return false;
   }
 
+  bool stopped = false;    // by the reader
   size_t errorOffset = 0;  // of the bad byte
   std::string errorText;
 
  private:
+  enum class Role : uint8_t {
+    Document,  // the document object, whose fields go to the reader
+    Items,     // a list the reader takes item by item
+    Built,     // a value of a piece the reader takes whole, built in `container`
+    Skipped,   // read past
+  };
   struct Level {
-    ScoreJson* container;
-    std::set<std::string> names;  // of a large object, the fields so far
-    std::string pendingName;      // of an object, the field whose value comes next
+    Role role;
+    bool isList;
+    JsonValue* container = nullptr;  // of a built value
+    size_t items = 0;                // of a list: the items begun
+    // Of an object, the field whose value comes or came last; of a list taken by item, the
+    // document's field that holds it.
+    std::string name;
+    std::set<std::string> names;  // of an object not built, or a large built one: its fields
+  };
+  // Where a piece that the reader takes whole goes once read.
+  struct Piece {
+    bool isItem = false;
+    std::string field;
+    size_t index = 0;
   };
 
-  using Fields = ScoreJson::object_t::Container;
-  static Fields& FieldsOf(const Level& level) {
-    return level.container->get_ref<ScoreJson::object_t&>();
+  bool IsNewName(Level& level, const std::string& name) const;
+  // A value begins: what becomes of it. Answers where a container of it is built (null when it
+  // is not), and whether the reading goes on.
+  bool Begin(JsonValue&& value, bool isContainer, JsonValue** built, Role& role);
+  bool Scalar(JsonValue value) {
+    JsonValue* built = nullptr;
+    Role role = Role::Skipped;
+    return Begin(std::move(value), false, &built, role);
   }
+  bool Open(bool isList);
+  bool Close();
+  // Hands the finished piece to the reader.
+  void Deliver();
+  // The path of the innermost open value ("" for the document).
+  std::string PathOfOpen() const;
 
+  JsonFieldReader& reader_;
+  std::vector<Level> open_;
+  JsonFieldReader::Take take_ = JsonFieldReader::Take::Skip;  // of the document's field
+  JsonValue piece_;
+  Piece pieceTarget_;
+  size_t pieceDepth_ = 0;  // of the piece's own level, while it is open; 0 for none
+};
+
+bool FieldEvents::IsNewName(Level& level, const std::string& name) const {
   // The objects of the format are small, and a search of their few fields is quicker than a
   // set; a large one (only a hostile file has one) gets a set, so that reading stays n log n.
-  static bool IsNewName(Level& level, const std::string& name) {
-    constexpr size_t kSmallObject = 16;
-    const Fields& fields = FieldsOf(level);
-    if (fields.size() < kSmallObject) {
-      return std::none_of(fields.begin(), fields.end(),
-                          [&](const auto& field) { return field.first == name; });
-    }
-    if (level.names.empty()) {
-      for (const auto& field : fields) level.names.insert(field.first);
-    }
-    return level.names.insert(name).second;
+  constexpr size_t kSmallObject = 16;
+  if (level.role != Role::Built) return level.names.insert(name).second;
+  const JsonValue::Fields& fields = level.container->FieldsInOrder();
+  if (fields.size() < kSmallObject) {
+    return std::none_of(fields.begin(), fields.end(),
+                        [&](const JsonValue::Field& field) { return field.name == name; });
   }
-
-  bool Placed(ScoreJson value) {
-    Place(std::move(value));
-    return true;  // parsing goes on
+  if (level.names.empty()) {
+    for (const JsonValue::Field& field : fields) level.names.insert(field.name);
   }
+  return level.names.insert(name).second;
+}
 
-  ScoreJson* Place(ScoreJson value) {
-    if (open_.empty()) {
-      root_ = std::move(value);
-      return &root_;
-    }
-    Level& level = open_.back();
-    if (level.container->is_array()) {
-      auto& array = level.container->get_ref<ScoreJson::array_t&>();
-      array.push_back(std::move(value));
-      return &array.back();
-    }
-    // key() has checked that the name is new: append it without the search of every field
-    // that the ordered map's own insert makes, which would take quadratic time.
-    Fields& fields = FieldsOf(level);
-    fields.emplace_back(std::move(level.pendingName), std::move(value));
-    return &fields.back().second;
+bool FieldEvents::key(string_t& name) {
+  Level& level = open_.back();
+  if (!IsNewName(level, name)) {
+    throw ScoreFormatError(JsonFieldPath(PathOfOpen(), name), "the field is given twice");
   }
+  if (level.role == Role::Document) {
+    take_ = reader_.Field(name);
+    if (take_ == JsonFieldReader::Take::Stop) {
+      stopped = true;
+      return false;
+    }
+  }
+  level.name = std::move(name);
+  return true;
+}
 
-  // The path of the innermost open value ("" for the document): every open value is the last
-  // one of its container.
-  std::string PathOfOpen() const {
-    std::string path;
-    for (size_t i = 1; i < open_.size(); ++i) {
-      const ScoreJson& parent = *open_[i - 1].container;
-      if (parent.is_array()) {
-        path += "/" + std::to_string(parent.size() - 1);
-      } else {
-        path = FieldPath(path, parent.get_ref<const ScoreJson::object_t&>().back().first);
+bool FieldEvents::Begin(JsonValue&& value, bool isContainer, JsonValue** built, Role& role) {
+  using Take = JsonFieldReader::Take;
+  auto startPiece = [&](Piece target) {
+    pieceTarget_ = std::move(target);
+    piece_ = std::move(value);
+    if (!isContainer) {
+      Deliver();
+      return;
+    }
+    role = Role::Built;
+    *built = &piece_;
+    pieceDepth_ = open_.size() + 1;
+  };
+  role = Role::Skipped;
+  if (open_.empty()) {
+    if (isContainer && value.IsObject()) {
+      role = Role::Document;
+    } else {
+      reader_.NotAnObject();
+    }
+    return true;
+  }
+  Level& parent = open_.back();
+  if (parent.isList) ++parent.items;
+  switch (parent.role) {
+    case Role::Document:
+      if (take_ == Take::Whole || (take_ == Take::ByItem && !value.IsList())) {
+        startPiece({false, parent.name, 0});
+      } else if (take_ == Take::ByItem) {
+        role = Role::Items;
       }
+      return true;
+    case Role::Items: {
+      const Take take = reader_.Item(parent.name, parent.items - 1);
+      if (take == Take::Stop) {
+        stopped = true;
+        return false;
+      }
+      if (take == Take::Whole) startPiece({true, parent.name, parent.items - 1});
+      return true;
     }
-    return path;  // "" for the document itself
+    case Role::Built: {
+      JsonValue* placed = nullptr;
+      if (parent.isList) {
+        JsonValue::List& list = parent.container->Items();
+        list.push_back(std::move(value));
+        placed = &list.back();
+      } else {
+        // key() has checked that the name is new.
+        JsonValue::Fields& fields = parent.container->FieldsInOrder();
+        fields.push_back({parent.name, std::move(value)});
+        placed = &fields.back().value;
+      }
+      role = Role::Built;
+      *built = placed;
+      return true;
+    }
+    case Role::Skipped: return true;
   }
+  return true;
+}
 
-  ScoreJson& root_;
-  std::vector<Level> open_;
-};
+bool FieldEvents::Open(bool isList) {
+  JsonValue* built = nullptr;
+  Role role = Role::Skipped;
+  if (!Begin(isList ? JsonValue::EmptyList() : JsonValue::EmptyObject(), true, &built, role)) {
+    return false;
+  }
+  Level level{role, isList, built, 0, {}, {}};
+  if (role == Role::Items) level.name = open_.back().name;
+  open_.push_back(std::move(level));
+  return true;
+}
+
+bool FieldEvents::Close() {
+  const Level& level = open_.back();
+  const Role role = level.role;
+  const std::string list = role == Role::Items ? level.name : std::string();
+  const bool endsPiece = open_.size() == pieceDepth_;
+  open_.pop_back();
+  if (endsPiece) {
+    pieceDepth_ = 0;
+    Deliver();
+  } else if (role == Role::Items) {
+    reader_.ListEnd(list);
+  } else if (role == Role::Document) {
+    reader_.DocumentEnd();
+  }
+  return true;
+}
+
+void FieldEvents::Deliver() {
+  if (pieceTarget_.isItem) {
+    reader_.ItemValue(pieceTarget_.field, pieceTarget_.index, std::move(piece_));
+  } else {
+    reader_.Value(pieceTarget_.field, std::move(piece_));
+  }
+  piece_ = JsonValue();
+}
+
+std::string FieldEvents::PathOfOpen() const {
+  std::string path;
+  for (size_t i = 1; i < open_.size(); ++i) {
+    const Level& parent = open_[i - 1];
+    path = parent.isList ? path + "/" + std::to_string(parent.items - 1)
+                         : JsonFieldPath(path, parent.name);
+  }
+  return path;  // "" for the document itself
+}
 
 // Whole numbers as read: a sign and a magnitude, so that every 64-bit value, signed or not, is
 // compared with a field's range without wrapping.
@@ -238,41 +337,47 @@ std::string TextOfParseError(std::string text) {
 
 }  // namespace
 
-ScoreJson ParseJsonText(const std::string& text, int maxNesting) {
+bool ReadJsonFields(const std::string& text, int maxNesting, JsonFieldReader& reader) {
   if (const size_t deep = TooDeepAt(text, maxNesting); deep != std::string::npos) {
     throw ScoreFormatError(LineAndColumn(text, deep),
                            "nested deeper than a score document is (" +
                                std::to_string(maxNesting) + " levels)");
   }
-  ScoreJson root;
-  TreeBuilder builder(root);
-  if (!ScoreJson::sax_parse(text, &builder)) {
-    throw ScoreFormatError(LineAndColumn(text, builder.errorOffset),
-                           "not a score document: " + TextOfParseError(builder.errorText));
-  }
-  return root;
+  FieldEvents events(reader);
+  if (nlohmann::json::sax_parse(text, &events)) return true;
+  if (events.stopped) return false;
+  throw ScoreFormatError(LineAndColumn(text, events.errorOffset),
+                         "not a score document: " + TextOfParseError(events.errorText));
+}
+
+std::string JsonFieldPath(const std::string& where, std::string_view name) {
+  std::string step(name);
+  std::replace_if(step.begin(), step.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }, '?');
+  return where + "/" + step;
 }
 
 int64_t JsonInteger(const ScoreJson& value, const std::string& where, int64_t low, int64_t high) {
   WholeNumber number;
-  if (value.is_number_unsigned()) {
-    number.magnitude = value.get<uint64_t>();
-  } else if (value.is_number_integer()) {
-    const auto read = value.get<int64_t>();
+  if (value.IsUnsigned()) {
+    number.magnitude = value.Unsigned();
+  } else if (value.IsInteger()) {
+    const auto read = value.Integer();
     number.negative = read < 0;
     number.magnitude = read < 0 ? 0 - static_cast<uint64_t>(read) : static_cast<uint64_t>(read);
-  } else if (value.is_number_float()) {
-    throw ScoreFormatError(where, value.dump() + " is not a whole number");
-  } else if (value.is_string()) {
-    const std::string& text = value.get_ref<const std::string&>();
+  } else if (value.IsFloat()) {
+    throw ScoreFormatError(where, nlohmann::json(value.Float()).dump() + " is not a whole number");
+  } else if (value.IsString()) {
+    const std::string& text = value.String();
     switch (ReadTextNumber(text, number)) {
       case TextNumber::Read: break;
       case TextNumber::TooLarge:
         throw ScoreFormatError(where, text + " is out of range " + std::to_string(low) + " to " +
                                           std::to_string(high));
       case TextNumber::NotANumber:
-        throw ScoreFormatError(where, value.dump() + " is not a number (in text: decimal without "
-                                                     "leading zeros, or 0x and hexadecimal digits)");
+        throw ScoreFormatError(where, nlohmann::json(text).dump() +
+                                          " is not a number (in text: decimal without leading "
+                                          "zeros, or 0x and hexadecimal digits)");
     }
   } else {
     throw ScoreFormatError(where, "expected a number");
@@ -286,8 +391,8 @@ int64_t JsonInteger(const ScoreJson& value, const std::string& where, int64_t lo
 }
 
 std::vector<uint8_t> JsonHexBytes(const ScoreJson& value, const std::string& where) {
-  if (!value.is_string()) throw ScoreFormatError(where, "expected hexadecimal bytes");
-  const std::string& text = value.get_ref<const std::string&>();
+  if (!value.IsString()) throw ScoreFormatError(where, "expected hexadecimal bytes");
+  const std::string& text = value.String();
   if (text.size() % 2 != 0) throw ScoreFormatError(where, "odd number of hexadecimal digits");
   auto digit = [&](char c) -> uint8_t {
     const int read = HexDigit(c);
@@ -329,12 +434,12 @@ std::string HexWordText(uint32_t value, int digits) {
 }
 
 bool JsonSwitch(const ScoreJson& value, const std::string& where) {
-  if (!value.is_boolean()) throw ScoreFormatError(where, "expected true or false");
-  return value.get<bool>();
+  if (!value.IsBoolean()) throw ScoreFormatError(where, "expected true or false");
+  return value.Boolean();
 }
 
 const ScoreJson& JsonList(const ScoreJson& value, const std::string& where) {
-  if (!value.is_array()) throw ScoreFormatError(where, "expected a list");
+  if (!value.IsList()) throw ScoreFormatError(where, "expected a list");
   return value;
 }
 
@@ -347,10 +452,10 @@ const ScoreJson& JsonObject(const ScoreJson& value, const std::string& where, co
 
 const ScoreJson& JsonObject(const ScoreJson& value, const std::string& where, const char* kind,
                             const std::function<bool(std::string_view)>& isKnown) {
-  if (!value.is_object()) throw ScoreFormatError(where, "expected an object");
-  for (auto field = value.begin(); field != value.end(); ++field) {
-    if (!isKnown(field.key())) {
-      throw ScoreFormatError(FieldPath(where == "/" ? "" : where, field.key()),
+  if (!value.IsObject()) throw ScoreFormatError(where, "expected an object");
+  for (const JsonValue::Field& field : value.FieldsInOrder()) {
+    if (!isKnown(field.name)) {
+      throw ScoreFormatError(JsonFieldPath(where == "/" ? "" : where, field.name),
                              std::string("not a field of ") + kind);
     }
   }
@@ -358,15 +463,14 @@ const ScoreJson& JsonObject(const ScoreJson& value, const std::string& where, co
 }
 
 const ScoreJson& JsonField(const ScoreJson& object, const std::string& where, const char* key) {
-  if (!object.is_object()) throw ScoreFormatError(where, "expected an object");
-  auto found = object.find(key);
-  if (found == object.end()) throw ScoreFormatError(where, std::string("missing \"") + key + "\"");
+  if (!object.IsObject()) throw ScoreFormatError(where, "expected an object");
+  const JsonValue* found = object.Find(key);
+  if (found == nullptr) throw ScoreFormatError(where, std::string("missing \"") + key + "\"");
   return *found;
 }
 
 const ScoreJson* JsonOptionalField(const ScoreJson& object, const char* key) {
-  auto found = object.find(key);
-  return found == object.end() ? nullptr : &*found;
+  return object.Find(key);
 }
 
 std::string LineAndColumn(const std::string& text, size_t offset) {

@@ -3,8 +3,6 @@
 // in the file.
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -14,9 +12,11 @@
 #include <string_view>
 #include <vector>
 
+#include "host/file/jsonvalue.h"
+
 namespace finalehost {
 
-using ScoreJson = nlohmann::ordered_json;
+using ScoreJson = JsonValue;
 
 // A value that cannot be read: `where` is its path in the file ("/cells/3/entries/0"), or its
 // line and column when the text itself is bad.
@@ -26,10 +26,42 @@ struct ScoreFormatError : std::runtime_error {
   std::string where;
 };
 
-// The text as a tree of values. Refuses, with the line and column, text that is not JSON, a
-// number no double holds, and nesting deeper than `maxNesting` (checked before anything is
-// built); refuses, with its path, a field given twice in one object.
-ScoreJson ParseJsonText(const std::string& text, int maxNesting);
+// What is done with the fields of a JSON document read by ReadJsonFields: each field of the
+// document object is taken whole (as a tree of values), item by item when it holds a list, or
+// skipped, so that no tree of the whole document need be built.
+class JsonFieldReader {
+ public:
+  enum class Take : uint8_t {
+    Whole,   // the value as one tree
+    ByItem,  // a list item by item, each as a tree; a value that is no list whole
+    Skip,    // read past, checked as JSON all the same
+    Stop,    // the reading ends here
+  };
+  virtual ~JsonFieldReader() = default;
+
+  // The document is no object: all of it is skipped.
+  virtual void NotAnObject() = 0;
+  // A field of the document begins: how its value is taken.
+  virtual Take Field(const std::string& name) = 0;
+  // The value of a field taken whole, or of one taken by item that holds no list.
+  virtual void Value(const std::string& name, ScoreJson value) = 0;
+  // An item of the list of field `list` begins: Whole, Skip or Stop.
+  virtual Take Item(const std::string& list, size_t index) = 0;
+  virtual void ItemValue(const std::string& list, size_t index, ScoreJson item) = 0;
+  virtual void ListEnd(const std::string& list) = 0;
+  virtual void DocumentEnd() = 0;
+};
+
+// Reads `text` into `reader`, field by field. Refuses with ScoreFormatError: nesting deeper
+// than `maxNesting` (before anything is read), a field given twice in any object (with its
+// path, as soon as it is read), and text that is not JSON or a number no double holds (with the
+// line and column). What the reader made of the fields holds only once the whole text is read
+// without such an error. False when the reader stopped the reading.
+bool ReadJsonFields(const std::string& text, int maxNesting, JsonFieldReader& reader);
+
+// The path of field `name` of the object at `where` ("" for the document), with control
+// characters of a hostile file shown as '?'.
+std::string JsonFieldPath(const std::string& where, std::string_view name);
 
 // A whole number within [low, high]: a JSON integer, or a string of decimal digits without
 // leading zeros, or "0x" and hexadecimal digits (as flag words are written).

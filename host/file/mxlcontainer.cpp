@@ -114,7 +114,8 @@ bool IsScoreName(std::string_view name) {
 }  // namespace
 
 bool ReadMxlScore(const std::string& archiveBytes, const std::string& source,
-                  std::string& scoreName, std::string& score, std::string& error) {
+                  std::string& scoreName, std::string& score, std::string& error,
+                  std::vector<std::string>* otherScores) {
   Archive archive = OpenArchive(archiveBytes, source, ZIP_RDONLY, nullptr, error);
   if (!archive) return false;
   std::string name;
@@ -150,6 +151,14 @@ bool ReadMxlScore(const std::string& archiveBytes, const std::string& source,
   }
   std::string text;
   if (!ReadEntry(archive.get(), index, source, text, error)) return false;
+  if (otherScores != nullptr) {
+    otherScores->clear();
+    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+      const char* entry = zip_get_name(archive.get(), static_cast<zip_uint64_t>(i), 0);
+      if (entry != nullptr && i != index && IsScoreName(entry)) otherScores->push_back(entry);
+    }
+  }
   scoreName = name;
   score = std::move(text);
   return true;

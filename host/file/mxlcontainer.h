@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace finalehost {
 
@@ -10,9 +11,12 @@ namespace finalehost {
 // its text. The score is the first <rootfile> of META-INF/container.xml, else the first .xml or
 // .musicxml file outside META-INF. False, with a message naming `source`, for an archive that
 // does not open, holds no score or one larger than kLargestMxlScore.
+// With `otherScores`, lists there the archive's other MusicXML files: the .xml and .musicxml
+// files outside META-INF besides the score (the parts of a score, say), in archive order.
 inline constexpr size_t kLargestMxlScore = 256u << 20;
 bool ReadMxlScore(const std::string& archive, const std::string& source, std::string& scoreName,
-                  std::string& score, std::string& error);
+                  std::string& score, std::string& error,
+                  std::vector<std::string>* otherScores = nullptr);
 
 // `archive` with the file `scoreName` replaced by `score` (compressed, its time stamp kept);
 // every other file is copied as it was stored.

@@ -95,19 +95,24 @@ size_t NamedLayoutSize(uint32_t tag) {
   return layout == nullptr ? 0 : layout->size;
 }
 
-NamedJson NamedRecordFields(uint32_t tag, const RecordBytes& bytes) {
+void WriteNamedRecordFields(JsonWriter& out, uint32_t tag, const RecordBytes& bytes) {
   const Layout* layout = LayoutOf(tag, bytes.size());
-  NamedJson fields = NamedJson::object();
-  if (layout == nullptr) return fields;
+  out.BeginObject();
+  if (layout == nullptr) {
+    out.EndObject();
+    return;
+  }
   for (const RecordField& field : layout->fields) {
-    fields[field.name] = NumberJson(bytes.data(), field.offset, field.kind);
+    out.Key(field.name);
+    WriteNumber(out, bytes.data(), field.offset, field.kind);
   }
   if (!layout->words.offsets.empty()) {
-    NamedJson words = NamedJson::array();
+    out.Key(layout->words.name);
+    out.BeginArray();
     for (size_t offset : layout->words.offsets) {
-      words.push_back(NumberJson(bytes.data(), offset, FieldKind::S16));
+      WriteNumber(out, bytes.data(), offset, FieldKind::S16);
     }
-    fields[layout->words.name] = words;
+    out.EndArray();
   }
   const std::vector<bool> named = NamedBytes(*layout);
   std::vector<uint8_t> reserved;
@@ -115,28 +120,33 @@ NamedJson NamedRecordFields(uint32_t tag, const RecordBytes& bytes) {
     if (!named[i]) reserved.push_back(bytes[i]);
   }
   if (std::any_of(reserved.begin(), reserved.end(), [](uint8_t b) { return b != 0; })) {
-    fields["reserved"] = HexText(reserved.data(), reserved.size());
+    out.Key("reserved");
+    out.String(HexText(reserved.data(), reserved.size()));
   }
-  return fields;
+  out.EndObject();
 }
 
 RecordBytes RecordFromFields(uint32_t tag, const NamedJson& fields, const std::string& path) {
   const Layout* layout = LayoutOfTag(tag);
   if (layout == nullptr) throw NamedRecordError(path, "this record type has no named fields");
-  if (!fields.is_object()) throw NamedRecordError(path, "expected an object");
+  if (!fields.IsObject()) throw NamedRecordError(path, "expected an object");
   RecordBytes bytes(layout->size, 0);
   size_t known = 0;
   for (const RecordField& field : layout->fields) {
-    const auto found = fields.find(field.name);
-    if (found == fields.end()) throw NamedRecordError(path, std::string("missing \"") + field.name + "\"");
+    const NamedJson* found = fields.Find(field.name);
+    if (found == nullptr) {
+      throw NamedRecordError(path, std::string("missing \"") + field.name + "\"");
+    }
     ReadNumber(*found, path + "/" + field.name, field.kind, field.offset, bytes.data());
     ++known;
   }
   if (!layout->words.offsets.empty()) {
     const std::string where = path + "/" + layout->words.name;
-    const auto found = fields.find(layout->words.name);
-    if (found == fields.end()) throw NamedRecordError(path, std::string("missing \"") + layout->words.name + "\"");
-    if (!found->is_array() || found->size() != layout->words.offsets.size()) {
+    const NamedJson* found = fields.Find(layout->words.name);
+    if (found == nullptr) {
+      throw NamedRecordError(path, std::string("missing \"") + layout->words.name + "\"");
+    }
+    if (!found->IsList() || found->Size() != layout->words.offsets.size()) {
       throw NamedRecordError(where, "expected " + std::to_string(layout->words.offsets.size()) + " numbers");
     }
     for (size_t i = 0; i < layout->words.offsets.size(); ++i) {
@@ -147,7 +157,7 @@ RecordBytes RecordFromFields(uint32_t tag, const NamedJson& fields, const std::s
   }
   const std::vector<bool> named = NamedBytes(*layout);
   const auto unnamed = static_cast<size_t>(std::count(named.begin(), named.end(), false));
-  if (const auto found = fields.find("reserved"); found != fields.end()) {
+  if (const NamedJson* found = fields.Find("reserved"); found != nullptr) {
     const std::vector<uint8_t> reserved = JsonHexBytes(*found, path + "/reserved", unnamed);
     size_t next = 0;
     for (size_t i = 0; i < bytes.size(); ++i) {
@@ -155,8 +165,9 @@ RecordBytes RecordFromFields(uint32_t tag, const NamedJson& fields, const std::s
     }
     ++known;
   }
-  if (known != fields.size()) {
-    for (const auto& [name, value] : fields.items()) {
+  if (known != fields.Size()) {
+    for (const NamedJson::Field& given : fields.FieldsInOrder()) {
+      const std::string& name = given.name;
       if (name == "reserved" || (!layout->words.offsets.empty() && name == layout->words.name)) continue;
       bool isField = false;
       for (const RecordField& field : layout->fields) isField = isField || name == field.name;

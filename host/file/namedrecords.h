@@ -5,6 +5,7 @@
 #pragma once
 
 #include "host/file/jsonfields.h"
+#include "host/file/jsonwriter.h"
 
 #include <cstdint>
 #include <stdexcept>
@@ -22,8 +23,8 @@ using NamedRecordError = ScoreFormatError;
 bool HasNamedEncoding(uint32_t tag, size_t size);
 // The size of the tag's records when the host knows their layout by name; 0 when it does not.
 size_t NamedLayoutSize(uint32_t tag);
-// The record's fields by name; the record must have a named encoding.
-NamedJson NamedRecordFields(uint32_t tag, const RecordBytes& bytes);
+// Writes the record as an object of its fields by name; the record must have a named encoding.
+void WriteNamedRecordFields(JsonWriter& out, uint32_t tag, const RecordBytes& bytes);
 // The record given by its fields, found at `path` in the file. Throws NamedRecordError for a
 // missing, unknown or out-of-range field, and for a tag without a named encoding.
 RecordBytes RecordFromFields(uint32_t tag, const NamedJson& fields, const std::string& path);

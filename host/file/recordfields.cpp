@@ -41,38 +41,44 @@ size_t SpansSize(std::span<const ByteSpan> spans) {
 // A Bits or Bit field's share of its word.
 int MaskShift(uint16_t mask) { return std::countr_zero(mask); }
 
-std::optional<ScoreJson> FieldJson(const RecordField& field, const uint8_t* record) {
+void WriteField(JsonWriter& out, const RecordField& field, const uint8_t* record) {
   switch (field.kind) {
     case FieldKind::Bits: {
       const uint32_t word = LoadWord(record, field.offset, 2);
-      return (word & field.mask) >> MaskShift(field.mask);
+      out.Key(field.name);
+      out.Unsigned((word & field.mask) >> MaskShift(field.mask));
+      return;
     }
-    case FieldKind::Bit: return (LoadWord(record, field.offset, 2) & field.mask) != 0;
-    case FieldKind::Words: {
-      ScoreJson list = ScoreJson::array();
-      for (const ListedWord& word : field.words) {
-        list.push_back(NumberJson(record, word.offset, word.kind));
-      }
-      return list;
-    }
+    case FieldKind::Bit:
+      out.Key(field.name);
+      out.Bool((LoadWord(record, field.offset, 2) & field.mask) != 0);
+      return;
+    case FieldKind::Words:
+      out.Key(field.name);
+      out.BeginArray();
+      for (const ListedWord& word : field.words) WriteNumber(out, record, word.offset, word.kind);
+      out.EndArray();
+      return;
     case FieldKind::Reserved: {
       std::vector<uint8_t> bytes;
       for (const ByteSpan& span : field.spans) {
         bytes.insert(bytes.end(), record + span.offset, record + span.offset + span.size);
       }
-      if (field.presence == Presence::Optional && AllZero(bytes.data(), bytes.size())) {
-        return std::nullopt;
-      }
-      return HexText(bytes.data(), bytes.size());
+      if (field.presence == Presence::Optional && AllZero(bytes.data(), bytes.size())) return;
+      out.Key(field.name);
+      out.String(HexText(bytes.data(), bytes.size()));
+      return;
     }
-    case FieldKind::Custom: return field.codec->write(record);
-    case FieldKind::Elsewhere: return std::nullopt;
+    case FieldKind::Custom: field.codec->write(record, field.name, out); return;
+    case FieldKind::Elsewhere: return;
     default:
       if (field.presence == Presence::Optional &&
           LoadWord(record, field.offset, FieldWidth(field.kind)) == 0) {
-        return std::nullopt;
+        return;
       }
-      return NumberJson(record, field.offset, field.kind);
+      out.Key(field.name);
+      WriteNumber(out, record, field.offset, field.kind);
+      return;
   }
 }
 
@@ -93,8 +99,8 @@ void ReadField(const RecordField& field, const ScoreJson& value, const std::stri
       return;
     case FieldKind::Words: {
       const ScoreJson& list = JsonList(value, where);
-      if (list.size() != field.words.size()) throw ScoreFormatError(where, field.countError);
-      for (size_t i = 0; i < list.size(); ++i) {
+      if (list.Size() != field.words.size()) throw ScoreFormatError(where, field.countError);
+      for (size_t i = 0; i < list.Size(); ++i) {
         ReadNumber(list[i], JsonAt(where, i), field.words[i].kind, field.words[i].offset, record);
       }
       return;
@@ -145,18 +151,22 @@ void StoreWord(uint8_t* record, size_t offset, size_t width, uint32_t value) {
   }
 }
 
-ScoreJson NumberJson(const uint8_t* record, size_t offset, FieldKind kind) {
+void WriteNumber(JsonWriter& out, const uint8_t* record, size_t offset, FieldKind kind) {
   const uint32_t raw = LoadWord(record, offset, FieldWidth(kind));
   switch (kind) {
-    case FieldKind::S16: return static_cast<int16_t>(raw);
-    case FieldKind::S32: return static_cast<int32_t>(raw);
-    case FieldKind::Flags16: return HexWordText(raw, 4);
-    case FieldKind::Flags32: return HexWordText(raw, 8);
-    case FieldKind::Switch: return raw != 0;
+    case FieldKind::S16: out.Integer(static_cast<int16_t>(raw)); return;
+    case FieldKind::S32: out.Integer(static_cast<int32_t>(raw)); return;
+    case FieldKind::Flags16: out.String(HexWordText(raw, 4)); return;
+    case FieldKind::Flags32: out.String(HexWordText(raw, 8)); return;
+    case FieldKind::Switch: out.Bool(raw != 0); return;
     case FieldKind::PositionOrEnd:
-      if (static_cast<int32_t>(raw) == kRegionEndOfMeasure) return "end";
-      return static_cast<int32_t>(raw);
-    default: return raw;
+      if (static_cast<int32_t>(raw) == kRegionEndOfMeasure) {
+        out.String("end");
+      } else {
+        out.Integer(static_cast<int32_t>(raw));
+      }
+      return;
+    default: out.Unsigned(raw); return;
   }
 }
 
@@ -165,7 +175,7 @@ void ReadNumber(const ScoreJson& value, const std::string& where, FieldKind kind
   uint32_t raw = 0;
   if (kind == FieldKind::Switch) {
     raw = JsonSwitch(value, where) ? 1 : 0;
-  } else if (kind == FieldKind::PositionOrEnd && value == "end") {
+  } else if (kind == FieldKind::PositionOrEnd && value.IsText("end")) {
     raw = static_cast<uint32_t>(kRegionEndOfMeasure);
   } else {
     const Range range = NumberRange(kind);
@@ -174,14 +184,14 @@ void ReadNumber(const ScoreJson& value, const std::string& where, FieldKind kind
   StoreWord(record, offset, FieldWidth(kind), raw);
 }
 
-ScoreJson RecordJson(const RecordTable& table, const uint8_t* record) {
-  ScoreJson json = ScoreJson::object();
-  for (const RecordField& field : table.fields) {
-    if (std::optional<ScoreJson> value = FieldJson(field, record)) {
-      json[field.name] = std::move(*value);
-    }
-  }
-  return json;
+void WriteRecord(JsonWriter& out, const RecordTable& table, const uint8_t* record) {
+  out.BeginObject();
+  WriteRecordFields(out, table, record);
+  out.EndObject();
+}
+
+void WriteRecordFields(JsonWriter& out, const RecordTable& table, const uint8_t* record) {
+  for (const RecordField& field : table.fields) WriteField(out, field, record);
 }
 
 void ReadRecord(const ScoreJson& value, const std::string& path, const RecordTable& table,

@@ -8,12 +8,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <optional>
 #include <span>
 #include <string>
 #include <type_traits>
 
 #include "host/file/jsonfields.h"
+#include "host/file/jsonwriter.h"
 
 namespace finalehost {
 
@@ -54,8 +54,8 @@ struct ByteSpan {
 
 // The codec of a Custom field; `record` is the whole record.
 struct FieldCodec {
-  // The field's value, or nothing to leave it out.
-  std::optional<ScoreJson> (*write)(const uint8_t* record);
+  // Writes the field, named `name`, to `out`, or nothing to leave it out.
+  void (*write)(const uint8_t* record, const char* name, JsonWriter& out);
   // Reads `value`, found at `where`, into the record. `object` (at `path`) holds the other
   // fields, for one that is read together with another.
   void (*read)(const ScoreJson& value, const std::string& where, const ScoreJson& object,
@@ -82,7 +82,7 @@ struct RecordTable {
 // The bytes a number, a switch or the word of Bits and Bit takes in the record.
 size_t FieldWidth(FieldKind kind);
 // The number or switch at `offset` as the file writes it, and read back into the record.
-ScoreJson NumberJson(const uint8_t* record, size_t offset, FieldKind kind);
+void WriteNumber(JsonWriter& out, const uint8_t* record, size_t offset, FieldKind kind);
 void ReadNumber(const ScoreJson& value, const std::string& where, FieldKind kind, size_t offset,
                 uint8_t* record);
 
@@ -90,8 +90,10 @@ void ReadNumber(const ScoreJson& value, const std::string& where, FieldKind kind
 uint32_t LoadWord(const uint8_t* record, size_t offset, size_t width);
 void StoreWord(uint8_t* record, size_t offset, size_t width, uint32_t value);
 
-// The record as an object of its fields, in the table's order.
-ScoreJson RecordJson(const RecordTable& table, const uint8_t* record);
+// The record as an object of its fields, in the table's order; or only its fields, for an
+// object the caller opens and closes and adds its own fields to.
+void WriteRecord(JsonWriter& out, const RecordTable& table, const uint8_t* record);
+void WriteRecordFields(JsonWriter& out, const RecordTable& table, const uint8_t* record);
 // Reads the object at `path` into `record`, which starts as all zero. Refuses what is not an
 // object of the table's fields, a missing required field, and a value its kind does not take.
 void ReadRecord(const ScoreJson& value, const std::string& path, const RecordTable& table,
@@ -103,10 +105,15 @@ struct RecordCodec {
   static_assert(std::is_trivially_copyable_v<Record>);
   RecordTable table;
 
-  ScoreJson Write(const Record& record) const {
+  void Write(JsonWriter& out, const Record& record) const {
+    out.BeginObject();
+    WriteFields(out, record);
+    out.EndObject();
+  }
+  void WriteFields(JsonWriter& out, const Record& record) const {
     uint8_t bytes[sizeof(Record)];
     std::memcpy(bytes, &record, sizeof bytes);
-    return RecordJson(table, bytes);
+    WriteRecordFields(out, table, bytes);
   }
   Record Read(const ScoreJson& value, const std::string& path) const {
     uint8_t bytes[sizeof(Record)] = {};

@@ -40,9 +40,10 @@ constexpr AppearanceBits kAppearances[] = {
     {0, tupletbits::kAppearanceSecondBit},
 };
 
-std::optional<Json> ShapeJson(const uint8_t* tuplet) {
+void WriteShape(const uint8_t* tuplet, const char* name, JsonWriter& out) {
   const uint16_t shape = ReadU16(tuplet, kStyleFlags) & tupletbits::kShapeMask;
-  return std::find(std::begin(kShapes), std::end(kShapes), shape) - std::begin(kShapes);
+  out.Key(name);
+  out.Integer(std::find(std::begin(kShapes), std::end(kShapes), shape) - std::begin(kShapes));
 }
 void ReadShape(const Json& value, const std::string& where, const Json&, const std::string&,
                uint8_t* tuplet) {
@@ -50,12 +51,13 @@ void ReadShape(const Json& value, const std::string& where, const Json&, const s
   SetBits16(tuplet, kStyleFlags, kShapes[shape]);
 }
 
-std::optional<Json> AppearanceJson(const uint8_t* tuplet) {
+void WriteAppearance(const uint8_t* tuplet, const char* name, JsonWriter& out) {
   const AppearanceBits bits{
       static_cast<uint16_t>(ReadU16(tuplet, kStyleFlags) & tupletbits::kAppearanceFirstBit),
       static_cast<uint16_t>(ReadU16(tuplet, kOptionFlags) & tupletbits::kAppearanceSecondBit)};
-  return std::find(std::begin(kAppearances), std::end(kAppearances), bits) -
-         std::begin(kAppearances);
+  out.Key(name);
+  out.Integer(std::find(std::begin(kAppearances), std::end(kAppearances), bits) -
+              std::begin(kAppearances));
 }
 void ReadAppearance(const Json& value, const std::string& where, const Json&, const std::string&,
                     uint8_t* tuplet) {
@@ -67,19 +69,20 @@ void ReadAppearance(const Json& value, const std::string& where, const Json&, co
 
 // The single style flags that are set, by bit number.
 constexpr int kStyleWordBits = 16;
-std::optional<Json> StyleBitsJson(const uint8_t* tuplet) {
+void WriteStyleBits(const uint8_t* tuplet, const char* name, JsonWriter& out) {
   const uint16_t style = ReadU16(tuplet, kStyleFlags);
-  Json bits = Json::array();
+  out.Key(name);
+  out.BeginArray();
   for (int bit = 0; bit < kStyleWordBits; ++bit) {
     const auto flag = static_cast<uint16_t>(1u << bit);
-    if ((tupletbits::kSingleStyleFlags & flag) != 0 && (style & flag) != 0) bits.push_back(bit);
+    if ((tupletbits::kSingleStyleFlags & flag) != 0 && (style & flag) != 0) out.Integer(bit);
   }
-  return bits;
+  out.EndArray();
 }
 void ReadStyleBits(const Json& value, const std::string& where, const Json&, const std::string&,
                    uint8_t* tuplet) {
   const Json& bits = JsonList(value, where);
-  for (size_t i = 0; i < bits.size(); ++i) {
+  for (size_t i = 0; i < bits.Size(); ++i) {
     const auto bit = JsonInteger(bits[i], JsonAt(where, i), 0, kStyleWordBits - 1);
     const auto flag = static_cast<uint16_t>(1u << bit);
     if ((tupletbits::kSingleStyleFlags & flag) == 0) {
@@ -91,10 +94,11 @@ void ReadStyleBits(const Json& value, const std::string& where, const Json&, con
 }
 
 // The option bits that belong to the host, as they are.
-std::optional<Json> OtherOptionsJson(const uint8_t* tuplet) {
+void WriteOtherOptions(const uint8_t* tuplet, const char* name, JsonWriter& out) {
   const uint16_t other = ReadU16(tuplet, kOptionFlags) & tupletbits::kUnnamedOptionBits;
-  if (other == 0) return std::nullopt;
-  return HexWordText(other, 4);
+  if (other == 0) return;
+  out.Key(name);
+  out.String(HexWordText(other, 4));
 }
 void ReadOtherOptions(const Json& value, const std::string& where, const Json&,
                       const std::string&, uint8_t* tuplet) {
@@ -106,10 +110,10 @@ void ReadOtherOptions(const Json& value, const std::string& where, const Json&,
 }
 static_assert(std::countr_zero(tupletbits::kUnnamedOptionBits) == 5, "the error names bits 0 to 4");
 
-constexpr FieldCodec kShape{ShapeJson, ReadShape};
-constexpr FieldCodec kAppearance{AppearanceJson, ReadAppearance};
-constexpr FieldCodec kStyleBits{StyleBitsJson, ReadStyleBits};
-constexpr FieldCodec kOtherOptions{OtherOptionsJson, ReadOtherOptions};
+constexpr FieldCodec kShape{WriteShape, ReadShape};
+constexpr FieldCodec kAppearance{WriteAppearance, ReadAppearance};
+constexpr FieldCodec kStyleBits{WriteStyleBits, ReadStyleBits};
+constexpr FieldCodec kOtherOptions{WriteOtherOptions, ReadOtherOptions};
 
 constexpr ListedWord kTupletPosition[] = {
     {offsetof(EDTTuplet2005, position1), FieldKind::S16},
@@ -186,37 +190,37 @@ size_t NotesUsed(const uint8_t* entry) {
 
 // Given only for a count outside the slots (a damaged record kept as it is). Read with the
 // notes, which it must fit.
-std::optional<Json> NoteCountJson(const uint8_t* entry) {
-  if (NotesUsed(entry) == static_cast<size_t>(NoteCount(entry))) return std::nullopt;
-  return NoteCount(entry);
+void WriteNoteCount(const uint8_t* entry, const char* name, JsonWriter& out) {
+  if (NotesUsed(entry) == static_cast<size_t>(NoteCount(entry))) return;
+  out.Key(name);
+  out.Integer(NoteCount(entry));
 }
 void ReadNoteCountLater(const Json&, const std::string&, const Json&, const std::string&,
                         uint8_t*) {}
 
-std::optional<Json> NotesJson(const uint8_t* entry) {
-  Json notes = Json::array();
-  for (size_t i = 0; i < NotesUsed(entry); ++i) {
-    notes.push_back(RecordJson(kNoteFields, NoteSlot(entry, i)));
-  }
-  return notes;
+void WriteNotes(const uint8_t* entry, const char* name, JsonWriter& out) {
+  out.Key(name);
+  out.BeginArray();
+  for (size_t i = 0; i < NotesUsed(entry); ++i) WriteRecord(out, kNoteFields, NoteSlot(entry, i));
+  out.EndArray();
 }
 void ReadNotes(const Json& value, const std::string& where, const Json& entryJson,
                const std::string& path, uint8_t* entry) {
   const Json& notes = JsonList(value, where);
-  if (notes.size() > static_cast<size_t>(kEntryNoteSlots)) {
+  if (notes.Size() > static_cast<size_t>(kEntryNoteSlots)) {
     throw ScoreFormatError(where, "an entry holds at most 12 notes");
   }
-  for (size_t i = 0; i < notes.size(); ++i) {
+  for (size_t i = 0; i < notes.Size(); ++i) {
     ReadRecord(notes[i], JsonAt(where, i), kNoteFields, NoteSlot(entry, i));
   }
-  auto count = static_cast<int16_t>(notes.size());
+  auto count = static_cast<int16_t>(notes.Size());
   if (const Json* given = JsonOptionalField(entryJson, kNoteCountName)) {
     const std::string countPath = JsonAt(path, kNoteCountName);
     count = static_cast<int16_t>(JsonInteger(*given, countPath, INT16_MIN, INT16_MAX));
     if (count >= 0 && count <= kEntryNoteSlots) {
       throw ScoreFormatError(countPath, "given only when outside 0 to 12");
     }
-    if (!notes.empty() && (count < 0 || notes.size() != 12u)) {
+    if (notes.Size() != 0 && (count < 0 || notes.Size() != 12u)) {
       throw ScoreFormatError(where, "does not fit noteCount");
     }
   }
@@ -224,24 +228,25 @@ void ReadNotes(const Json& value, const std::string& where, const Json& entryJso
 }
 
 // The note slots after the last note, as they are.
-std::optional<Json> SpareNotesJson(const uint8_t* entry) {
+void WriteSpareNotes(const uint8_t* entry, const char* name, JsonWriter& out) {
   const size_t used = NotesUsed(entry);
   const uint8_t* spare = NoteSlot(entry, used);
   const size_t size = sizeof(EXNOTE) * (kEntryNoteSlots - used);
-  if (std::all_of(spare, spare + size, [](uint8_t b) { return b == 0; })) return std::nullopt;
-  return HexText(spare, size);
+  if (std::all_of(spare, spare + size, [](uint8_t b) { return b == 0; })) return;
+  out.Key(name);
+  out.String(HexText(spare, size));
 }
 void ReadSpareNotes(const Json& value, const std::string& where, const Json& entryJson,
                     const std::string&, uint8_t* entry) {
-  const size_t used = entryJson.at(kNotesName).size();  // read before: a list of at most 12
+  const size_t used = entryJson.Find(kNotesName)->Size();  // read before: a list of at most 12
   const auto bytes = JsonHexBytes(value, where, sizeof(EXNOTE) * (kEntryNoteSlots - used));
   // Twelve notes leave no slot: nothing to copy, and no bytes to copy from.
   if (!bytes.empty()) std::memcpy(NoteSlot(entry, used), bytes.data(), bytes.size());
 }
 
-constexpr FieldCodec kNoteCountCodec{NoteCountJson, ReadNoteCountLater};
-constexpr FieldCodec kNotesCodec{NotesJson, ReadNotes};
-constexpr FieldCodec kSpareNotesCodec{SpareNotesJson, ReadSpareNotes};
+constexpr FieldCodec kNoteCountCodec{WriteNoteCount, ReadNoteCountLater};
+constexpr FieldCodec kNotesCodec{WriteNotes, ReadNotes};
+constexpr FieldCodec kSpareNotesCodec{WriteSpareNotes, ReadSpareNotes};
 
 constexpr ByteSpan kEntryReserved[] = {
     {offsetof(EXENTRY, reserved06), sizeof(EXENTRY::reserved06)},

@@ -9,6 +9,10 @@
 
 namespace finalehost {
 
+// Tuplet records, and the Default Tuplet Definition that shares their layout under its key.
+inline constexpr size_t kTupletRecordSize = sizeof(EDTTuplet2005);
+inline constexpr RecordKey kDefaultTupletKey = ItemKey(0);
+
 // EDTTuplet2005, by its bytes: the style settings as the record stores their bits, so that
 // every record reads back as it was.
 extern const RecordTable kTupletFields;

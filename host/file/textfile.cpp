@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <new>
 #include <random>
 #include <system_error>
 
@@ -16,6 +18,7 @@
 #include <io.h>
 #include <sys/stat.h>
 #else
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,9 +48,8 @@ constexpr int kNewFileMode = 0666;
 
 std::string SystemReason(int code) { return std::strerror(code); }
 
-// The file that `path` names once the symbolic links at its end are followed: a link that points
-// nowhere yet names the file that writing it creates. Links among the directories above need
-// no following, a rename through them lands where the file is.
+}  // namespace
+
 bool FollowLinks(const std::string& path, std::string& real, std::string& reason) {
   fs::path current(path);
   for (int followed = 0; followed <= kMaxLinksFollowed; ++followed) {
@@ -66,6 +68,8 @@ bool FollowLinks(const std::string& path, std::string& real, std::string& reason
   reason = SystemReason(ELOOP);
   return false;
 }
+
+namespace {
 
 // The temporary files of one file are named ".finalehost.HASH.PID.RANDOM.tmp": HASH (of the
 // file's name) says whose they are, PID which process made them. The name is short whatever the
@@ -142,16 +146,26 @@ void RemoveStaleTemporaries(const std::string& real, FileCalls& calls) {
   const fs::path file(real);
   const fs::path directory = file.parent_path().empty() ? fs::path(".") : file.parent_path();
   const std::string prefix = TemporaryPrefixOf(file);
+  const auto consider = [&](const std::string& name) {
+    uint32_t owner = 0;
+    if (!TemporaryOwner(name, prefix, owner)) return;
+    if (owner == CurrentProcessId() || ProcessIsRunning(owner)) return;
+    const fs::path stale = file.parent_path() / name;
+    if (IsOwnPlainFile(stale)) calls.Remove(stale.string());
+  };
+#if defined(_WIN32)
   std::error_code failure;
   for (fs::directory_iterator entry(directory, failure), end; !failure && entry != end;
        entry.increment(failure)) {
-    const std::string name = entry->path().filename().string();
-    uint32_t owner = 0;
-    if (!TemporaryOwner(name, prefix, owner)) continue;
-    if (owner == CurrentProcessId() || ProcessIsRunning(owner)) continue;
-    const fs::path stale = file.parent_path() / name;
-    if (IsOwnPlainFile(stale)) calls.Remove(stale.string());
+    consider(entry->path().filename().string());
   }
+#else
+  // Listed with readdir: the library's directory iterator allocates where it may not throw, so
+  // that running out of memory there would end the program instead of failing the write.
+  const std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(directory.c_str()), closedir);
+  if (listing == nullptr) return;
+  while (const dirent* entry = readdir(listing.get())) consider(entry->d_name);
+#endif
 }
 
 // The clock joins the device in case a system's random device repeats itself.
@@ -237,6 +251,13 @@ bool ReadStandardInput(std::string& text, std::string& error, uint64_t largest) 
 
 bool WriteTextFileAtomically(const std::string& path, const std::string& text,
                              std::string& error, FileCalls& calls) {
+  return WriteTextFileAtomically(
+      path, [&text](const std::function<void(std::string_view)>& append) { append(text); }, error,
+      calls);
+}
+
+bool WriteTextFileAtomically(const std::string& path, const TextPieces& make, std::string& error,
+                             FileCalls& calls) {
   std::string real;
   std::string reason;
   if (!FollowLinks(path, real, reason)) {
@@ -273,7 +294,18 @@ bool WriteTextFileAtomically(const std::string& path, const std::string& text,
   }
 
   reason = calls.KeepPermissionsOf(real, descriptor);
-  if (reason.empty()) reason = calls.Write(descriptor, text.data(), text.size());
+  if (reason.empty()) {
+    try {
+      // After a failed write the pieces still come, and are dropped.
+      make([&](std::string_view piece) {
+        if (reason.empty()) reason = calls.Write(descriptor, piece.data(), piece.size());
+      });
+    } catch (...) {
+      calls.Close(descriptor);
+      calls.Remove(temporary);
+      throw;
+    }
+  }
   // On the disk before it replaces the file: a crash then leaves the old file or the new one.
   if (reason.empty()) reason = calls.Sync(descriptor);
   const std::string closing = calls.Close(descriptor);
@@ -289,7 +321,11 @@ bool WriteTextFileAtomically(const std::string& path, const std::string& text,
     error = named + ": cannot replace it with " + temporary + ": " + reason;
     return false;
   }
-  calls.SyncDirectoryOf(real);
+  // The file is replaced: the flush of its directory, which may fail, fails the write no more.
+  try {
+    calls.SyncDirectoryOf(real);
+  } catch (const std::bad_alloc&) {
+  }
   return true;
 }
 

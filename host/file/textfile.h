@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "host/file/filecalls.h"
 
@@ -23,6 +25,12 @@ bool ReadTextFile(const std::string& path, std::string& text, std::string& error
 bool ReadStandardInput(std::string& text, std::string& error,
                        uint64_t largest = kLargestReadFile);
 
+// The file that `path` names once the symbolic links at its end are followed: a link that points
+// nowhere yet names the file that writing it creates. Links among the directories above need
+// no following, a rename through them lands where the file is. False with the system's reason
+// for a link that cannot be read or a loop of links.
+bool FollowLinks(const std::string& path, std::string& real, std::string& reason);
+
 // Writes `text` to `path` through a temporary file that is then renamed over it. The temporary
 // file gets a short name of its own beside the file written, created exclusively (never a file
 // or a link already there), and is flushed to the disk before the rename. The temporaries that
@@ -34,5 +42,12 @@ bool ReadStandardInput(std::string& text, std::string& error,
 // file-system calls.
 bool WriteTextFileAtomically(const std::string& path, const std::string& text,
                              std::string& error, FileCalls& calls = SystemFileCalls());
+
+// The same for a text made piece by piece, so that no more of it need be held at once: `make`
+// is called once with a function that appends a piece to the file. Should `make` throw, the
+// temporary file is removed, `path` left as it was, and the exception passed on.
+using TextPieces = std::function<void(const std::function<void(std::string_view)>& append)>;
+bool WriteTextFileAtomically(const std::string& path, const TextPieces& make, std::string& error,
+                             FileCalls& calls = SystemFileCalls());
 
 }  // namespace finalehost

@@ -1,6 +1,10 @@
 #include "host/file/tuplettext.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 
@@ -210,6 +214,190 @@ std::string DescribeTupletChange(const EDTTuplet2005& before, const EDTTuplet200
     Append(text, "other option bits " + HexWord(otherBefore) + " -> " + HexWord(otherAfter));
   }
   return text;
+}
+
+namespace {
+
+// The items of a list of settings: split at commas outside parentheses, trimmed; the numbers
+// after "style bits" join it.
+std::vector<std::string> SettingItems(const std::string& text) {
+  std::vector<std::string> items;
+  std::string item;
+  int depth = 0;
+  const auto flush = [&] {
+    const size_t first = item.find_first_not_of(" \t");
+    item = first == std::string::npos ? std::string()
+                                      : item.substr(first, item.find_last_not_of(" \t") - first + 1);
+    const bool number = !item.empty() && item.find_first_not_of("0123456789") == std::string::npos;
+    if (number && !items.empty() && items.back().rfind("style bits", 0) == 0) {
+      items.back() += " " + item;
+    } else {
+      items.push_back(item);
+    }
+    item.clear();
+  };
+  for (const char c : text) {
+    if (c == '(') ++depth;
+    if (c == ')') --depth;
+    if (c == ',' && depth == 0) {
+      flush();
+    } else {
+      item += c;
+    }
+  }
+  flush();
+  return items;
+}
+
+// The whole numbers of `text`, separated by spaces (and, inside parentheses, commas).
+bool WholeNumbers(std::string text, std::vector<long>& numbers) {
+  for (char& c : text) {
+    if (c == ',' || c == '(' || c == ')') c = ' ';
+  }
+  numbers.clear();
+  size_t at = 0;
+  while ((at = text.find_first_not_of(' ', at)) != std::string::npos) {
+    const size_t end = std::min(text.find(' ', at), text.size());
+    const std::string word = text.substr(at, end - at);
+    char* stop = nullptr;
+    const long value = std::strtol(word.c_str(), &stop, 10);
+    if (*stop != '\0' || word.size() > 7) return false;
+    numbers.push_back(value);
+    at = end;
+  }
+  return true;
+}
+
+constexpr TupletSetting kStyleSettings[] = {TupletSetting::Placement, TupletSetting::NumberStyle,
+                                            TupletSetting::Shape, TupletSetting::Appearance};
+constexpr const char* kStyleNames[] = {"placement", "number style", "shape", "appearance"};
+constexpr int kStyleLast[] = {4, 4, 2, 2};
+
+// Whether `item` names `name`: it is the name, or the name and a space and a value.
+bool Names(const std::string& item, const std::string& name) {
+  return item.compare(0, name.size(), name) == 0 &&
+         (item.size() == name.size() || item[name.size()] == ' ');
+}
+
+// What follows the name in `item`.
+std::string ValueOf(const std::string& item, const std::string& name) {
+  const size_t at = item.find_first_not_of(' ', name.size());
+  return at == std::string::npos ? std::string() : item.substr(at);
+}
+
+// Reads one item that is no style setting and no switch into `tuplet`; the error when it names
+// no setting or a value the setting does not take.
+bool ReadNumberedItem(const std::string& item, EDTTuplet2005& tuplet, std::string& what) {
+  std::vector<long> numbers;
+  if (Names(item, "style bits")) {
+    const std::string value = ValueOf(item, "style bits");
+    uint16_t bits = 0;
+    if (value != "none") {
+      if (!WholeNumbers(value, numbers) || numbers.empty()) {
+        what = "style bits are numbers, or none";
+        return false;
+      }
+      for (const long bit : numbers) {
+        if (bit < 0 || bit > 15 || (kSingleStyleFlags & (1u << bit)) == 0) {
+          what = "a style bit is one of 7, 8, 9, 10, 11 and 14";
+          return false;
+        }
+        bits = static_cast<uint16_t>(bits | (1u << bit));
+      }
+    }
+    tuplet.styleFlags = static_cast<uint16_t>((tuplet.styleFlags & ~kSingleStyleFlags) | bits);
+    return true;
+  }
+  if (Names(item, "position")) {
+    if (!WholeNumbers(ValueOf(item, "position"), numbers) || numbers.size() != 2 ||
+        std::any_of(numbers.begin(), numbers.end(), [](long n) { return n < INT16_MIN || n > INT16_MAX; })) {
+      what = "a position is two numbers from -32768 to 32767, as (0, 24)";
+      return false;
+    }
+    tuplet.position1 = static_cast<int16_t>(numbers[0]);
+    tuplet.position2 = static_cast<int16_t>(numbers[1]);
+    return true;
+  }
+  if (Names(item, "settings")) {
+    // int16, int16, uint16, int16, uint16, int16, int16, as the record holds them.
+    constexpr bool kUnsigned[] = {false, false, true, false, true, false, false};
+    if (!WholeNumbers(ValueOf(item, "settings"), numbers) || numbers.size() != std::size(kUnsigned)) {
+      what = "the settings are seven numbers";
+      return false;
+    }
+    for (size_t i = 0; i < numbers.size(); ++i) {
+      const long low = kUnsigned[i] ? 0 : INT16_MIN;
+      const long high = kUnsigned[i] ? UINT16_MAX : INT16_MAX;
+      if (numbers[i] < low || numbers[i] > high) {
+        what = "setting " + std::to_string(i + 1) + " is from " + std::to_string(low) + " to " +
+               std::to_string(high);
+        return false;
+      }
+    }
+    tuplet.setting1 = static_cast<int16_t>(numbers[0]);
+    tuplet.setting2 = static_cast<int16_t>(numbers[1]);
+    tuplet.setting3 = static_cast<uint16_t>(numbers[2]);
+    tuplet.setting4 = static_cast<int16_t>(numbers[3]);
+    tuplet.setting5 = static_cast<uint16_t>(numbers[4]);
+    tuplet.setting6 = static_cast<int16_t>(numbers[5]);
+    tuplet.setting7 = static_cast<int16_t>(numbers[6]);
+    return true;
+  }
+  what = "not a setting of a tuplet (placement, number style, shape, appearance, always flat, "
+         "bracket full duration, center using duration, avoid staff, style bits, position, "
+         "settings)";
+  return false;
+}
+
+}  // namespace
+
+bool ReadTupletSettings(const std::string& text, EDTTuplet2005& tuplet, std::string& error) {
+  EDTTuplet2005 read = tuplet;
+  TupletStyles styles = DecodeTupletStyles(read);
+  int* const styleValues[] = {&styles.placement, &styles.numberStyle, &styles.shapeStyle,
+                              &styles.appearance};
+  for (const std::string& item : SettingItems(text)) {
+    std::string what = item.empty() ? "names no setting" : "";
+    bool accepted = !item.empty();
+    bool known = false;
+    for (size_t s = 0; accepted && !known && s < std::size(kStyleNames); ++s) {
+      if (!Names(item, kStyleNames[s])) continue;
+      known = true;
+      const std::string value = ValueOf(item, kStyleNames[s]);
+      std::string names;
+      accepted = false;
+      for (int v = 0; v <= kStyleLast[s]; ++v) {
+        const std::string name = TupletValueName(kStyleSettings[s], v);
+        names += (v == 0 ? "" : ", ") + name;
+        if (name == value) {
+          *styleValues[s] = v;
+          accepted = true;
+        }
+      }
+      if (!accepted) what = std::string("a ") + kStyleNames[s] + " is one of " + names;
+    }
+    for (const Switch& setting : kSwitches) {
+      if (!accepted || known || !Names(item, setting.name)) continue;
+      known = true;
+      const std::string value = ValueOf(item, setting.name);
+      if (value.empty() || value == "on") {
+        read.optionFlags = static_cast<uint16_t>(read.optionFlags | setting.bit);
+      } else if (value == "off") {
+        read.optionFlags = static_cast<uint16_t>(read.optionFlags & ~setting.bit);
+      } else {
+        accepted = false;
+        what = "a switch is on or off";
+      }
+    }
+    if (accepted && !known) accepted = ReadNumberedItem(item, read, what);
+    if (!accepted) {
+      error = "'" + item + "': " + what;
+      return false;
+    }
+  }
+  EncodeTupletStyles(styles, read);
+  tuplet = read;
+  return true;
 }
 
 }  // namespace finalehost

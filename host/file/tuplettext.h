@@ -46,6 +46,13 @@ std::vector<TupletField> TupletFields(const EDTTuplet2005& tuplet);
 // that are on, the single style flags, the position and the seven settings.
 std::string DescribeTuplet(const EDTTuplet2005& tuplet);
 
+// Reads settings named as DescribeTuplet names them ("placement above, number style ratio,
+// shape bracket") into `tuplet`, whose other settings stay as they are: the four style
+// settings by their names, a switch by its name (on) or its name and "on" or "off", "style
+// bits 8, 14" or "style bits none", "position (0, 24)", "settings 96 0 0 0 0 0 0". False with
+// what is wrong in `error`; `tuplet` is then as it was.
+bool ReadTupletSettings(const std::string& text, EDTTuplet2005& tuplet, std::string& error);
+
 // The ratio a tuplet shows: the one its record holds in bytes 0-3, else the triplet it plays
 // as when it holds none (host/musicxml/tupletdisplay.h).
 TupletRatio ShownTupletRatio(const EDTTuplet2005& tuplet);

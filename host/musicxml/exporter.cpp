@@ -63,7 +63,8 @@
 // note a tuplet covers gets <time-modification> with the product of the ratios of all the
 // tuplets that cover it; the first note of the first and of the last entry gets the
 // <tuplet type="start"/"stop"> notations, numbered so that nested ones pair up. The start has
-// the display attributes of tupletdisplay.h, and <tuplet-actual>/<tuplet-normal> with the ratio
+// the display attributes of tupletdisplay.h, the position as relative-x and relative-y (in
+// tenths, where it is not 0), and <tuplet-actual>/<tuplet-normal> with the ratio
 // shown when the record holds one, or when the first note's time modification is not the
 // tuplet's own ratio (nested tuplets: so that a reader does not take the product for it).
 #include "host/musicxml/exporter.h"
@@ -677,9 +678,12 @@ class Exporter {
     node.append_attribute("type") = "start";
     node.append_attribute("number") = tuplet.number;
     const TupletAttributes display = WriteTupletDisplay(DecodeTupletStyles(tuplet.record));
+    const TupletOffsetAttributes offsets =
+        WriteTupletOffsets(tuplet.record.position1, tuplet.record.position2);
     const std::pair<const char*, std::string_view> attributes[] = {
         {"bracket", display.bracket},       {"show-number", display.showNumber},
         {"show-type", display.showType},    {"line-shape", display.lineShape},
+        {"relative-x", offsets.relativeX},  {"relative-y", offsets.relativeY},
         {"placement", display.placement}};
     for (const auto& [name, value] : attributes) {
       if (!value.empty()) node.append_attribute(name) = std::string(value).c_str();

@@ -22,8 +22,8 @@
 // the notes of any further voice go to layer 4 (a warning). Positions from the measure start follow
 // <backup> and <forward>. A <chord/> note joins the entry before it as a further note (12 at most;
 // more are dropped with a warning). A <rest/> is an entry without notes (note flag clear). Grace
-// notes are not kept; cue notes are not kept either, though they take their time, as MusicXML
-// counts it (a warning each).
+// notes have no entry; cue notes have none either, though they take their time, as MusicXML
+// counts it (a warning each: a file written back keeps them as they are).
 //
 // Entries. entryNumber from the document's counter; duration the written value, as the host
 // stores it: a triplet eighth is 512 units (the <duration> times the <time-modification>; for
@@ -52,7 +52,10 @@
 // entry, outer ones first; the entry gets the tuplet flag. Two kinds:
 // - A <notations><tuplet type="start"> of a note (or of a note of its chord) starts a tuplet
 //   of that voice, which a <tuplet type="stop"> of the same number (1 when not given) in the
-//   same voice ends, in this measure or a later one.
+//   same voice ends, in this measure or a later one. A number the notes of one chord repeat is
+//   one tuplet. Tuplets that start on one note nest by where they end: the one that ends last
+//   is the outermost, whatever order the file lists them in. The tuplets of grace and cue
+//   notes make no record: they stay in the file as written (a warning each).
 // - Notes whose <time-modification> plays a ratio that the tuplets open in their voice do not
 //   account for are a tuplet of that remaining ratio, with the display "nothing shown"
 //   (placement manual, number style nothing, shape none). It holds the notes that follow with
@@ -70,10 +73,13 @@
 // - placement, number style and shape from the <tuplet>'s attributes through the one table of
 //   tupletdisplay.h; an unstated bracket is drawn over notes that are not beamed. A value the
 //   record cannot hold, or one that is no MusicXML value, gives the nearest and a warning.
-// - appearance, option flags, position and settings 0.
+// - the position from the start's offsets: position1 default-x plus relative-x, position2
+//   default-y plus relative-y, tenths times 2.4 EVPUs, rounded (tupletdisplay.h).
+// - appearance, option flags and settings 0.
 //
-// The Default Tuplet Definition (tags::kTupletPrefs, record 0): placement 0, number style 1,
-// shape 1, everything else 0. The selection is empty (all zero); layers 1-4 are shown.
+// The Default Tuplet Definition (tags::kTupletPrefs, record 0): the one the file keeps
+// (definitionfield.h), else placement 0, number style 1, shape 1, everything else 0. The
+// selection is empty (all zero); layers 1-4 are shown.
 //
 // Warnings name the file, the line and the element, as errors do. Errors: a number that is no
 // number or lies outside what its field holds (a duration longer than an entry holds, an
@@ -99,6 +105,7 @@
 #include "boundary/littleendian.h"
 #include "boundary/tags.h"
 #include "host/file/tuplettext.h"
+#include "host/musicxml/definitionfield.h"
 #include "host/musicxml/importtrace.h"
 #include "host/musicxml/scorelabels.h"
 
@@ -221,14 +228,24 @@ struct FoundTuplet {
   size_t stopOrder = 0;
   pugi::xml_node startElement;
   pugi::xml_node stopElement;
+  std::vector<pugi::xml_node> startRepeats;
+  bool startReadNearest = false;
   bool firstNoteBeamed = false;
   TupletRatio shown;
   TupletRatio played;
   TupletRatio firstNoteModification;
 };
 
+// A tuplet of grace or cue notes that has started and not yet ended: a number, and its
+// notation in the unread ones.
+struct OpenUnentered {
+  std::string number;
+  size_t unread = 0;
+};
+
 struct Voice {
   std::vector<OpenTuplet> open;  // outermost first
+  std::vector<OpenUnentered> unentered;
   // Its last note so far, and that note's place in the part's order.
   pugi::xml_node lastNote;
   size_t lastOrder = 0;
@@ -250,6 +267,15 @@ double Dotted(double units, int dots) {
   double value = units;
   for (int i = 0; i < dots; ++i) value += units / static_cast<double>(2 << i);
   return value;
+}
+
+// The <miscellaneous-field> that holds the file's Default Tuplet Definition, or null.
+pugi::xml_node DefinitionFieldOf(const pugi::xml_node& root) {
+  for (pugi::xml_node field :
+       root.child("identification").child("miscellaneous").children("miscellaneous-field")) {
+    if (std::string_view(field.attribute("name").value()) == kDefinitionFieldName) return field;
+  }
+  return {};
 }
 
 class Importer {
@@ -342,9 +368,7 @@ class Importer {
         });
       }
     }
-    EDTTuplet2005 definition{};
-    definition.styleFlags = 1 | kShapeBracket;
-    PutTuplet(tags::kTupletPrefs, ItemKey(0), definition);
+    PutTuplet(tags::kTupletPrefs, ItemKey(0), ReadDefinition(root));
     return std::move(document_);
   }
 
@@ -371,9 +395,29 @@ class Importer {
 
   std::vector<std::string> TakeWarnings() { return std::move(warnings_); }
   std::vector<FoundTuplet> TakeTuplets() { return std::move(tuplets_); }
-  std::vector<UnmatchedStop> TakeUnmatchedStops() { return std::move(unmatchedStops_); }
+  std::vector<UnreadNotation> TakeUnread() { return std::move(unread_); }
 
  private:
+  // The file's own definition (definitionfield.h), else placement manual, number, bracket.
+  EDTTuplet2005 ReadDefinition(const pugi::xml_node& root) {
+    EDTTuplet2005 definition{};
+    definition.styleFlags = 1 | kShapeBracket;
+    const pugi::xml_node field = DefinitionFieldOf(root);
+    if (!field) return definition;
+    for (pugi::xml_node other = field.next_sibling("miscellaneous-field"); other;
+         other = other.next_sibling("miscellaneous-field")) {
+      if (std::string_view(other.attribute("name").value()) == kDefinitionFieldName) {
+        Warn(other, std::string("a second field named ") + kDefinitionFieldName +
+                        ": the first one's Default Tuplet Definition is read");
+      }
+    }
+    std::string reason;
+    if (!ReadDefinitionFieldText(field.text().get(), definition, reason)) {
+      Fail(field, "holds no Default Tuplet Definition: " + reason);
+    }
+    return definition;
+  }
+
   double Number(const pugi::xml_node& node) const {
     const std::string text = Trimmed(node.child_value());
     char* end = nullptr;
@@ -423,6 +467,7 @@ class Importer {
     warnedKeyMeasure_ = SIZE_MAX;
     measureLength_ = kWholeUnits;
     AssignLayers(part, staffCount);
+    RankTupletEnds(part);
     voiceTuplets_.clear();
     noteOrder_ = 0;
     size_t index = 0;
@@ -645,16 +690,22 @@ class Importer {
   }
 
   void ReadNote(const pugi::xml_node& note) {
+    const bool chord = static_cast<bool>(note.child("chord"));
     if (note.child("grace")) {
-      Warn(note, "a grace note is not kept: an entry has a time of its own");
+      Warn(note, "a grace note: the document holds no entry for it (an entry takes time of its "
+                 "own); a MusicXML file written back keeps it as it is");
+      if (!chord) ReadUnenteredTuplets(note, "grace");
       return;
     }
-    const bool chord = static_cast<bool>(note.child("chord"));
     pugi::xml_node durationNode = note.child("duration");
     const double duration = durationNode ? Units(durationNode, true) : 0.0;
     if (note.child("cue")) {
-      Warn(note, "a cue note is not kept (its time is)");
-      if (!chord) Advance(note, duration);
+      Warn(note, "a cue note: the document holds no entry for it, though its time counts; a "
+                 "MusicXML file written back keeps it as it is");
+      if (!chord) {
+        Advance(note, duration);
+        ReadUnenteredTuplets(note, "cue");
+      }
       lastSkipped_ = true;
       return;
     }
@@ -798,20 +849,78 @@ class Importer {
     voice.open.erase(voice.open.begin() + static_cast<ptrdiff_t>(first), voice.open.end());
   }
 
-  // The <tuplet> elements of a note and of the chord notes that follow it, of one type.
-  static std::vector<pugi::xml_node> TupletElements(const pugi::xml_node& note, std::string_view type) {
-    std::vector<pugi::xml_node> found;
+  // A <tuplet> of one entry, with the same one repeated on the entry's other notes.
+  struct GivenTuplet {
+    pugi::xml_node element;
+    std::vector<pugi::xml_node> repeats;
+  };
+
+  // The <tuplet> elements of a note and of the chord notes that follow it, of one type. A chord
+  // note that gives a number its chord gave before repeats that tuplet (the n-th of a number
+  // on it repeats the n-th of the chord's): one tuplet, as editors that write the notations of
+  // every note of a chord mean it. Several of one number on one note stay several.
+  static std::vector<GivenTuplet> TupletElements(const pugi::xml_node& note, std::string_view type) {
+    std::vector<GivenTuplet> found;
+    std::map<std::string, std::vector<size_t>> byNumber;  // indices in `found`
     for (pugi::xml_node at = note; at;) {
+      std::map<std::string, size_t> onThisNote;
       for (pugi::xml_node notations : at.children("notations")) {
         for (pugi::xml_node tuplet : notations.children("tuplet")) {
-          if (std::string_view(tuplet.attribute("type").value()) == type) found.push_back(tuplet);
+          if (std::string_view(tuplet.attribute("type").value()) != type) continue;
+          const std::string number = TupletNumber(tuplet);
+          std::vector<size_t>& given = byNumber[number];
+          size_t& seen = onThisNote[number];
+          if (seen < given.size() && at != note) {
+            found[given[seen]].repeats.push_back(tuplet);
+          } else {
+            given.push_back(found.size());
+            found.push_back({tuplet, {}});
+          }
+          ++seen;
         }
       }
-      at = at.next_sibling();
-      while (at && at.type() != pugi::node_element) at = at.next_sibling();
-      if (!at || std::string_view(at.name()) != "note" || !at.child("chord")) break;
+      at = NextChordNote(at);
     }
     return found;
+  }
+
+  // The chord note after `note`, or null.
+  static pugi::xml_node NextChordNote(const pugi::xml_node& note) {
+    pugi::xml_node at = note.next_sibling();
+    while (at && at.type() != pugi::node_element) at = at.next_sibling();
+    if (!at || std::string_view(at.name()) != "note" || !at.child("chord")) return {};
+    return at;
+  }
+
+  // Where in the part each <tuplet type="start"> ends, as a rank of the notes that follow: the
+  // note of the first stop of its number in its voice. Tuplets that start on one note nest by
+  // it, the one that ends last outermost, whatever order the file lists them in.
+  void RankTupletEnds(const pugi::xml_node& part) {
+    tupletEnds_.clear();
+    std::map<std::pair<std::string, std::string>, std::vector<const void*>> pending;
+    size_t rank = 0;
+    for (pugi::xml_node measure : part.children("measure")) {
+      for (pugi::xml_node note : measure.children("note")) {
+        if (note.child("chord") || note.child("grace") || note.child("cue")) continue;
+        const std::string voice = VoiceOf(note);
+        ++rank;
+        for (const GivenTuplet& start : TupletElements(note, "start")) {
+          pending[{voice, TupletNumber(start.element)}].push_back(start.element.internal_object());
+        }
+        for (const GivenTuplet& stop : TupletElements(note, "stop")) {
+          auto& open = pending[{voice, TupletNumber(stop.element)}];
+          if (open.empty()) continue;
+          tupletEnds_[open.back()] = rank;
+          open.pop_back();
+        }
+      }
+    }
+  }
+
+  // The rank RankTupletEnds gave a start; past every note for one never stopped.
+  size_t EndOf(const pugi::xml_node& start) const {
+    const auto found = tupletEnds_.find(start.internal_object());
+    return found == tupletEnds_.end() ? SIZE_MAX : found->second;
   }
 
   static std::string TupletNumber(const pugi::xml_node& tuplet) {
@@ -884,8 +993,12 @@ class Importer {
   void ReadTuplets(const EntryPlace& place, const pugi::xml_node& note, const std::string& voiceName,
                    const Ratio& modification, double written) {
     Voice& voice = voiceTuplets_[voiceName];
-    const std::vector<pugi::xml_node> starts = TupletElements(note, "start");
-    const std::vector<pugi::xml_node> stops = TupletElements(note, "stop");
+    std::vector<GivenTuplet> starts = TupletElements(note, "start");
+    const std::vector<GivenTuplet> stops = TupletElements(note, "stop");
+    // Outer ones first: the one that ends last, then as the file lists them.
+    std::stable_sort(starts.begin(), starts.end(), [this](const GivenTuplet& a, const GivenTuplet& b) {
+      return EndOf(a.element) > EndOf(b.element);
+    });
     // An implied tuplet the note does not continue ended on the note before.
     bool continues = false;
     if (!voice.open.empty() && voice.open.back().implied) {
@@ -920,11 +1033,13 @@ class Importer {
     if (!stops.empty()) EndTuplets(voice, voiceName, stops);
   }
 
-  // The stops of one note may come outer first: all are matched before any tuplet ends.
-  void EndTuplets(Voice& voice, const std::string& voiceName, const std::vector<pugi::xml_node>& stops) {
+  // The stops of one note may come outer first: all are matched before any tuplet ends. A stop
+  // of no tuplet of the document may end a tuplet of grace or cue notes.
+  void EndTuplets(Voice& voice, const std::string& voiceName, const std::vector<GivenTuplet>& stops) {
     std::vector<bool> matched(voice.open.size(), false);
     size_t firstEnded = voice.open.size();
-    for (const pugi::xml_node& stop : stops) {
+    for (const GivenTuplet& given : stops) {
+      const pugi::xml_node& stop = given.element;
       const std::string number = TupletNumber(stop);
       size_t found = voice.open.size();
       for (size_t i = voice.open.size(); i-- > 0;) {
@@ -934,8 +1049,9 @@ class Importer {
         }
       }
       if (found == voice.open.size()) {
+        if (EndUnentered(voice, number)) continue;
         Warn(stop, "stops no tuplet: none of number " + number + " is open in voice " + voiceName);
-        unmatchedStops_.push_back({partIndex_, noteOrder_, number});
+        unread_.push_back({partIndex_, noteOrder_, noteOrder_, number});
         continue;
       }
       matched[found] = true;
@@ -944,6 +1060,37 @@ class Importer {
     }
     // Tuplets inside one that ends end with it.
     if (firstEnded < voice.open.size()) CloseFrom(voice, firstEnded);
+  }
+
+  // The tuplets of a grace or cue note (`kind`), which the document holds no entry for: kept in
+  // the file as written, one warning each. A stop that ends none of them ends a tuplet of the
+  // document as any stop does.
+  void ReadUnenteredTuplets(const pugi::xml_node& note, const char* kind) {
+    const std::string voiceName = VoiceOf(note);
+    Voice& voice = voiceTuplets_[voiceName];
+    for (const GivenTuplet& start : TupletElements(note, "start")) {
+      Warn(start.element, std::string("a tuplet on ") + kind + " notes: the document holds no "
+           "tuplet for it; a MusicXML file written back keeps it as written");
+      voice.unentered.push_back({TupletNumber(start.element), unread_.size()});
+      unread_.push_back({partIndex_, noteOrder_, SIZE_MAX, TupletNumber(start.element)});
+    }
+    std::vector<GivenTuplet> others;
+    for (GivenTuplet& stop : TupletElements(note, "stop")) {
+      if (!EndUnentered(voice, TupletNumber(stop.element))) others.push_back(std::move(stop));
+    }
+    if (!others.empty()) EndTuplets(voice, voiceName, others);
+  }
+
+  // Ends the latest tuplet of grace or cue notes of `number` open in the voice, at the note to
+  // come; false when none is open.
+  bool EndUnentered(Voice& voice, const std::string& number) {
+    for (size_t i = voice.unentered.size(); i-- > 0;) {
+      if (voice.unentered[i].number != number) continue;
+      unread_[voice.unentered[i].unread].last = noteOrder_;
+      voice.unentered.erase(voice.unentered.begin() + static_cast<ptrdiff_t>(i));
+      return true;
+    }
+    return false;
   }
 
   void CheckTupletCounts(const EntryPlace& place, const pugi::xml_node& note, size_t starts) {
@@ -962,7 +1109,8 @@ class Importer {
   }
 
   void StartTuplet(const EntryPlace& place, const pugi::xml_node& note, Voice& voice,
-                   const pugi::xml_node& element, const Ratio& modification, bool lastOnNote) {
+                   const GivenTuplet& given, const Ratio& modification, bool lastOnNote) {
+    const pugi::xml_node& element = given.element;
     Ratio shown{ShownPart(element, "tuplet-actual"), ShownPart(element, "tuplet-normal")};
     const bool shownGiven = shown.actual != 0 && shown.normal != 0;
     const Ratio around = Product(voice.open, voice.open.size());
@@ -993,8 +1141,13 @@ class Importer {
     if (!Fits16(shown) || (played.actual != 0 && !Fits16(played))) {
       Warn(element, "a ratio of more than " + std::to_string(UINT16_MAX) + " notes is not kept");
     }
-    const size_t index = AddTuplet(place, note, reading.styles, shown, played, modification, beamed);
-    tuplets_[index].startElement = element;
+    const TupletOffsets offsets = Offsets(element);
+    const size_t index =
+        AddTuplet(place, note, reading.styles, shown, played, modification, beamed, offsets.position);
+    FoundTuplet& found = tuplets_[index];
+    found.startElement = element;
+    found.startRepeats = given.repeats;
+    found.startReadNearest = !reading.notes.empty();
     Open(voice, {index, played.actual == 0 ? Ratio{} : played, false, TupletNumber(element), 0, 0, {}});
   }
 
@@ -1003,18 +1156,56 @@ class Importer {
     if (!Fits16(ratio)) Warn(note, "a ratio of more than " + std::to_string(UINT16_MAX) + " notes is not kept");
     const TupletStyles nothingShown{0, 0, 0, 0};
     const size_t index = AddTuplet(place, note, nothingShown, ratio, ratio, modification,
-                                   static_cast<bool>(note.child("beam")));
+                                   static_cast<bool>(note.child("beam")), {});
     Open(voice, {index, ratio, true, {}, 0, span, {}});
   }
 
+  // The position a <tuplet type="start"> gives by its offsets, in EVPUs: horizontal from
+  // default-x and relative-x, vertical from default-y and relative-y, each the sum of the two.
+  struct TupletOffsets {
+    std::array<int16_t, 2> position{};
+  };
+  TupletOffsets Offsets(const pugi::xml_node& element) {
+    TupletOffsets offsets;
+    static constexpr std::array<std::array<const char*, 2>, 2> kNames = {
+        {{"default-x", "relative-x"}, {"default-y", "relative-y"}}};
+    for (size_t axis = 0; axis < 2; ++axis) {
+      double tenths = 0;
+      for (const char* name : kNames[axis]) {
+        const pugi::xml_attribute attribute = element.attribute(name);
+        if (!attribute) continue;
+        const std::string text = Trimmed(attribute.value());
+        char* end = nullptr;
+        errno = 0;
+        const double value = std::strtod(text.c_str(), &end);
+        if (text.empty() || *end != '\0' || errno != 0 || !std::isfinite(value)) {
+          Fail(element, std::string(name) + "=\"" + text + "\" is no number of tenths");
+        }
+        tenths += value;
+      }
+      const double evpus = std::round(tenths * kEvpuPerTenth);
+      if (evpus < INT16_MIN || evpus > INT16_MAX) {
+        Fail(element, std::string("its offsets ") + (axis == 0 ? "across" : "up") +
+                          " lie beyond what a tuplet's position holds (" +
+                          std::to_string(INT16_MIN) + " to " + std::to_string(INT16_MAX) +
+                          " EVPUs, 2.4 to a tenth)");
+      }
+      offsets.position[axis] = static_cast<int16_t>(evpus);
+    }
+    return offsets;
+  }
+
   size_t AddTuplet(const EntryPlace& place, const pugi::xml_node& note, const TupletStyles& styles,
-                   const Ratio& shown, const Ratio& played, const Ratio& modification, bool beamed) {
+                   const Ratio& shown, const Ratio& played, const Ratio& modification, bool beamed,
+                   const std::array<int16_t, 2>& position) {
     EXENTRY& entry = Entry(place);
     const uint32_t number = entry.entryNumber;  // a packed field, read as a value
     size_t& entryTuplets = TupletsOn(number);
     ++layerTupletCounts_[LayerKey(place)];
     EDTTuplet2005 record{};
     EncodeTupletStyles(styles, record);
+    record.position1 = position[0];
+    record.position2 = position[1];
     StoreTupletRatio(Stored(shown), record);
     if (played.actual != 0 && !played.Same(shown)) StorePlayedRatio(Stored(played), record);
     const RecordKey key = EntryKey(number, static_cast<int16_t>(entryTuplets));
@@ -1046,7 +1237,8 @@ class Importer {
   Document document_;
   std::vector<std::string> warnings_;
   std::vector<FoundTuplet> tuplets_;
-  std::vector<UnmatchedStop> unmatchedStops_;
+  std::vector<UnreadNotation> unread_;
+  std::unordered_map<const void*, size_t> tupletEnds_;  // RankTupletEnds
   std::vector<int32_t> lengths_;
   std::vector<bool> lengthSet_;
   std::vector<double> reached_;  // how far the music of each measure reaches, in units
@@ -1124,6 +1316,10 @@ class TracePlacer {
       placed.stopOrder = tuplet.stopOrder;
       if (tuplet.startElement) placed.start = Notation(tuplet.startElement);
       if (tuplet.stopElement) placed.stop = Notation(tuplet.stopElement);
+      for (const pugi::xml_node& repeat : tuplet.startRepeats) {
+        placed.startRepeats.push_back(Notation(repeat));
+      }
+      placed.startReadNearest = tuplet.startReadNearest;
       placed.firstNoteBeamed = tuplet.firstNoteBeamed;
       placed.shown = tuplet.shown;
       placed.played = tuplet.played;
@@ -1132,7 +1328,45 @@ class TracePlacer {
     }
   }
 
+  void PlaceDefinition(const pugi::xml_node& root) {
+    if (!placing_) return;
+    DefinitionPlace& place = trace_.definition;
+    place.root = Element(root);
+    const pugi::xml_node identification = root.child("identification");
+    if (identification) {
+      place.identification = Element(identification);
+      if (const pugi::xml_node miscellaneous = identification.child("miscellaneous")) {
+        place.miscellaneous = Element(miscellaneous);
+      }
+    }
+    if (const pugi::xml_node field = DefinitionFieldOf(root)) place.field = Element(field);
+    for (pugi::xml_node child : root.children()) {
+      const std::string_view name = child.name();
+      if (child.type() == pugi::node_element &&
+          (name == "defaults" || name == "credit" || name == "part-list" || name == "part")) {
+        place.header = spans_.StartTag(child);
+        break;
+      }
+    }
+  }
+
  private:
+  ElementSpan Element(const pugi::xml_node& element) {
+    ElementSpan span;
+    span.tag = spans_.StartTag(element);
+    span.end = spans_.ElementEnd(element);
+    span.contentEnd = span.tag.selfClosing ? span.tag.end : spans_.EndTagBegin(element);
+    pugi::xml_node last;
+    for (pugi::xml_node child : element.children()) {
+      if (child.type() == pugi::node_element) last = child;
+    }
+    if (last) {
+      span.lastChild = spans_.StartTag(last).begin;
+      span.lastChildEnd = spans_.ElementEnd(last);
+    }
+    return span;
+  }
+
   size_t Note(const pugi::xml_node& note) {
     if (!placing_) return 0;
     const auto [known, added] = notes_.try_emplace(note.internal_object(), trace_.notes.size());
@@ -1221,8 +1455,10 @@ bool ImportMusicXmlTree(const pugi::xml_document& xml, const std::string& text,
       *trace = ImportTrace{};
       // The parser's offsets count in its own copy of the text, which for UTF-16 and UTF-32
       // is converted: such a trace says what the tuplets are but not where.
-      TracePlacer(text, !MusicXmlTextIsWide(text), *trace).Place(importer.TakeTuplets());
-      trace->unmatchedStops = importer.TakeUnmatchedStops();
+      TracePlacer placer(text, !MusicXmlTextIsWide(text), *trace);
+      placer.Place(importer.TakeTuplets());
+      placer.PlaceDefinition(root);
+      trace->unread = importer.TakeUnread();
     }
     result = std::move(imported);
     return true;

@@ -53,6 +53,11 @@ struct ImportedTuplet {
   // tuplet implied by <time-modification> alone, or one never stopped).
   std::optional<TupletNotation> start;
   std::optional<TupletNotation> stop;
+  // The same start repeated on the other notes of its chord, as many editors write it: one
+  // tuplet, whose display the write-back restates on every repetition.
+  std::vector<TupletNotation> startRepeats;
+  // Whether the start states a display the record cannot hold: the import read the nearest.
+  bool startReadNearest = false;
   // Whether its first note is beamed, which decides an unstated bracket.
   bool firstNoteBeamed = false;
   // The ratio it shows and the one it plays, and the <time-modification> of its first note,
@@ -62,18 +67,45 @@ struct ImportedTuplet {
   TupletRatio firstNoteModification;
 };
 
-// A <tuplet type="stop"> that stops no tuplet: a tuplet added with its number over its note
-// would end there.
-struct UnmatchedStop {
+// Tuplet notations the import reads no tuplet record from: a <tuplet type="stop"> that stops
+// no tuplet, and the tuplets of grace and cue notes, which the file keeps as written. A tuplet
+// added with the same number over any of their notes would meet them.
+struct UnreadNotation {
   int part = 0;
-  size_t order = 0;    // of its note in the part
+  // The orders in the part of the notes it lies on or between (a grace note's is the order of
+  // the note after it); `last` is SIZE_MAX for a tuplet of grace notes never stopped.
+  size_t first = 0;
+  size_t last = 0;
   std::string number;  // as the import compares it (white space trimmed)
+};
+
+// An element: its start tag, where its content ends (the start of its end tag, or its tag's
+// end for one that closes itself), where it ends, and its last child element.
+struct ElementSpan {
+  StartTagSpan tag;
+  size_t contentEnd = 0;
+  size_t end = 0;
+  size_t lastChild = NoteSpans::kNone;  // start and end
+  size_t lastChildEnd = NoteSpans::kNone;
+};
+
+// Where the file keeps the Default Tuplet Definition (definitionfield.h), and where one is added.
+struct DefinitionPlace {
+  std::optional<ElementSpan> field;
+  // The score's <identification> and the first <miscellaneous> in it.
+  std::optional<ElementSpan> identification;
+  std::optional<ElementSpan> miscellaneous;
+  // What an <identification> added goes before: the first of the root's <defaults>, <credit>,
+  // <part-list> and <part>, as MusicXML orders them; with none, the end of the root.
+  std::optional<StartTagSpan> header;
+  ElementSpan root;
 };
 
 struct ImportTrace {
   std::vector<ImportedTuplet> tuplets;  // in the order their records were made
-  std::vector<UnmatchedStop> unmatchedStops;  // in file order
+  std::vector<UnreadNotation> unread;   // in file order
   std::vector<NoteSpans> notes;         // each note a tuplet names, once
+  DefinitionPlace definition;
   // False for a text in UTF-16 or UTF-32, in which the parser's offsets do not count: then
   // every place in the trace is 0 (and `notes` one empty note).
   bool placed = true;

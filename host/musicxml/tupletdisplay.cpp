@@ -1,6 +1,9 @@
 #include "host/musicxml/tupletdisplay.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 
 #include "boundary/littleendian.h"
@@ -161,6 +164,26 @@ TupletDisplayReading ReadTupletDisplay(const TupletAttributes& attributes, bool 
   }
   reading.styles.appearance = 0;
   return reading;
+}
+
+std::string TenthsText(int16_t evpus) {
+  const double tenths = evpus / kEvpuPerTenth;
+  std::string text;
+  for (int places = 0; places <= 4; ++places) {
+    char written[32];
+    std::snprintf(written, sizeof written, "%.*f", places, tenths);
+    text = written;
+    if (std::lround(std::strtod(written, nullptr) * kEvpuPerTenth) == evpus) break;
+  }
+  if (text == "-0") text = "0";
+  return text;
+}
+
+TupletOffsetAttributes WriteTupletOffsets(int16_t position1, int16_t position2) {
+  TupletOffsetAttributes offsets;
+  if (position1 != 0) offsets.relativeX = TenthsText(position1);
+  if (position2 != 0) offsets.relativeY = TenthsText(position2);
+  return offsets;
 }
 
 void EncodeTupletStyles(const TupletStyles& styles, EDTTuplet2005& tuplet) {

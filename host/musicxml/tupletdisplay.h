@@ -88,6 +88,19 @@ struct TupletDisplayReading {
 };
 TupletDisplayReading ReadTupletDisplay(const TupletAttributes& attributes, bool firstNoteBeamed);
 
+// A tuplet's position: its record holds EVPUs (position1 across, position2 up; 24 to a staff
+// space), MusicXML's offsets tenths (10 to a staff space). A <tuplet type="start"> states it as
+// relative-x and relative-y, each left out when 0, and is read as the sum of its default- and
+// relative- offsets of each direction, rounded to whole EVPUs.
+inline constexpr double kEvpuPerTenth = 2.4;
+// The shortest decimal number of tenths (at most four places) that reads back as `evpus`.
+std::string TenthsText(int16_t evpus);
+struct TupletOffsetAttributes {
+  std::string relativeX;  // empty: not written
+  std::string relativeY;
+};
+TupletOffsetAttributes WriteTupletOffsets(int16_t position1, int16_t position2);
+
 // Stores the settings with the plug-in's own codec (boundary/tupletfields.h): each in its own
 // bits, every other bit of the two words kept; a value out of range stores 0.
 void EncodeTupletStyles(const TupletStyles& styles, EDTTuplet2005& tuplet);

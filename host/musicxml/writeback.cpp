@@ -34,6 +34,7 @@
 
 #include "boundary/tags.h"
 #include "host/file/tuplettext.h"
+#include "host/musicxml/definitionfield.h"
 #include "host/musicxml/importtrace.h"
 
 namespace finalehost {
@@ -128,22 +129,35 @@ struct DisplayAttribute {
   std::string_view value;
 };
 
-std::vector<DisplayAttribute> DisplayAttributes(const TupletAttributes& attributes) {
-  // In the order MusicXML lists them.
+// What a restated <tuplet type="start"> says of its tuplet: the display and the position.
+struct StatedTuplet {
+  TupletAttributes display;
+  TupletOffsetAttributes offsets;
+};
+
+std::vector<DisplayAttribute> DisplayAttributes(const StatedTuplet& stated) {
+  // In the order MusicXML lists them. The default offsets are the record's to hold only as
+  // part of its position: a restated start gives relative ones.
+  const TupletAttributes& attributes = stated.display;
   return {{"bracket", attributes.bracket},
           {"show-number", attributes.showNumber},
           {"show-type", attributes.showType},
           {"line-shape", attributes.lineShape},
+          {"default-x", {}},
+          {"default-y", {}},
+          {"relative-x", stated.offsets.relativeX},
+          {"relative-y", stated.offsets.relativeY},
           {"placement", attributes.placement}};
 }
 
-// The edits that give the start tag `tag` of `text` the display attributes `attributes`.
-void Restate(const std::string& text, const StartTagSpan& tag, const TupletAttributes& attributes,
+// The edits that give the start tag `tag` of `text` the display attributes and offsets of
+// `stated`.
+void Restate(const std::string& text, const StartTagSpan& tag, const StatedTuplet& stated,
              std::vector<Edit>& edits) {
   const std::vector<AttributeSpan>& present = tag.attributes;
   const char quote = present.empty() ? '"' : text[present.front().valueBegin - 1];
   std::string added;
-  for (const DisplayAttribute& wanted : DisplayAttributes(attributes)) {
+  for (const DisplayAttribute& wanted : DisplayAttributes(stated)) {
     const auto found = std::find_if(present.begin(), present.end(),
                                     [&](const AttributeSpan& a) { return a.name == wanted.name; });
     if (found == present.end()) {
@@ -160,7 +174,7 @@ void Restate(const std::string& text, const StartTagSpan& tag, const TupletAttri
 
 // A <tuplet> the file does not have, indented by `indent` (line break included) and `step`.
 std::string TupletElement(const ImportedTuplet& tuplet, bool start, const std::string& number,
-                          const TupletAttributes& attributes, const std::string& indent,
+                          const StatedTuplet& attributes, const std::string& indent,
                           const std::string& step) {
   std::string element = std::string("<tuplet type=\"") + (start ? "start" : "stop") +
                         "\" number=\"" + Escaped(number) + "\"";
@@ -186,7 +200,7 @@ struct AddedTuplet {
   const ImportedTuplet* tuplet;
   bool start;
   std::string number;
-  TupletAttributes attributes;
+  StatedTuplet attributes;
 };
 
 // The <tuplet> elements added to one note, in the order they go in: starts first, outer ones
@@ -265,20 +279,25 @@ std::string TagName(uint32_t tag) {
   return "'" + code + "'";
 }
 
-// What the document changed beyond the tuplets the file names.
+// What the document changed beyond the tuplets the file names and its Default Tuplet
+// Definition, which the file keeps too.
 void NoteUnwritten(const Document& document, const Document& imported, const ImportTrace& trace,
                    std::vector<std::string>& notes) {
   if (!(document.score == imported.score)) {
     notes.push_back("the music changed (staves, measures, entries or notes): a MusicXML file is "
                     "written back with only its tuplets changed, so these changes are not in it");
   }
+  const RecordKey definitionKey = ItemKey(0);
+  const auto isDefinition = [&](uint32_t tag, const RecordKey& key) {
+    return tag == tags::kTupletPrefs && key == definitionKey;
+  };
   std::map<uint32_t, std::vector<std::pair<RecordKey, const RecordBytes*>>> before;
   std::map<uint32_t, std::vector<std::pair<RecordKey, const RecordBytes*>>> after;
   imported.records.ForEach([&](uint32_t tag, const RecordKey& key, const RecordBytes& bytes) {
-    if (tag != tags::kTuplet) before[tag].push_back({key, &bytes});
+    if (tag != tags::kTuplet && !isDefinition(tag, key)) before[tag].push_back({key, &bytes});
   });
   document.records.ForEach([&](uint32_t tag, const RecordKey& key, const RecordBytes& bytes) {
-    if (tag != tags::kTuplet) after[tag].push_back({key, &bytes});
+    if (tag != tags::kTuplet && !isDefinition(tag, key)) after[tag].push_back({key, &bytes});
   });
   std::set<uint32_t> tags;
   for (const auto& [tag, records] : before) tags.insert(tag);
@@ -290,13 +309,13 @@ void NoteUnwritten(const Document& document, const Document& imported, const Imp
       return x.first == y.first && *x.second == *y.second;
     });
     if (same) continue;
-    notes.push_back(
-        tag == tags::kTupletPrefs
-            ? std::string("the Default Tuplet Definition changed: a MusicXML file has no "
-                          "place for it, so the change is not in it")
-            : "records of type " + TagName(tag) +
-                  " changed: a MusicXML file has no place "
-                  "for them, so the change is not in it");
+    notes.push_back("records of type " + TagName(tag) +
+                    " changed: a MusicXML file has no place for them, so the change is not in it");
+  }
+  const RecordBytes* definition = document.records.Find(tags::kTupletPrefs, definitionKey);
+  if (definition == nullptr || definition->size() != sizeof(EDTTuplet2005)) {
+    notes.push_back("the document holds no Default Tuplet Definition of a tuplet record's size: "
+                    "the file keeps the one it gives");
   }
   std::set<RecordKey> traced;
   for (const ImportedTuplet& tuplet : trace.tuplets) traced.insert(tuplet.key);
@@ -314,11 +333,13 @@ void NoteUnwritten(const Document& document, const Document& imported, const Imp
   }
 }
 
-// What the written text must import to: the document the file gave, with the display of each
-// restated tuplet as the table reads it back.
+// What the written text must import to: the document the file gave, with the display and the
+// position of each restated tuplet as the file now states them, and the document's definition.
 struct Restated {
   RecordKey key;
   TupletStyles styles;
+  int16_t position1;
+  int16_t position2;
 };
 
 std::string PlaceOfTuplet(const RecordKey& key) {
@@ -326,22 +347,202 @@ std::string PlaceOfTuplet(const RecordKey& key) {
          std::to_string(recordkey::Incidence(key, 2)) + ")";
 }
 
-// `imported` with the displays of the restated tuplets.
-Document WithDisplays(const Document& imported, const std::vector<Restated>& restated) {
+void PutRecord(Document& document, uint32_t tag, const RecordKey& key, const EDTTuplet2005& record) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(&record);
+  document.records.Put(tag, key, RecordBytes(bytes, bytes + sizeof record));
+}
+
+Document WithRestated(const Document& imported, const std::vector<Restated>& restated,
+                      const EDTTuplet2005* definition) {
   Document expected = imported;
   for (const Restated& tuplet : restated) {
     EDTTuplet2005 record = TupletOf(*expected.records.Find(tags::kTuplet, tuplet.key));
     EncodeTupletStyles(tuplet.styles, record);
-    const auto* bytes = reinterpret_cast<const uint8_t*>(&record);
-    expected.records.Put(tags::kTuplet, tuplet.key, RecordBytes(bytes, bytes + sizeof record));
+    record.position1 = tuplet.position1;
+    record.position2 = tuplet.position2;
+    PutRecord(expected, tags::kTuplet, tuplet.key, record);
   }
+  if (definition != nullptr) PutRecord(expected, tags::kTupletPrefs, ItemKey(0), *definition);
   return expected;
+}
+
+// Whether the offsets of the start tag `tag` are what restating it writes.
+bool OffsetsAsStated(const std::string& text, const StartTagSpan& tag,
+                     const TupletOffsetAttributes& offsets) {
+  const std::pair<const char*, const std::string*> wanted[] = {{"default-x", nullptr},
+                                                               {"default-y", nullptr},
+                                                               {"relative-x", &offsets.relativeX},
+                                                               {"relative-y", &offsets.relativeY}};
+  for (const auto& [attribute, value] : wanted) {
+    const std::string_view name = attribute;
+    const auto found = std::find_if(tag.attributes.begin(), tag.attributes.end(),
+                                    [&](const AttributeSpan& a) { return a.name == name; });
+    const bool given = found != tag.attributes.end();
+    if (given != (value != nullptr && !value->empty())) return false;
+    if (given && text.compare(found->valueBegin, found->valueEnd - found->valueBegin, *value) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// ---- The Default Tuplet Definition ---------------------------------------------------------
+
+// Text to go into an element's content.
+std::string ContentEscaped(std::string_view value) {
+  std::string escaped;
+  for (const char c : value) {
+    if (c == '&') escaped += "&amp;";
+    else if (c == '<') escaped += "&lt;";
+    else escaped += c;
+  }
+  return escaped;
+}
+
+// The step by which `inner`, the indentation of a line (line break included), lies deeper than
+// `outer`: two spaces where it does not show one; none where `inner` starts no line.
+std::string IndentStep(const std::string& outer, const std::string& inner) {
+  if (inner.empty()) return {};
+  const auto spaces = [](const std::string& indent) { return indent.substr(indent.find_last_of('\n') + 1); };
+  const std::string a = outer.empty() ? std::string() : spaces(outer);
+  const std::string b = spaces(inner);
+  if (b.size() > a.size() && b.compare(0, a.size(), a) == 0) return b.substr(a.size());
+  return "  ";
+}
+
+// `elements` (each on a line of its own, nested by `step`) as the last children of `parent`.
+void AddLastChildren(const std::string& text, const ElementSpan& parent,
+                     const std::vector<std::string>& elements, std::vector<Edit>& edits) {
+  const std::string parentIndent = LineIndent(text, parent.tag.begin);
+  std::string indent;
+  if (parent.lastChild != NoteSpans::kNone) {
+    indent = LineIndent(text, parent.lastChild);
+  } else if (!parentIndent.empty()) {
+    indent = parentIndent + "  ";
+  }
+  const std::string step = IndentStep(parentIndent, indent);
+  // <a><b>...</b></a>, each opened on a line deeper than the one before.
+  std::string nested;
+  std::string closing;
+  std::string at = indent;
+  for (size_t i = 0; i < elements.size(); ++i) {
+    const std::string& element = elements[i];
+    if (i + 1 == elements.size()) {
+      nested += at + element;
+      break;
+    }
+    const std::string name = element.substr(1, element.find_first_of(" >") - 1);
+    nested += at + element;
+    closing = at + "</" + name + ">" + closing;
+    at += step;
+  }
+  nested += closing;
+  if (parent.lastChild != NoteSpans::kNone) {
+    edits.push_back({parent.lastChildEnd, parent.lastChildEnd, nested});
+  } else if (parent.tag.selfClosing) {
+    const std::string name = text.substr(parent.tag.begin + 1, parent.tag.nameEnd - parent.tag.begin - 1);
+    edits.push_back({AttributesEnd(parent.tag), parent.tag.end, ">" + nested + parentIndent + "</" + name + ">"});
+  } else {
+    edits.push_back({parent.tag.end, parent.tag.end, nested + parentIndent});
+  }
+}
+
+// The edits that put `definition` into the file: the content of its field replaced, or the
+// field added in the score's <identification>, the first made where the score has none.
+void WriteDefinition(const std::string& text, const DefinitionPlace& place,
+                     const EDTTuplet2005& definition, std::vector<Edit>& edits) {
+  const std::string value = ContentEscaped(DefinitionFieldText(definition));
+  if (place.field) {
+    // A field the import read holds a definition: it has content to replace.
+    edits.push_back({place.field->tag.end, place.field->contentEnd, value});
+    return;
+  }
+  const std::string field = std::string("<miscellaneous-field name=\"") + kDefinitionFieldName +
+                            "\">" + value + "</miscellaneous-field>";
+  if (place.miscellaneous) {
+    AddLastChildren(text, *place.miscellaneous, {field}, edits);
+  } else if (place.identification) {
+    AddLastChildren(text, *place.identification, {"<miscellaneous>", field}, edits);
+  } else if (place.header) {
+    // Before the first element MusicXML orders after <identification>, indented like it.
+    const std::string indent = LineIndent(text, place.header->begin);
+    const std::string step = IndentStep(LineIndent(text, place.root.tag.begin), indent);
+    const std::string inner = indent.empty() ? std::string() : indent + step;
+    const std::string innermost = indent.empty() ? std::string() : inner + step;
+    edits.push_back({place.header->begin, place.header->begin,
+                     "<identification>" + inner + "<miscellaneous>" + innermost + field + inner +
+                         "</miscellaneous>" + indent + "</identification>" + indent});
+  } else {
+    AddLastChildren(text, place.root, {"<identification>", "<miscellaneous>", field}, edits);
+  }
+}
+
+// ---- Balance -------------------------------------------------------------------------------
+
+std::string VoiceOfNote(const pugi::xml_node& note) {
+  return note.child("voice") ? Trimmed(note.child_value("voice")) : "1";
+}
+
+// The <tuplet> numbers of type `type` that one entry gives: a note and the chord notes after it,
+// each number as often as the note that gives it most often (a chord's notes repeat one
+// tuplet), as the import reads them.
+std::map<std::string, size_t> EntryTuplets(const pugi::xml_node& note, std::string_view type) {
+  std::map<std::string, size_t> most;
+  for (pugi::xml_node at = note; at;) {
+    std::map<std::string, size_t> here;
+    for (pugi::xml_node notations : at.children("notations")) {
+      for (pugi::xml_node tuplet : notations.children("tuplet")) {
+        if (std::string_view(tuplet.attribute("type").value()) != type) continue;
+        const pugi::xml_attribute number = tuplet.attribute("number");
+        ++here[number ? Trimmed(number.value()) : "1"];
+      }
+    }
+    for (const auto& [number, count] : here) most[number] = std::max(most[number], count);
+    at = at.next_sibling();
+    while (at && at.type() != pugi::node_element) at = at.next_sibling();
+    if (!at || std::string_view(at.name()) != "note" || !at.child("chord")) break;
+  }
+  return most;
 }
 
 }  // namespace
 
+std::vector<size_t> UnbalancedTupletNotations(const pugi::xml_document& xml) {
+  std::vector<size_t> parts;
+  for (pugi::xml_node part : xml.document_element().children("part")) {
+    size_t unbalanced = 0;
+    std::map<std::string, std::vector<std::string>> open;  // by voice
+    for (pugi::xml_node measure : part.children("measure")) {
+      for (pugi::xml_node note : measure.children("note")) {
+        if (note.child("chord")) continue;
+        std::vector<std::string>& voice = open[VoiceOfNote(note)];
+        for (const auto& [number, count] : EntryTuplets(note, "start")) {
+          for (size_t i = 0; i < count; ++i) {
+            if (std::find(voice.begin(), voice.end(), number) != voice.end()) ++unbalanced;
+            voice.push_back(number);
+          }
+        }
+        for (const auto& [number, count] : EntryTuplets(note, "stop")) {
+          for (size_t i = 0; i < count; ++i) {
+            const auto found = std::find(voice.rbegin(), voice.rend(), number);
+            if (found == voice.rend()) {
+              ++unbalanced;
+            } else {
+              voice.erase(std::next(found).base());
+            }
+          }
+        }
+      }
+    }
+    for (const auto& [name, voice] : open) unbalanced += voice.size();
+    parts.push_back(unbalanced);
+  }
+  return parts;
+}
+
 bool MusicXmlReadsBackAs(const std::string& text, const std::string& source,
-                         const Document& expected, std::string& error) {
+                         const Document& expected, std::string& error,
+                         const std::vector<size_t>* unbalancedBefore) {
   const auto refuse = [&](const std::string& what) {
     error = source + ": the text written back does not read back as the records say (" + what +
             "); nothing is written";
@@ -362,15 +563,65 @@ bool MusicXmlReadsBackAs(const std::string& text, const std::string& source,
       const RecordBytes* found = other.records.Find(tag, key);
       if (found != nullptr && *found == bytes) return;
       const std::string record =
-          tag == tags::kTuplet ? PlaceOfTuplet(key) : "a record of type " + TagName(tag);
+          tag == tags::kTuplet          ? PlaceOfTuplet(key)
+          : tag == tags::kTupletPrefs ? std::string("the Default Tuplet Definition")
+                                        : "a record of type " + TagName(tag);
       differs = found == nullptr ? record + " " + what : record + " reads back otherwise";
     });
   };
   compare(expected, reread.document, "is missing");
   if (differs.empty()) compare(reread.document, expected, "is one too many");
   if (!differs.empty()) return refuse(differs);
+  if (unbalancedBefore != nullptr) {
+    const std::vector<size_t> after = UnbalancedTupletNotations(xml);
+    for (size_t part = 0; part < after.size() && part < unbalancedBefore->size(); ++part) {
+      if (after[part] > (*unbalancedBefore)[part]) {
+        error = source + ": the text written back would leave the tuplet notations of part " +
+                std::to_string(part + 1) + " less balanced than the file has them (" +
+                std::to_string(after[part]) + " starts or stops that pair with none, against " +
+                std::to_string((*unbalancedBefore)[part]) + "); nothing is written";
+        return false;
+      }
+    }
+  }
   return true;
 }
+
+namespace {
+
+// The notations the import read no tuplet from, to find those that lie on some notes fast:
+// those on or between two notes by part and order, and the few that reach further.
+class UnreadNotations {
+ public:
+  explicit UnreadNotations(const std::vector<UnreadNotation>& unread) {
+    for (const UnreadNotation& notation : unread) {
+      (notation.first == notation.last ? points_ : spans_).push_back(&notation);
+    }
+    std::stable_sort(points_.begin(), points_.end(), [](const UnreadNotation* a, const UnreadNotation* b) {
+      return std::tie(a->part, a->first) < std::tie(b->part, b->first);
+    });
+  }
+
+  // Whether one of `number` lies on the notes from `first` to `last` of `part`.
+  bool Meet(int part, size_t first, size_t last, const std::string& number) const {
+    const auto from = std::lower_bound(points_.begin(), points_.end(), std::pair{part, first},
+                                       [](const UnreadNotation* a, const std::pair<int, size_t>& b) {
+                                         return std::tie(a->part, a->first) < std::tie(b.first, b.second);
+                                       });
+    for (auto at = from; at != points_.end() && (*at)->part == part && (*at)->first <= last; ++at) {
+      if ((*at)->number == number) return true;
+    }
+    return std::any_of(spans_.begin(), spans_.end(), [&](const UnreadNotation* span) {
+      return span->part == part && span->first <= last && span->last >= first && span->number == number;
+    });
+  }
+
+ private:
+  std::vector<const UnreadNotation*> points_;
+  std::vector<const UnreadNotation*> spans_;
+};
+
+}  // namespace
 
 bool WriteBackMusicXml(const std::string& original, const std::string& source,
                        const Document& document, std::string& text,
@@ -382,6 +633,8 @@ bool WriteBackMusicXml(const std::string& original, const std::string& source,
   if (!ImportMusicXmlTree(xml, original, source, {}, imported, error, &trace)) return false;
   notes.clear();
   NoteUnwritten(document, imported.document, trace, notes);
+  const std::set<RecordKey> saved(document.savedTuplets.begin(), document.savedTuplets.end());
+  const UnreadNotations unread(trace.unread);
 
   std::vector<Edit> edits;
   std::vector<Restated> restated;
@@ -399,13 +652,6 @@ bool WriteBackMusicXml(const std::string& original, const std::string& source,
   // compares them) and last notes.
   std::vector<std::pair<std::string, size_t>> open;
   int part = -1;
-  // Whether a stop that stops no tuplet lies on the notes from `first` to `last` of the part
-  // with `number`: it would end a tuplet added there with that number.
-  const auto stoppedWithin = [&](size_t first, size_t last, const std::string& number) {
-    return std::any_of(trace.unmatchedStops.begin(), trace.unmatchedStops.end(), [&](const UnmatchedStop& stop) {
-      return stop.part == part && stop.order >= first && stop.order <= last && stop.number == number;
-    });
-  };
   for (const ImportedTuplet& tuplet : trace.tuplets) {
     if (tuplet.part != part) {
       part = tuplet.part;
@@ -415,13 +661,21 @@ bool WriteBackMusicXml(const std::string& original, const std::string& source,
     const RecordBytes* now = document.records.Find(tags::kTuplet, tuplet.key);
     const RecordBytes* was = imported.document.records.Find(tags::kTuplet, tuplet.key);
     bool changed = false;
-    TupletStyles styles{};
     TupletStyles written{};
+    StatedTuplet stated;
+    EDTTuplet2005 record{};
     if (now != nullptr && was != nullptr && now->size() == sizeof(EDTTuplet2005)) {
-      styles = DecodeTupletStyles(TupletOf(*now));
-      const TupletStyles said = DecodeTupletStyles(TupletOf(*was));
-      written = ReadTupletDisplay(WriteTupletDisplay(styles), tuplet.firstNoteBeamed).styles;
-      changed = !SameDisplay(written, said);
+      record = TupletOf(*now);
+      const EDTTuplet2005 read = TupletOf(*was);
+      const TupletStyles styles = DecodeTupletStyles(record);
+      stated = {WriteTupletDisplay(styles), WriteTupletOffsets(record.position1, record.position2)};
+      written = ReadTupletDisplay(stated.display, tuplet.firstNoteBeamed).styles;
+      changed = !SameDisplay(written, DecodeTupletStyles(read)) || record.position1 != read.position1 ||
+                record.position2 != read.position2;
+      // A tuplet the command saved states what its record says where its start says more.
+      if (!changed && tuplet.start && saved.contains(tuplet.key)) {
+        changed = tuplet.startReadNearest || !OffsetsAsStated(original, tuplet.start->tag, stated.offsets);
+      }
     }
     std::string number;
     std::string compared;
@@ -429,28 +683,32 @@ bool WriteBackMusicXml(const std::string& original, const std::string& source,
       number = tuplet.start->number;
       compared = Trimmed(number);
     } else if (changed) {
+      // The lowest number that no tuplet open on its notes has, and that no notation the
+      // import read no tuplet from ends or starts there. (No tuplet of the file starts inside a
+      // tuplet without a start: the import ends an implied tuplet at the next start.)
+      const auto taken = [&](const std::string& candidate) {
+        return std::any_of(open.begin(), open.end(), [&](const auto& other) { return other.first == candidate; }) ||
+               unread.Meet(part, tuplet.startOrder, tuplet.stopOrder, candidate);
+      };
       for (int candidate = 1;; ++candidate) {
         number = compared = std::to_string(candidate);
-        if (std::none_of(open.begin(), open.end(), [&](const auto& other) { return other.first == number; }) &&
-            !stoppedWithin(tuplet.startOrder, tuplet.stopOrder, number)) {
-          break;
-        }
+        if (!taken(number)) break;
       }
     }
     if (!number.empty()) open.push_back({compared, tuplet.stopOrder});
     if (!changed) continue;
-    restated.push_back({tuplet.key, written});
-    const TupletAttributes attributes = WriteTupletDisplay(styles);
+    restated.push_back({tuplet.key, written, record.position1, record.position2});
     // A start added after the starts its note gives; a stop of a tuplet of one note after
     // its start, so that a reader meets the start first.
     std::pair<size_t, const TupletNotation*> startPlace{tuplet.startNote, nullptr};
     if (tuplet.start) {
-      Restate(original, tuplet.start->tag, attributes, edits);
+      Restate(original, tuplet.start->tag, stated, edits);
+      for (const TupletNotation& repeat : tuplet.startRepeats) Restate(original, repeat.tag, stated, edits);
       startPlace.second = &*tuplet.start;
     } else {
       const auto last = lastStarts.find(tuplet.startNote);
       if (last != lastStarts.end()) startPlace.second = last->second;
-      additions[startPlace].push_back({&tuplet, true, number, attributes});
+      additions[startPlace].push_back({&tuplet, true, number, stated});
     }
     if (tuplet.stop) continue;
     const auto stopPlace =
@@ -465,6 +723,17 @@ bool WriteBackMusicXml(const std::string& original, const std::string& source,
                               [](const AddedTuplet& tuplet) { return !tuplet.start; }),
                  added.end());
     AddToNote(original, trace.notes[place.first], place.second, added, edits);
+  }
+  // The definition, where the document's is not the one the file gives.
+  const RecordBytes* definitionNow = document.records.Find(tags::kTupletPrefs, ItemKey(0));
+  const RecordBytes* definitionWas = imported.document.records.Find(tags::kTupletPrefs, ItemKey(0));
+  EDTTuplet2005 definition{};
+  const bool definitionChanged = definitionNow != nullptr &&
+                                 definitionNow->size() == sizeof definition &&
+                                 (definitionWas == nullptr || *definitionNow != *definitionWas);
+  if (definitionChanged) {
+    definition = TupletOf(*definitionNow);
+    WriteDefinition(original, trace.definition, definition, edits);
   }
   if (edits.empty()) {
     text = original;
@@ -481,7 +750,10 @@ bool WriteBackMusicXml(const std::string& original, const std::string& source,
             "; nothing is written";
     return false;
   }
-  return MusicXmlReadsBackAs(text, source, WithDisplays(imported.document, restated), error);
+  const std::vector<size_t> unbalanced = UnbalancedTupletNotations(xml);
+  return MusicXmlReadsBackAs(text, source,
+                             WithRestated(imported.document, restated, definitionChanged ? &definition : nullptr),
+                             error, &unbalanced);
 }
 
 }  // namespace finalehost

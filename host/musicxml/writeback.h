@@ -7,15 +7,22 @@
 
 #include "host/document/document.h"
 
+namespace pugi {
+class xml_document;
+}
+
 namespace finalehost {
 
 // Writes into `text` the MusicXML text `original` (named `source` in messages), which
 // `document` was imported from, with each tuplet whose display MusicXML reads otherwise than
-// its record now says restated: the attributes of its <tuplet type="start"> changed, or
-// <tuplet> start and stop notations added on its first and last notes where the file has none.
-// Nothing else changes: a document whose tuplets say what the file says gives `original`
-// itself. What the document changed that a MusicXML file cannot take back (the Default Tuplet
-// Definition, the music, tuplets added or removed) is said in `notes`, one line each. The text
+// its record now says restated: the attributes of its <tuplet type="start"> changed (and of
+// the same start repeated on its chord's notes), or <tuplet> start and stop notations added on
+// its first and last notes where the file has none. A tuplet the command saved
+// (Document::savedTuplets) is restated too where its start says what its record cannot hold.
+// A Default Tuplet Definition other than the file's goes into the file's field for it
+// (definitionfield.h). Nothing else changes: a document whose tuplets and definition say what
+// the file says gives `original` itself. What the document changed that a MusicXML file cannot
+// take back (the music, tuplets added or removed) is said in `notes`, one line each. The text
 // proves itself before it is answered: it must import again to the document `original`
 // gave, with the restated tuplets showing their new display as the display table reads it
 // back (MusicXmlReadsBackAs). False, with the reason in `error`, when `original` does not
@@ -25,9 +32,18 @@ bool WriteBackMusicXml(const std::string& original, const std::string& source,
                        std::vector<std::string>& notes, std::string& error);
 
 // Whether `text`, about to be written as a MusicXML file named `source`, parses and imports to
-// `expected`: the same music and every record the same. False otherwise, with the first thing
-// that reads back otherwise in `error` (which names `source` and says that nothing is written).
+// `expected`: the same music and every record the same; and, given what the file written back
+// had unbalanced in each part (UnbalancedTupletNotations), that no part of `text` has more.
+// False otherwise, with the first thing that reads back otherwise in `error` (which names
+// `source` and says that nothing is written).
 bool MusicXmlReadsBackAs(const std::string& text, const std::string& source,
-                         const Document& expected, std::string& error);
+                         const Document& expected, std::string& error,
+                         const std::vector<size_t>* unbalancedBefore = nullptr);
+
+// By part, in file order, how many tuplet notations a reader that pairs each stop with the
+// latest start of its number open in its voice finds unbalanced: a stop with no start of its
+// number open, a start of a number already open, a start never stopped. The notes of a chord
+// are one: a number they repeat is one notation. The write-back leaves no part with more.
+std::vector<size_t> UnbalancedTupletNotations(const pugi::xml_document& xml);
 
 }  // namespace finalehost

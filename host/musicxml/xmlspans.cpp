@@ -155,4 +155,16 @@ size_t XmlSpans::ElementEnd(const pugi::xml_node& element) const {
   return end;
 }
 
+size_t XmlSpans::EndTagBegin(const pugi::xml_node& element) const {
+  const StartTagSpan tag = StartTag(element);
+  if (tag.selfClosing) return tag.end;
+  size_t at = tag.end;
+  if (const pugi::xml_node last = element.last_child()) {
+    at = last.type() == pugi::node_element ? ElementEnd(last) : DataEnd(last);
+  }
+  at = SkipUnparsed(at);
+  EndTagEnd(element, at);  // the end tag is there
+  return at;
+}
+
 }  // namespace finalehost

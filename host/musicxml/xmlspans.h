@@ -47,6 +47,8 @@ class XmlSpans {
   StartTagSpan StartTag(const pugi::xml_node& element) const;
   // Past the element's end tag, or past its start tag when that closes it.
   size_t ElementEnd(const pugi::xml_node& element) const;
+  // The '<' of the element's end tag, or past its start tag when that closes it.
+  size_t EndTagBegin(const pugi::xml_node& element) const;
 
  private:
   size_t NodeBegin(const pugi::xml_node& node) const;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/file/mxlcontainer.h"
+#include "tests/support/engraver.h"
 #include "tests/support/files.h"
 #include "tests/support/hostprogram.h"
 #include "tests/support/scratchdirectory.h"
@@ -348,6 +349,82 @@ TEST_F(CommandOutput, ACommandRefusedWithAnErrorAlertExitsWithOne) {
   }
 }
 
+// Change with two tuplets in measure 1 refuses itself with an error alert ("Too Many
+// Tuplets"): the run says so and writes nothing, neither -o's file nor standard output.
+TEST_F(CommandOutput, ARefusedCommandWritesNothingAndSaysSo) {
+  const fs::path other = directory_ / "other.json";
+  struct Case {
+    std::string arguments;
+    std::string input;  // standard input
+  };
+  const Case cases[] = {
+      {RunOn(score_) + " -c 2 --measures 1", ""},
+      {RunOn(score_) + " -c 2 --measures 1 -o " + other.string(), ""},
+      {RunOn(score_) + " -c 2 --measures 1 -o -", ""},
+      {RunOn("-") + " -c 2 --measures 1", score_},
+      {RunOn(score_) + " -c 2 --measures 1 --json -o " + other.string(), ""},
+      {RunOn(score_) + " -c 2 --measures 1 --write-anyway -o " + other.string(), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const Outcome refused = Host(c.arguments, c.input);
+    EXPECT_EQ(refused.exitCode, 1) << refused.err;
+    EXPECT_TRUE(Contains(refused.err, "The plug-in refused the command with an error alert: "
+                                      "nothing written\n"))
+        << refused.err;
+    EXPECT_FALSE(Contains(refused.out + refused.err, "Written")) << refused.out;
+    EXPECT_FALSE(Contains(refused.out, "\"format\": \"mivo-score\"")) << "the document was written";
+    EXPECT_FALSE(fs::exists(other));
+    EXPECT_EQ(ReadText(score_), original_);
+  }
+  const Json json = Json::parse(Host(RunOn(score_) + " -c 2 --measures 1 --json").out);
+  EXPECT_EQ(json["refused"], true);
+  EXPECT_EQ(json["written"], nullptr);
+  EXPECT_EQ(json["exitCode"], 1);
+}
+
+// -c takes a command by its menu text, its index, or a part of its menu text in any case that
+// names one command alone; a part of several, or of none, is a usage error listing them.
+TEST_F(CommandOutput, ACommandIsNamedByAUniquePartOfItsMenuText) {
+  struct Case {
+    std::string command;
+    int menuIndex;  // -1: refused
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {"reset", 0, ""},
+      {"COMPARE", 1, ""},
+      {"change defaults", 2, ""},
+      {"Mivo Tuplets - Reset to Defaults", 0, ""},
+      {"1", 1, ""},
+      {"defaults", -1, "'defaults' is part of more than one command"},
+      {"mivo", -1, "'mivo' is part of more than one command"},
+      {"transpose", -1, "the plug-in offers no command 'transpose'"},
+      {"7", -1, "the plug-in offers no command '7'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    const Outcome run =
+        Host(RunOn(score_) + " --measures 3 --staves 1 --answer no --json -o " +
+             (directory_ / "out.json").string() +
+             " --force -c '" + c.command + "'");
+    const Json json = Json::parse(run.out);
+    if (c.menuIndex >= 0) {
+      EXPECT_EQ(run.exitCode, 0) << run.err;
+      EXPECT_EQ(json.value("menuIndex", -1), c.menuIndex);
+      continue;
+    }
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(Contains(json.value("error", ""), c.refusal)) << run.err;
+    EXPECT_TRUE(Contains(run.err, "\n  0  Mivo Tuplets - Reset to Defaults\n"
+                                  "  1  Mivo Tuplets - Compare with Defaults...\n"
+                                  "  2  Mivo Tuplets - Change Defaults\n"))
+        << run.err;
+    EXPECT_FALSE(json.contains("menuIndex")) << "the command ran";
+  }
+  EXPECT_EQ(ReadText(score_), original_);
+}
+
 TEST_F(CommandOutput, WhichAlertsAreRefusals) {
   struct Case {
     std::string command;
@@ -404,6 +481,113 @@ TEST_F(CommandOutput, RunReplacesAnotherFileOnlyWithForce) {
   const Outcome inPlace = Host(RunOn(score_) + " -c 0 -o " + link.string());
   EXPECT_EQ(inPlace.exitCode, 0) << inPlace.err;
   EXPECT_NE(ReadText(score_), original_);
+}
+
+// --dry-run runs the command and reports what it changed, as a run would, and writes nothing:
+// not the document, not -o's file, not standard output.
+TEST_F(CommandOutput, ADryRunReportsTheChangesAndWritesNothing) {
+  const fs::path other = directory_ / "other.json";
+  struct Case {
+    std::string arguments;
+    std::string input;  // standard input
+    std::string wouldWrite;
+  };
+  const Case cases[] = {
+      {RunOn(score_) + " -c 0", "", score_},
+      {RunOn(score_) + " -c 0 -o " + other.string(), "", other.string()},
+      {RunOn(score_) + " -c 0 -o -", "", "standard output"},
+      {RunOn("-") + " -c 0", score_, "standard output"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const Outcome dry = Host(c.arguments + " --dry-run", c.input);
+    EXPECT_EQ(dry.exitCode, 0) << dry.err;
+    // The report goes where it goes when nothing else takes standard output.
+    EXPECT_TRUE(Contains(dry.out, "\nTuplets changed: 3\n")) << dry.out;
+    EXPECT_TRUE(Contains(dry.out, "\nDry run: nothing written (it would write " + c.wouldWrite +
+                                      ")\n"))
+        << dry.out;
+    EXPECT_FALSE(Contains(dry.out, "Written")) << dry.out;
+    EXPECT_FALSE(Contains(dry.out, "\"format\": \"mivo-score\"")) << "the document was written";
+    EXPECT_EQ(ReadText(score_), original_);
+    EXPECT_FALSE(fs::exists(other));
+  }
+  const Json json = Json::parse(Host(RunOn(score_) + " -c 0 --dry-run --json -o -").out);
+  EXPECT_EQ(json["tuplets"].size(), 3u);
+  EXPECT_EQ(json["written"], nullptr);
+  EXPECT_EQ(json["dryRun"], true);
+  EXPECT_EQ(json["wouldWrite"], "-");
+  const Outcome unchanged = Host(RunOn(score_) + " -c 1 --dry-run");
+  EXPECT_TRUE(Contains(unchanged.out, "Dry run: nothing written (the document is unchanged)"))
+      << unchanged.out;
+  // What a run would refuse, a dry run refuses too.
+  std::ofstream(other) << "mine";
+  EXPECT_EQ(Host(RunOn(score_) + " -c 0 --dry-run -o " + other.string()).exitCode, 2);
+  EXPECT_EQ(ReadText(other), "mine");
+  EXPECT_EQ(ReadText(score_), original_);
+}
+
+// --backup keeps the file a run replaces as NAME~ beside it (the file a link leads to), with
+// its permissions, replacing the backup of an earlier run; nothing is kept of a new file, and
+// a directory at NAME~ stops the run before anything is written.
+TEST_F(CommandOutput, ABackupKeepsTheFileTheRunReplaces) {
+  const std::string backup = score_ + "~";
+  fs::permissions(score_, fs::perms::owner_read | fs::perms::owner_write);
+  // Change Defaults with entry 12's moved tuplet, then Reset: each changes the document.
+  const Outcome first = Host(RunOn(score_) + " -c 2 --measures 2 --staves 1 --start-pos 1024 "
+                                             "--answer yes --backup");
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  EXPECT_TRUE(Contains(first.out, "\nBackup: " + backup + "\nWritten: " + score_ + "\n"))
+      << first.out;
+  EXPECT_TRUE(ReadText(backup) == original_);
+  EXPECT_EQ(fs::status(backup).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  const std::string changed = ReadText(score_);
+  EXPECT_TRUE(changed != original_);
+
+  // The next backup replaces the one before: it holds the file as that run found it.
+  ASSERT_EQ(Host(RunOn(score_) + " -c 0 --backup").exitCode, 0);
+  EXPECT_TRUE(ReadText(backup) == changed);
+  EXPECT_TRUE(ReadText(score_) != changed);
+
+  // Through a link: the file linked to is kept beside itself.
+  RestoreScore();
+  fs::remove(backup);
+  const fs::path linkFolder = directory_ / "links";
+  fs::create_directory(linkFolder);
+  const fs::path link = linkFolder / "link.json";
+  fs::create_symlink(score_, link);
+  const Outcome linked = Host(RunOn(link.string()) + " -c 0 --backup --json");
+  ASSERT_EQ(linked.exitCode, 0) << linked.err;
+  EXPECT_EQ(Json::parse(linked.out)["backup"], backup);
+  EXPECT_TRUE(ReadText(backup) == original_);
+  EXPECT_FALSE(fs::exists(link.string() + "~"));
+
+  // A new file has nothing to keep; an existing one replaced with --force is kept.
+  const fs::path other = directory_ / "other.json";
+  const Outcome created = Host(RunOn(score_) + " -c 0 --backup -o " + other.string());
+  ASSERT_EQ(created.exitCode, 0) << created.err;
+  EXPECT_FALSE(Contains(created.out, "Backup:")) << created.out;
+  EXPECT_FALSE(fs::exists(other.string() + "~"));
+  std::ofstream(other) << "mine";
+  ASSERT_EQ(Host(RunOn(score_) + " -c 0 --backup --force -o " + other.string()).exitCode, 0);
+  EXPECT_EQ(ReadText(other.string() + "~"), "mine");
+
+  // A directory where the backup goes: nothing written.
+  RestoreScore();
+  fs::remove(backup);
+  fs::create_directory(backup);
+  const Outcome refused = Host(RunOn(score_) + " -c 0 --backup");
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_TRUE(Contains(refused.err, "error: " + backup + ": cannot keep a backup there: it is a "
+                                                         "directory"))
+      << refused.err;
+  EXPECT_EQ(ReadText(score_), original_);
+  // No temporary file is left beside the document.
+  for (const auto& file : fs::directory_iterator(directory_)) {
+    EXPECT_EQ(file.path().filename().string().rfind(".finalehost", 0), std::string::npos)
+        << file.path();
+  }
 }
 
 TEST_F(CommandOutput, VersionAndExitCodesInTheHelp) {
@@ -839,14 +1023,21 @@ constexpr const char* kSlurredTriplet = R"(<?xml version="1.0" encoding="UTF-8"?
 <score-partwise version="3.1">
   <part-list><score-part id="P1"><part-name>One</part-name></score-part></part-list>
   <part id="P1"><measure number="1">
-    <attributes><divisions>3</divisions><time><beats>1</beats><beat-type>4</beat-type></time></attributes>
-    <note><pitch><step>C</step><octave>4</octave></pitch><duration>1</duration><type>eighth</type>
-      <time-modification><actual-notes>3</actual-notes><normal-notes>2</normal-notes></time-modification>
+    <attributes><divisions>3</divisions>
+      <time><beats>1</beats><beat-type>4</beat-type></time></attributes>
+    <note><pitch><step>C</step><octave>4</octave></pitch><duration>1</duration>
+      <type>eighth</type>
+      <time-modification><actual-notes>3</actual-notes><normal-notes>2</normal-notes>
+      </time-modification>
       <notations><tuplet type="start" line-shape="curved"/></notations></note>
-    <note><pitch><step>D</step><octave>4</octave></pitch><duration>1</duration><type>eighth</type>
-      <time-modification><actual-notes>3</actual-notes><normal-notes>2</normal-notes></time-modification></note>
-    <note><pitch><step>E</step><octave>4</octave></pitch><duration>1</duration><type>eighth</type>
-      <time-modification><actual-notes>3</actual-notes><normal-notes>2</normal-notes></time-modification>
+    <note><pitch><step>D</step><octave>4</octave></pitch><duration>1</duration>
+      <type>eighth</type>
+      <time-modification><actual-notes>3</actual-notes><normal-notes>2</normal-notes>
+      </time-modification></note>
+    <note><pitch><step>E</step><octave>4</octave></pitch><duration>1</duration>
+      <type>eighth</type>
+      <time-modification><actual-notes>3</actual-notes><normal-notes>2</normal-notes>
+      </time-modification>
       <notations><tuplet type="stop"/></notations></note>
   </measure></part>
 </score-partwise>
@@ -882,10 +1073,10 @@ TEST_F(FilesWritten, TheOutputsNameSaysItsFormat) {
       {plain, "out.mxl", "compressed"},       {plain, "out.MXL", "compressed"},
       {plain, "out.xml", "plain"},            {plain, "out.score", "plain"},
   };
+  std::vector<fs::path> outputs;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input.filename().string() + " -o " + c.output);
-    const fs::path output = directory_ / c.output;
-    fs::remove(output);
+    const fs::path output = directory_ / (c.input.extension().string().substr(1) + "-" + c.output);
     const Outcome reset = Host(RunOn(c.input.string()) + " -c 0 -o " + output.string());
     ASSERT_EQ(reset.exitCode, 0) << reset.err;
     EXPECT_EQ(FormatOfBytes(ReadText(output)), c.format);
@@ -893,8 +1084,21 @@ TEST_F(FilesWritten, TheOutputsNameSaysItsFormat) {
     EXPECT_EQ(written["format"], c.format == "plain" ? "musicxml" : "compressed musicxml");
     EXPECT_EQ(written["counted"], 1);
     EXPECT_EQ(written["tuplets"][0]["tuplet"]["shapeStyle"], "bracket");
+    outputs.push_back(output);
   }
   EXPECT_EQ(ReadText(plain), kSlurredTriplet);
+  // The independent reader reads every file written, and the tuplet in it with its bracket.
+  if (testsupport::Engraver::Unavailable().empty() || testsupport::RunsInCi()) {
+    const testsupport::EngraverRun read = testsupport::Engraver::Inspect(outputs);
+    ASSERT_EQ(read.failure, "");
+    ASSERT_EQ(read.scores.size(), outputs.size());
+    for (const testsupport::EngravedScore& score : read.scores) {
+      SCOPED_TRACE(score.file);
+      EXPECT_TRUE(score.loaded && score.errors.empty()) << testing::PrintToString(score.errors);
+      ASSERT_EQ(score.tuplets.size(), 1u);
+      EXPECT_TRUE(score.tuplets[0].bracketDrawn);
+    }
+  }
 
   for (const char* name : {"out.musicxml", "out.xml", "out.mxl"}) {
     SCOPED_TRACE(name);

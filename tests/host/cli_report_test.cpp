@@ -125,8 +125,15 @@ TEST_F(ReportOption, RunWritesThePageOfTheTupletsItChanged) {
   EXPECT_TRUE(Contains(ReadText(compared), "0 tuplets changed"));
   EXPECT_EQ(ReadPage(ReadText(compared)).places, std::vector<std::string>{});
 
-  // "-" is standard output, and the text goes to standard error.
+  // A dry run writes the page, and no document.
   RestoreScore();
+  const std::string dry = Path("dry.html");
+  const Outcome dryRun = Host(RunOn(score_) + " -c 0 --dry-run --report " + dry);
+  ASSERT_EQ(dryRun.exitCode, 0) << dryRun.err;
+  EXPECT_EQ(ReadText(score_), original_);
+  EXPECT_EQ(ReadPage(ReadText(dry)).places.size(), 3u) << dryRun.out;
+
+  // "-" is standard output, and the text goes to standard error.
   const Outcome piped = Host(RunOn(score_) + " -c 0 -o " + Path("piped.json") + " --report -");
   ASSERT_EQ(piped.exitCode, 0) << piped.err;
   EXPECT_EQ(piped.out.rfind("<!DOCTYPE html>", 0), 0u) << piped.out.substr(0, 200);
@@ -170,6 +177,10 @@ TEST_F(ReportOption, ShowWritesThePageOfTheTupletsThatDiffer) {
       {"--measures 2", "3 tuplets, 2 different from the Default Tuplet Definition",
        {"m. 2, beat 1, staff 1, layer 1", "m. 2, beat 2, staff 1, layer 1"}},
       {"--staves 2", "1 tuplet, 0 different from the Default Tuplet Definition", {}},
+      // Against the definition --definition chooses, as the text compares them.
+      {"--staves 2 --definition 'shape slur'",
+       "1 tuplet, 1 different from the Default Tuplet Definition",
+       {"m. 2, beat 1, staff 2, layer 1"}},
   };
   const bool draws = EngraverDraws();
   for (const Case& c : cases) {

@@ -1006,6 +1006,40 @@ TEST_F(ExportTest, NestedTupletsComeBackWithTheirOwnRatios) {
   ExpectSameMusic(original, RoundTrip());
 }
 
+// A tuplet's position is written as its start's relative offsets in tenths (2.4 EVPUs each),
+// where it is not 0, and comes back as it was.
+TEST_F(ExportTest, ATupletsPositionComesBack) {
+  Score({1}, {4096});
+  const struct {
+    int16_t across;
+    int16_t up;
+    const char* relativeX;  // empty: not written
+    const char* relativeY;
+  } cases[] = {{0, 0, "", ""}, {0, 24, "", "10"}, {-12, 1, "-5", "0.4"}, {7, -30, "3", "-12.5"}};
+  const size_t first = NestedTriplets();
+  Tuplet(1, 1, 0, first, {3, 2});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.across) + ", " + std::to_string(c.up));
+    const RecordKey key = EntryKey(Document().score.Layer(1, 1, 0)[first].entryNumber, 0);
+    EDTTuplet2005 tuplet{};
+    std::memcpy(&tuplet, FindRecord(tags::kTuplet, key)->data(), sizeof tuplet);
+    tuplet.position1 = c.across;
+    tuplet.position2 = c.up;
+    PutRecord(tags::kTuplet, key, tuplet);
+    const pugi::xml_node start = Exported().select_node("//tuplet[@type='start']").node();
+    EXPECT_STREQ(start.attribute("relative-x").value(), c.relativeX);
+    EXPECT_STREQ(start.attribute("relative-y").value(), c.relativeY);
+    EXPECT_FALSE(start.attribute("default-x") || start.attribute("default-y"));
+    const finalehost::Document back = RoundTrip();
+    const RecordBytes* read = back.records.Find(tags::kTuplet, EntryKey(1, 0));
+    ASSERT_NE(read, nullptr);
+    EDTTuplet2005 again{};
+    std::memcpy(&again, read->data(), sizeof again);
+    EXPECT_EQ(again.position1, c.across);
+    EXPECT_EQ(again.position2, c.up);
+  }
+}
+
 // A tuplet that shows one ratio (3:2) and plays another (5:4): the notes play the one, the
 // notation shows the other, and the import keeps both.
 TEST_F(ExportTest, ATupletShowsOneRatioAndPlaysAnother) {

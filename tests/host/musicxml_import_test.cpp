@@ -299,9 +299,9 @@ std::vector<Unkept> UnkeptCases() {
   }
   return {
       {"a grace note", start + "<note><grace/><pitch><step>D</step><octave>4</octave></pitch></note>" + Note(4) + "</measure>",
-       "<note>: a grace note is not kept"},
+       "<note>: a grace note: the document holds no entry for it"},
       {"a cue note", start + "<note><cue/><pitch><step>D</step><octave>4</octave></pitch><duration>4</duration></note></measure>",
-       "<note>: a cue note is not kept"},
+       "<note>: a cue note: the document holds no entry for it"},
       {"a fifth voice", Opening(1, 4, 4) + voices + "\n" + Note(1, "<voice>5</voice>") + "</measure>",
        "<note>: voice 5 is the staff's voice number 5: a staff has 4 layers, so it shares layer 4 with voice 4"},
       {"a thirteenth chord note", Opening(1, 4, 4) + Note(4) + Times(11, Note(4, "<chord/>")) + "\n" +

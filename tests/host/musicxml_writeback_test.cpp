@@ -7,6 +7,8 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +26,7 @@
 #include "host/musicxml/writeback.h"
 #include "host/pluginlibrary.h"
 #include "tests/host/musicxmlscores.h"
+#include "tests/host/writtenmusicxml.h"
 #include "tests/support/files.h"
 #include "tests/support/hostfixture.h"
 #include "tests/support/hostprogram.h"
@@ -35,6 +38,8 @@ using namespace finalehost;
 using namespace musicxmlscores;
 namespace fs = std::filesystem;
 using testsupport::ReadText;
+using writtenmusicxml::TupletOf;
+using writtenmusicxml::WithoutTuplets;
 
 constexpr uint32_t kResetCommand = 0;
 constexpr uint32_t kCompareCommand = 1;
@@ -52,12 +57,6 @@ std::vector<fs::path> DataFiles() {
 
 std::string DataFile(const char* name) { return std::string(MUSICXML_DIR) + "/" + name; }
 
-EDTTuplet2005 TupletOf(const RecordBytes& bytes) {
-  EDTTuplet2005 tuplet{};
-  std::memcpy(&tuplet, bytes.data(), std::min(bytes.size(), sizeof tuplet));
-  return tuplet;
-}
-
 bool SameStyles(const TupletStyles& a, const TupletStyles& b) {
   return a.placement == b.placement && a.numberStyle == b.numberStyle &&
          a.shapeStyle == b.shapeStyle && a.appearance == b.appearance;
@@ -65,24 +64,6 @@ bool SameStyles(const TupletStyles& a, const TupletStyles& b) {
 
 // A definition that no data file's tuplets carry: above, the ratio, a slur.
 constexpr TupletStyles kDistinctDefinition{3, 2, 2, 0};
-
-// The text of `file` as a tree without its <tuplet> elements and the <notations> they leave
-// empty: what must not change when only tuplets do.
-std::string WithoutTuplets(const std::string& text) {
-  pugi::xml_document xml;
-  const unsigned options = pugi::parse_default | pugi::parse_declaration | pugi::parse_doctype |
-                           pugi::parse_comments | pugi::parse_pi;
-  EXPECT_TRUE(xml.load_buffer(text.data(), text.size(), options));
-  std::vector<pugi::xml_node> tuplets;
-  for (pugi::xpath_node found : xml.select_nodes("//tuplet")) tuplets.push_back(found.node());
-  for (pugi::xml_node tuplet : tuplets) tuplet.parent().remove_child(tuplet);
-  std::vector<pugi::xml_node> empty;
-  for (pugi::xpath_node found : xml.select_nodes("//notations[not(node())]")) empty.push_back(found.node());
-  for (pugi::xml_node notations : empty) notations.parent().remove_child(notations);
-  std::ostringstream out;
-  xml.save(out, "", pugi::format_raw | pugi::format_no_declaration);
-  return out.str();
-}
 
 // Per <note> of the file, in order, its <tuplet> elements as "type number".
 std::vector<std::vector<std::string>> TupletsByNote(const std::string& text) {
@@ -147,11 +128,17 @@ class WriteBack : public testsupport::HostFixture {
     Records().Put(tags::kTupletPrefs, ItemKey(0), RecordBytes(bytes, bytes + sizeof definition));
   }
 
-  // Writes the host's document back in the format of `file`; answers the text written.
+  // Writes the host's document back in the format of `file`; answers the text written. Unless
+  // the document changed what a MusicXML file cannot take (`faithful` false), the score written
+  // changes only tuplet notations and the definition, is no less balanced, and reads back as
+  // the records say (writtenmusicxml.h).
   std::string WrittenBack(const DocumentFile& file, const std::string& name,
-                          std::vector<std::string>* unwritten = nullptr) {
+                          std::vector<std::string>* unwritten = nullptr, bool faithful = true) {
     std::string error;
     EXPECT_TRUE(WriteDocumentFile(Path(name), file, Document(), error, unwritten)) << error;
+    if (faithful && file.format != DocumentFormat::Score) {
+      writtenmusicxml::ExpectFaithfulWriteBack(file.original, Read(Path(name)).original, Document());
+    }
     return ReadText(Path(name));
   }
 
@@ -364,11 +351,13 @@ TEST_F(WriteBack, EveryDataFileKeepsItsMusicThroughReset) {
     Run(file, kResetCommand, &kDistinctDefinition);
     std::vector<std::string> unwritten;
     const std::string written = WrittenBack(file, "written.xml", &unwritten);
-    // The definition is what the file has no place for.
-    ASSERT_EQ(unwritten.size(), 1u);
-    EXPECT_NE(unwritten[0].find("Default Tuplet Definition"), std::string::npos) << unwritten[0];
+    // The definition has its place in the file too.
+    EXPECT_TRUE(unwritten.empty()) << unwritten.front();
     EXPECT_EQ(WithoutTuplets(written), WithoutTuplets(ReadText(path)));
     const DocumentFile again = Read(Path("written.xml"));
+    const RecordBytes* definition = again.document.records.Find(tags::kTupletPrefs, ItemKey(0));
+    ASSERT_NE(definition, nullptr);
+    EXPECT_TRUE(SameStyles(DecodeTupletStyles(TupletOf(*definition)), kDistinctDefinition));
     // The same warnings, each at its element (the lines may have moved).
     const auto said = [](const std::vector<std::string>& warnings) {
       std::vector<std::string> what;
@@ -403,9 +392,13 @@ TEST_F(WriteBack, WhatAFileHasNoPlaceForIsSaidAndTheRestWritten) {
   Records().Put(tags::kTuplet, added, *Records().Find(tags::kTuplet, EntryKey(1, 0)));
   Records().Delete(tags::kTuplet, EntryKey(4, 0));
   std::vector<std::string> unwritten;
-  EXPECT_EQ(WrittenBack(file, "written.musicxml", &unwritten), ReadText(input));
-  const std::vector<std::string> said = {"the music changed", "the Default Tuplet Definition changed",
-                                         "a tuplet added on entry 2", "the tuplet of entry 4 was removed"};
+  // The definition is written; the rest is said.
+  const std::string written = WrittenBack(file, "written.musicxml", &unwritten, false);
+  EXPECT_NE(written, ReadText(input));
+  EXPECT_EQ(WithoutTuplets(written), WithoutTuplets(ReadText(input)));
+  EXPECT_EQ(TupletsByNote(written), TupletsByNote(ReadText(input)));
+  const std::vector<std::string> said = {"the music changed", "a tuplet added on entry 2",
+                                         "the tuplet of entry 4 was removed"};
   ASSERT_EQ(unwritten.size(), said.size());
   for (size_t i = 0; i < said.size(); ++i) EXPECT_EQ(unwritten[i].rfind(said[i], 0), 0u) << unwritten[i];
 }
@@ -414,31 +407,6 @@ TEST_F(WriteBack, WhatAFileHasNoPlaceForIsSaidAndTheRestWritten) {
 
 std::string Fixture(const std::string& name) {
   return std::string(MUSICXML_FIXTURES_DIR) + "/" + name;
-}
-
-// What a reader that takes <tuplet> elements in file order finds wrong: how many stops stop
-// no open tuplet of their number, and how many starts are never stopped.
-size_t UnbalancedTuplets(const std::string& text) {
-  pugi::xml_document xml;
-  EXPECT_TRUE(xml.load_buffer(text.data(), text.size()));
-  std::vector<std::string> open;
-  size_t unbalanced = 0;
-  for (pugi::xpath_node found : xml.select_nodes("//tuplet")) {
-    const pugi::xml_node tuplet = found.node();
-    const std::string number =
-        tuplet.attribute("number") ? tuplet.attribute("number").value() : "1";
-    if (std::string_view(tuplet.attribute("type").value()) == "start") {
-      open.push_back(number);
-      continue;
-    }
-    const auto at = std::find(open.rbegin(), open.rend(), number);
-    if (at == open.rend()) {
-      ++unbalanced;
-    } else {
-      open.erase(std::next(at).base());
-    }
-  }
-  return unbalanced + open.size();
 }
 
 // Files whose tuplet notations the write-back adds next to others or into elements of an
@@ -457,6 +425,15 @@ TEST_F(WriteBack, AddedNotationsGoWhereTheyReadBackAsTheRecordsSay) {
       {"tuplet-number-with-an-ampersand", "the number of an added stop written as an attribute"},
       {"implied-tuplet-with-empty-notations", "a start added into <notations id=\"first\" />"},
       {"implied-tuplet-over-a-stop-of-no-tuplet", "an added number that no stop on its notes ends"},
+      {"tuplet-on-every-note-of-a-chord", "one tuplet, restated on every note, and no stop added"},
+      {"nested-tuplets-inner-listed-first", "the outer one nests the inner one: no stop added"},
+      {"tuplet-on-grace-notes-inside-an-implied-tuplet",
+       "the grace notes' tuplet kept; the added one numbered clear of it"},
+      {"tuplet-showing-a-note-value-beside-its-number",
+       "saved, it states the number alone that its record holds"},
+      {"tuplet-moved-by-hand", "a reset with the position (0, 0) leaves the start no offsets"},
+      {"definition-in-the-file",
+       "the file's own definition, its position written as relative offsets"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + ": " + c.what);
@@ -468,7 +445,8 @@ TEST_F(WriteBack, AddedNotationsGoWhereTheyReadBackAsTheRecordsSay) {
     EXPECT_EQ(written, ReadText(Fixture(std::string(c.name) + ".reset.musicxml")));
     // Every tuplet the write-back added or restated is balanced; only the file's own stray
     // stop stays.
-    EXPECT_EQ(UnbalancedTuplets(written), std::string(c.name).find("stop-of-no-tuplet") != std::string::npos ? 1u : 0u);
+    EXPECT_EQ(writtenmusicxml::UnbalancedByPart(written),
+              std::vector<size_t>{std::string(c.name).find("stop-of-no-tuplet") != std::string::npos ? 1u : 0u});
 
     const DocumentFile again = Read(Path("written.musicxml"));
     EXPECT_TRUE(again.document.score == file.document.score);
@@ -489,6 +467,40 @@ TEST_F(WriteBack, AddedNotationsGoWhereTheyReadBackAsTheRecordsSay) {
   }
 }
 
+// The real scores of the data folder's corpus: each one's Reset written back as the golden
+// file beside it says, byte for byte (a score the Reset leaves as it is has none: it is written
+// back as it was). UPDATE_GOLDEN_FILES=1 writes the golden files instead.
+TEST_F(WriteBack, EachCorpusScoresResetIsWrittenBackAsItsGoldenFile) {
+  const fs::path corpus = fs::path(MUSICXML_DIR) / "corpus";
+  if (!fs::is_directory(corpus)) GTEST_SKIP() << "no " << corpus;
+  std::vector<fs::path> scores;
+  for (const auto& entry : fs::directory_iterator(corpus)) {
+    const fs::path extension = entry.path().extension();
+    if (extension == ".mxl" || extension == ".xml" || extension == ".musicxml") scores.push_back(entry.path());
+  }
+  std::sort(scores.begin(), scores.end());
+  ASSERT_FALSE(scores.empty());
+  const bool update = std::getenv("UPDATE_GOLDEN_FILES") != nullptr;
+  for (const fs::path& score : scores) {
+    SCOPED_TRACE(score.filename().string());
+    const DocumentFile file = Read(score.string());
+    Run(file, kResetCommand);
+    WrittenBack(file, "written" + score.extension().string());
+    const std::string written = Read(Path("written" + score.extension().string())).original;
+    const fs::path golden = fs::path(CORPUS_GOLDEN_DIR) / (score.stem().string() + ".reset.musicxml");
+    if (update) {
+      if (written != file.original) std::ofstream(golden, std::ios::binary) << written;
+      continue;
+    }
+    if (written == file.original) {
+      EXPECT_FALSE(fs::exists(golden)) << "the Reset changes nothing, yet " << golden << " is there";
+    } else {
+      ASSERT_TRUE(fs::exists(golden)) << golden;
+      EXPECT_TRUE(written == ReadText(golden)) << "differs from " << golden;
+    }
+  }
+}
+
 // The file of one line that Reset once wrote into XML nobody could read: through the command
 // line, it is written back and shown again.
 TEST_F(WriteBack, ResetOnAOneLineFileWritesAFileThatShowReads) {
@@ -500,6 +512,57 @@ TEST_F(WriteBack, ResetOnAOneLineFileWritesAFileThatShowReads) {
   EXPECT_EQ(ReadText(path), ReadText(Fixture("one-note-tuplet-never-stopped.reset.musicxml")));
   const testsupport::ShellOutcome show = testsupport::RunHost("show " + path);
   EXPECT_EQ(show.exitCode, 0) << show.output;
+}
+
+// --definition: the definition show compares with and run runs with (and writes into the
+// result): settings by name, or another file's.
+TEST_F(WriteBack, TheDefinitionOptionChoosesTheDefinitionOfShowAndRun) {
+  const std::string moved = Write("moved.musicxml", ReadText(Fixture("tuplet-moved-by-hand.musicxml")));
+  const struct {
+    std::string definition;
+    int exitCode;
+    const char* said;
+  } shown[] = {
+      {"'position (-12, 58)'", 0, "Tuplets: 2, different from the definition: 1"},
+      {"'placement above, number style ratio'", 0,
+       "Default Tuplet Definition: placement above, number style ratio, shape bracket, appearance plain, "
+       "position (0, 0)"},
+      {Fixture("definition-in-the-file.musicxml"), 0,
+       "Default Tuplet Definition: placement above, number style ratio, shape slur"},
+      {std::string(EXAMPLES_DIR) + "/triplet-etude.json", 0, "Default Tuplet Definition: placement stem side"},
+      {"'shape arc'", 2,
+       "error: --definition: 'shape arc' is no file, nor settings by name as show prints them: 'shape arc': "
+       "a shape is one of none, bracket, slur"},
+  };
+  for (const auto& c : shown) {
+    SCOPED_TRACE(c.definition);
+    const testsupport::ShellOutcome show = testsupport::RunHost("show " + moved + " --definition " + c.definition);
+    EXPECT_EQ(show.exitCode, c.exitCode) << show.output;
+    EXPECT_NE(show.output.find(c.said), std::string::npos) << show.output;
+  }
+  // A reset with a definition of its own: every tuplet takes it, and the file keeps it. A
+  // compare, which changes nothing, writes the definition all the same.
+  for (const char* command : {"0", "1"}) {
+    SCOPED_TRACE(command);
+    const std::string output = Path(std::string("run-") + command + ".musicxml");
+    const testsupport::ShellOutcome run =
+        testsupport::RunHost("run " + std::string(TEST_PLUGIN_PATH) + " " + moved + " -c " + command +
+                             " --definition 'number style ratio, position (0, 24)' -o " + output);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const DocumentFile written = Read(output);
+    const EDTTuplet2005 definition = TupletOf(*written.document.records.Find(tags::kTupletPrefs, ItemKey(0)));
+    EXPECT_EQ(DescribeTuplet(definition),
+              "placement manual, number style ratio, shape bracket, appearance plain, position (0, 24), "
+              "settings 0 0 0 0 0 0 0");
+    written.document.records.ForEach([&](uint32_t tag, const RecordKey& key, const RecordBytes& bytes) {
+      if (tag != tags::kTuplet) return;
+      const bool reset = std::string(command) == "0";
+      EXPECT_EQ(DecodeTupletStyles(TupletOf(bytes)).numberStyle, reset ? 2 : 1) << recordkey::EntryNumber(key);
+      if (reset) {
+        EXPECT_EQ(TupletOf(bytes).position2, 24);
+      }
+    });
+  }
 }
 
 // The proof every write-back gives before it is written: the text must import to the records
@@ -560,6 +623,301 @@ TEST(WriteBackProof, ATextThatReadsBackOtherwiseIsRefusedAndSaysWhat) {
         std::string("out.musicxml: the text written back does not read back as the records say (") +
             c.said + "); nothing is written");
   }
+}
+
+// ---- What the file says of its tuplets ----------------------------------------------------
+
+// A triplet eighth (divisions 3), with `inside` after its <time-modification>.
+std::string Eighth(const std::string& inside, const std::string& pitch = "C") {
+  return "<note><pitch><step>" + pitch + "</step><octave>5</octave></pitch><duration>1</duration>"
+         "<type>eighth</type><time-modification><actual-notes>3</actual-notes><normal-notes>2"
+         "</normal-notes></time-modification>" + inside + "</note>";
+}
+
+// Three eighths of a triplet: `first`, `second` and `third` go into the notes.
+std::string Triplet(const std::string& first, const std::string& second, const std::string& third) {
+  return Eighth(first) + Eighth(second) + Eighth(third);
+}
+
+std::string Notations(const std::string& tuplets) { return "<notations>" + tuplets + "</notations>"; }
+
+std::string OneMeasure(const std::string& notes) {
+  return "<score-partwise><part><measure><attributes><divisions>3</divisions></attributes>" + notes +
+         "</measure><measure><note><rest/><duration>3</duration></note></measure></part></score-partwise>";
+}
+
+size_t WarningsSaying(const DocumentFile& file, const std::string& what) {
+  return static_cast<size_t>(std::count_if(file.warnings.begin(), file.warnings.end(), [&](const std::string& warning) {
+    return warning.find(what) != std::string::npos;
+  }));
+}
+
+// A chord note in place of a note: the same note with <chord/>, a third above.
+std::string ChordNote(const std::string& inside) {
+  return "<note><chord/><pitch><step>E</step><octave>5</octave></pitch><duration>1</duration><type>"
+         "eighth</type><time-modification><actual-notes>3</actual-notes><normal-notes>2</normal-notes>"
+         "</time-modification>" + inside + "</note>";
+}
+
+TEST_F(WriteBack, TupletNotationsAreReadAsTheTupletsTheyMean) {
+  const std::string start = Notations("<tuplet type=\"start\"/>");
+  const std::string stop = Notations("<tuplet type=\"stop\"/>");
+  const std::string startTwo = Notations("<tuplet type=\"start\" number=\"2\"/>");
+  const std::string stopTwo = Notations("<tuplet type=\"stop\" number=\"2\"/>");
+  const std::string grace =
+      "<note><grace/><pitch><step>E</step><octave>5</octave></pitch><type>16th</type>";
+  const auto eighth = [](const std::string& inside) { return Eighth(inside); };
+  const char* const kPlaysNothing = "leaves no ratio for it: it plays the ratio it shows";
+  const struct {
+    const char* what;
+    std::string notes;
+    size_t tuplets;
+    const char* warning;  // what the one warning about a tuplet says, or null for no warning
+  } cases[] = {
+      {"a start and a stop on each note of a chord",
+       eighth(start) + ChordNote(start) + eighth("") + eighth(stop) + ChordNote(stop), 1, nullptr},
+      {"a start on each note of a chord, the stop on one",
+       eighth(start) + ChordNote(start) + ChordNote(start) + eighth("") + eighth(stop), 1, nullptr},
+      // The second tuplet on the triplet's notes plays what is left of their ratio: nothing.
+      {"two numbers on the notes of a chord are two tuplets",
+       eighth(start) + ChordNote(startTwo) + eighth("") + eighth(stop + stopTwo), 2, kPlaysNothing},
+      {"two starts of a number on one note stay two",
+       eighth(Notations("<tuplet type=\"start\"/><tuplet type=\"start\"/>")) + eighth("") +
+           eighth(Notations("<tuplet type=\"stop\"/><tuplet type=\"stop\"/>")),
+       2, kPlaysNothing},
+      {"a tuplet of grace notes", grace + start + "</note>" + grace + stop + "</note>" + Triplet("", "", ""), 1,
+       "a tuplet on grace notes: the document holds no tuplet for it; a MusicXML file written back keeps it as written"},
+      {"a tuplet stopped on a grace note after its last note", Triplet(start, "", "") + grace + stop + "</note>", 1,
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const DocumentFile file = Read(Write("case.musicxml", OneMeasure(c.notes)));
+    EXPECT_EQ(file.document.records.CountOfTag(tags::kTuplet), c.tuplets);
+    // Grace notes are said of, each; of the tuplets, only the one on grace notes.
+    EXPECT_EQ(WarningsSaying(file, "tuplet"), c.warning == nullptr ? 0u : 1u) << testing::PrintToString(file.warnings);
+    if (c.warning != nullptr) {
+      EXPECT_EQ(WarningsSaying(file, c.warning), 1u);
+    }
+    // A reset writes no stop or start that a chord note already gives, and no stop of a
+    // tuplet that the file stops.
+    Run(file, kResetCommand);
+    const std::string written = WrittenBack(file, "written.musicxml");
+    EXPECT_EQ(writtenmusicxml::UnbalancedByPart(written), writtenmusicxml::UnbalancedByPart(file.original));
+  }
+  // Two tuplets that start on one note, the inner one listed first: the outer one ends last.
+  const DocumentFile nested = Read(Fixture("nested-tuplets-inner-listed-first.musicxml"));
+  EXPECT_TRUE(nested.warnings.empty()) << nested.warnings.front();
+  EXPECT_EQ(nested.document.records.CountOfTag(tags::kTuplet), 2u);
+}
+
+// The offsets of a start are its position, in EVPUs (24 to a staff space) from tenths (10).
+TEST_F(WriteBack, AStartsOffsetsAreItsPosition) {
+  const struct {
+    const char* offsets;
+    int16_t across;
+    int16_t up;
+    const char* refused;  // null: read
+  } cases[] = {
+      {"", 0, 0, nullptr},
+      {"default-y=\"24\" relative-x=\"-5\"", -12, 58, nullptr},
+      {"default-x=\"10\" relative-x=\"2.5\" default-y=\"-10\" relative-y=\"0.4\"", 30, -23, nullptr},
+      {"relative-y=\" 0.4 \"", 0, 1, nullptr},
+      {"relative-x=\"abc\"", 0, 0, "<tuplet>: relative-x=\"abc\" is no number of tenths"},
+      {"default-y=\"20000\"", 0, 0, "<tuplet>: its offsets up lie beyond what a tuplet's position holds"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.offsets);
+    const std::string text =
+        OneMeasure(Triplet(Notations("<tuplet type=\"start\" " + std::string(c.offsets) + "/>"), "",
+                           Notations("<tuplet type=\"stop\"/>")));
+    MusicXmlImport imported;
+    std::string error;
+    const bool read = ImportMusicXmlText(text, "case", {}, imported, error);
+    if (c.refused != nullptr) {
+      EXPECT_FALSE(read);
+      EXPECT_NE(error.find(c.refused), std::string::npos) << error;
+      continue;
+    }
+    ASSERT_TRUE(read) << error;
+    const EDTTuplet2005 tuplet = TupletOf(*imported.document.records.Find(tags::kTuplet, EntryKey(1, 0)));
+    EXPECT_EQ(tuplet.position1, c.across);
+    EXPECT_EQ(tuplet.position2, c.up);
+  }
+  // Every position a record holds is written as tenths that read back as it.
+  for (int32_t evpus = INT16_MIN; evpus <= INT16_MAX; ++evpus) {
+    const std::string tenths = TenthsText(static_cast<int16_t>(evpus));
+    ASSERT_EQ(std::lround(std::strtod(tenths.c_str(), nullptr) * kEvpuPerTenth), evpus) << tenths;
+  }
+}
+
+// Compare counts a tuplet moved by hand as one that differs in its position only.
+TEST_F(WriteBack, CompareCountsATupletMovedByHand) {
+  const DocumentFile file = Read(Write("moved.musicxml", ReadText(Fixture("tuplet-moved-by-hand.musicxml"))));
+  Run(file, kCompareCommand);
+  ASSERT_FALSE(Host().Alerts().empty());
+  EXPECT_EQ(Host().Alerts().back().text,
+            "Tuplets in region: 2\n\nTuplets different than the Default Tuplet Definition: 1\n\n"
+            "Tuplets different than the Defaults (excluding position): 0");
+}
+
+// The definition the file keeps is the document's; a field that holds none is an error.
+TEST_F(WriteBack, TheFilesOwnDefinitionIsTheDocuments) {
+  const DocumentFile file = Read(Fixture("definition-in-the-file.musicxml"));
+  const EDTTuplet2005 definition =
+      TupletOf(*file.document.records.Find(tags::kTupletPrefs, ItemKey(0)));
+  EXPECT_EQ(DescribeTuplet(definition),
+            "placement above, number style ratio, shape slur, appearance plain, bracket full "
+            "duration, avoid staff, style bits 8, position (12, -30), settings 96 0 0 0 0 0 0");
+  const std::string field = "<miscellaneous-field name=\"mivo-score.defaultTuplet\">";
+  const std::string text = ReadText(Fixture("definition-in-the-file.musicxml"));
+  const auto with = [&](const std::string& what, const std::string& replacement) {
+    std::string changed = text;
+    const size_t at = changed.find(what);
+    EXPECT_NE(at, std::string::npos) << what;
+    return changed.replace(at, what.size(), replacement);
+  };
+  const struct {
+    const char* what;
+    std::string text;
+    const char* said;
+  } refused[] = {
+      {"a value out of range", with("\"numberStyle\": 2", "\"numberStyle\": 16"),
+       "line 5: <miscellaneous-field>: holds no Default Tuplet Definition: /numberStyle: 16 is out of range 0 to 15"},
+      {"a field the score format has not", with("\"appearance\": 0", "\"appearence\": 0"),
+       "line 5: <miscellaneous-field>: holds no Default Tuplet Definition: /appearence: not a field of a tuplet"},
+      {"no JSON", with("{\"placement\"", "placement"),
+       "line 5: <miscellaneous-field>: holds no Default Tuplet Definition: line 1, column 1"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.what);
+    MusicXmlImport imported;
+    std::string error;
+    EXPECT_FALSE(ImportMusicXmlText(c.text, "defined.musicxml", {}, imported, error));
+    EXPECT_EQ(error.rfind(std::string("defined.musicxml: ") + c.said, 0), 0u) << error;
+  }
+  // A second field: the first one counts, with a warning.
+  const std::string twice = with("</miscellaneous>", field + "{}</miscellaneous-field></miscellaneous>");
+  MusicXmlImport imported;
+  std::string error;
+  ASSERT_TRUE(ImportMusicXmlText(twice, "twice.musicxml", {}, imported, error)) << error;
+  EXPECT_EQ(*imported.document.records.Find(tags::kTupletPrefs, ItemKey(0)),
+            *file.document.records.Find(tags::kTupletPrefs, ItemKey(0)));
+  ASSERT_EQ(imported.warnings.size(), 1u);
+  EXPECT_NE(imported.warnings[0].find("a second field named mivo-score.defaultTuplet"), std::string::npos);
+}
+
+// Change Defaults writes the definition into the file: in its field where it has one, else in a
+// field added to its <identification>, made where the file has none.
+TEST_F(WriteBack, ChangeDefaultsWritesTheDefinitionIntoTheFile) {
+  constexpr uint32_t kChangeCommand = 2;
+  // The one tuplet: above, the number, no bracket.
+  const std::string music =
+      "<part id=\"P1\"><measure><attributes><divisions>3</divisions></attributes>" +
+      Triplet(Notations("<tuplet type=\"start\" placement=\"above\" bracket=\"no\"/>"), "",
+              Notations("<tuplet type=\"stop\"/>")) +
+      "</measure></part>";
+  const std::string partList = "<part-list><score-part id=\"P1\"><part-name>Flute</part-name></score-part></part-list>";
+  const std::string changed =
+      "{\"placement\": 3, \"numberStyle\": 1, \"shapeStyle\": 0, \"appearance\": 0, \"alwaysFlat\": false, "
+      "\"bracketFullDuration\": false, \"centerUsingDuration\": false, \"avoidStaff\": false, \"styleBits\": [], "
+      "\"position\": [0, 0], \"settings\": [0, 0, 0, 0, 0, 0, 0]}";
+  const std::string field = "<miscellaneous-field name=\"mivo-score.defaultTuplet\">";
+  const struct {
+    const char* what;
+    std::string header;   // before the part list
+    std::string written;  // the header written back
+  } cases[] = {
+      {"no identification, on one line", "",
+       "<identification><miscellaneous>" + field + changed + "</miscellaneous-field></miscellaneous></identification>"},
+      {"no identification, indented", "\n  <work><work-title>A</work-title></work>\n  ",
+       "\n  <work><work-title>A</work-title></work>\n  <identification>\n    <miscellaneous>\n      " + field + changed +
+           "</miscellaneous-field>\n    </miscellaneous>\n  </identification>\n  "},
+      {"an identification without miscellaneous",
+       "\n  <identification>\n    <encoding><software>X</software></encoding>\n  </identification>\n  ",
+       "\n  <identification>\n    <encoding><software>X</software></encoding>\n    <miscellaneous>\n      " + field +
+           changed + "</miscellaneous-field>\n    </miscellaneous>\n  </identification>\n  "},
+      {"a miscellaneous with another field",
+       "<identification><miscellaneous><miscellaneous-field name=\"description\">x</miscellaneous-field>"
+       "</miscellaneous></identification>",
+       "<identification><miscellaneous><miscellaneous-field name=\"description\">x</miscellaneous-field>" + field +
+           changed + "</miscellaneous-field></miscellaneous></identification>"},
+      {"the field itself",
+       "<identification><miscellaneous>" + field + "  " + std::string(changed).replace(14, 1, "4") +
+           "  </miscellaneous-field></miscellaneous></identification>",
+       "<identification><miscellaneous>" + field + changed + "</miscellaneous-field></miscellaneous></identification>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string text = "<score-partwise version=\"4.0\">" + c.header + partList + music + "</score-partwise>";
+    const DocumentFile file = Read(Write("defaults.musicxml", text));
+    ASSERT_TRUE(file.warnings.empty()) << file.warnings.front();
+    Run(file, kChangeCommand);
+    std::vector<std::string> unwritten;
+    const std::string written = WrittenBack(file, "written.musicxml", &unwritten);
+    EXPECT_TRUE(unwritten.empty()) << unwritten.front();
+    EXPECT_EQ(written, "<score-partwise version=\"4.0\">" + c.written + partList + music + "</score-partwise>");
+    // Read again, the definition is the one the command made, and a reset leaves the tuplet as
+    // it is.
+    const DocumentFile again = Read(Path("written.musicxml"));
+    const RecordBytes* definition = again.document.records.Find(tags::kTupletPrefs, ItemKey(0));
+    ASSERT_NE(definition, nullptr);
+    EXPECT_EQ(*definition, *Records().Find(tags::kTupletPrefs, ItemKey(0)));
+    Run(again, kResetCommand);
+    EXPECT_EQ(WrittenBack(again, "reset.musicxml"), written);
+  }
+}
+
+// The balance the write-back keeps: what a reader that pairs stops with starts finds wrong.
+TEST(WriteBackBalance, EveryPartIsCountedAndAWriteBackThatBreaksItIsRefused) {
+  const std::string start = "<notations><tuplet type=\"start\"/></notations>";
+  const std::string stop = "<notations><tuplet type=\"stop\"/></notations>";
+  const auto note = [](const std::string& inside, const std::string& voice = "1") {
+    return "<note><pitch><step>C</step><octave>4</octave></pitch><duration>1</duration><voice>" + voice +
+           "</voice>" + inside + "</note>";
+  };
+  const auto chordNote = [](const std::string& inside) {
+    return "<note><chord/><pitch><step>E</step><octave>4</octave></pitch><duration>1</duration>" + inside + "</note>";
+  };
+  const auto score = [](const std::vector<std::string>& parts) {
+    std::string text = "<score-partwise>";
+    for (const std::string& part : parts) text += "<part><measure>" + part + "</measure></part>";
+    return text + "</score-partwise>";
+  };
+  const struct {
+    const char* what;
+    std::string text;
+    std::vector<size_t> unbalanced;
+  } cases[] = {
+      {"a start and its stop", score({note(start) + note(stop)}), {0}},
+      {"a stop of no start, a start never stopped", score({note(stop) + note(start)}), {2}},
+      {"a start of a number open", score({note(start) + note(start) + note(stop)}), {2}},
+      {"a chord's notes repeat one start", score({note(start) + chordNote(start) + note(stop)}), {0}},
+      {"voices pair apart", score({note(start, "1") + note(stop, "2")}), {2}},
+      {"parts count apart", score({note(start) + note(stop), note(stop)}), {0, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    pugi::xml_document xml;
+    ASSERT_TRUE(xml.load_string(c.text.c_str()));
+    EXPECT_EQ(UnbalancedTupletNotations(xml), c.unbalanced);
+    EXPECT_EQ(writtenmusicxml::UnbalancedByPart(c.text), c.unbalanced) << "the tests' own count";
+  }
+  // A text that reads back as the records say but has one more stop of no start than the file
+  // it is written back from.
+  const std::string original = score({note(start) + note(stop)});
+  const std::string written = score({note(start) + note(stop + stop)});
+  MusicXmlImport expected;
+  std::string error;
+  ASSERT_TRUE(ImportMusicXmlText(original, "balanced", {}, expected, error)) << error;
+  pugi::xml_document xml;
+  ASSERT_TRUE(xml.load_string(original.c_str()));
+  const std::vector<size_t> before = UnbalancedTupletNotations(xml);
+  EXPECT_TRUE(MusicXmlReadsBackAs(original, "out.musicxml", expected.document, error, &before)) << error;
+  EXPECT_FALSE(MusicXmlReadsBackAs(written, "out.musicxml", expected.document, error, &before));
+  EXPECT_EQ(error, "out.musicxml: the text written back would leave the tuplet notations of part 1 less "
+                   "balanced than the file has them (1 starts or stops that pair with none, against 0); "
+                   "nothing is written");
 }
 
 // ---- Compressed files ----------------------------------------------------------------------
@@ -650,6 +1008,33 @@ TEST_F(WriteBack, ACompressedFileIsReadAndRewrittenWithOnlyItsScoreReplaced) {
     }
   }
   EXPECT_EQ(after[0].second, ZIP_CM_STORE) << "the mimetype first and uncompressed";
+}
+
+TEST_F(WriteBack, ACompressedFileSaysThatItsOtherMusicXmlFilesAreCopiedUnchanged) {
+  const std::string score = ImpliedTuplets();
+  const std::string container =
+      "<container><rootfiles><rootfile full-path=\"score.musicxml\"/></rootfiles></container>";
+  const std::string archive = Archive({{"META-INF/container.xml", container},
+                                       {"score.musicxml", score},
+                                       {"parts/p1.musicxml", score},
+                                       {"notes.txt", "x"},
+                                       {"p2.xml", score}});
+  const DocumentFile file = Read(Write("parts.mxl", archive));
+  EXPECT_EQ(file.containerOthers, (std::vector<std::string>{"parts/p1.musicxml", "p2.xml"}));
+  std::vector<std::string> unwritten;
+  Run(file, kCompareCommand);
+  EXPECT_EQ(WrittenBack(file, "unchanged.mxl", &unwritten), archive);
+  EXPECT_TRUE(unwritten.empty()) << unwritten.front();
+  Run(file, kResetCommand);
+  const std::string rewritten = WrittenBack(file, "reset.mxl", &unwritten);
+  ASSERT_EQ(unwritten.size(), 1u);
+  EXPECT_EQ(unwritten[0], "the archive holds other MusicXML files besides its score (parts/p1.musicxml, "
+                          "p2.xml): they are copied unchanged, and the changes are in score.musicxml only");
+  for (const auto& [entry, method] : Unpacked(rewritten)) {
+    if (entry.name != "score.musicxml" && entry.name.find("META-INF") == std::string::npos && entry.name != "notes.txt") {
+      EXPECT_EQ(entry.bytes, score) << entry.name;
+    }
+  }
 }
 
 TEST_F(WriteBack, CompressedFilesThatHoldNoScoreAreRefusedByName) {

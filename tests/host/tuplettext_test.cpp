@@ -229,3 +229,54 @@ TEST(TupletText, DifferencesAgreeWithTheComparison) {
 }
 
 }  // namespace
+
+namespace {
+
+// Settings by name, as show prints them, read back into a record: what --definition takes.
+TEST(TupletText, SettingsByNameReadBackAsTheyAreShown) {
+  using finalehost::ReadTupletSettings;
+  EDTTuplet2005 shown{};
+  finalehost::EncodeTupletStyles({3, 4, 2, 1}, shown);
+  shown.optionFlags = tupletbits::kBracketFullDuration | tupletbits::kAvoidStaff;
+  shown.styleFlags = static_cast<uint16_t>(shown.styleFlags | tupletbits::kStyleFlag14 | 0x0100);
+  shown.position1 = -12;
+  shown.position2 = 58;
+  shown.setting1 = 96;
+  shown.setting3 = 65535;
+  shown.setting7 = -7;
+  EDTTuplet2005 read{};
+  std::string error;
+  ASSERT_TRUE(ReadTupletSettings(DescribeTuplet(shown), read, error)) << error;
+  EXPECT_EQ(DescribeTuplet(read), DescribeTuplet(shown));
+  EXPECT_EQ(std::memcmp(&read, &shown, sizeof read), 0);
+
+  // What is not named stays; a switch is turned off by name.
+  EDTTuplet2005 changed = shown;
+  ASSERT_TRUE(ReadTupletSettings("number style number, avoid staff off, style bits none", changed, error)) << error;
+  EXPECT_EQ(DescribeTuplet(changed),
+            "placement above, number style number, shape slur, appearance mode 1, bracket full "
+            "duration, position (-12, 58), settings 96 0 65535 0 0 0 -7");
+
+  const struct {
+    const char* text;
+    const char* said;
+  } refused[] = {
+      {"placement sideways", "'placement sideways': a placement is one of manual, stem side, note side, above, below"},
+      {"shape bracket, colour red", "'colour red': not a setting of a tuplet"},
+      {"avoid staff maybe", "'avoid staff maybe': a switch is on or off"},
+      {"style bits 3", "'style bits 3': a style bit is one of 7, 8, 9, 10, 11 and 14"},
+      {"position (0, 40000)", "'position (0, 40000)': a position is two numbers from -32768 to 32767"},
+      {"settings 1 2 3", "'settings 1 2 3': the settings are seven numbers"},
+      {"settings 0 0 -1 0 0 0 0", "'settings 0 0 -1 0 0 0 0': setting 3 is from 0 to 65535"},
+      {"placement above,", "'': names no setting"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.text);
+    EDTTuplet2005 kept = shown;
+    EXPECT_FALSE(ReadTupletSettings(c.text, kept, error));
+    EXPECT_EQ(error.rfind(c.said, 0), 0u) << error;
+    EXPECT_EQ(std::memcmp(&kept, &shown, sizeof kept), 0) << "left as it was";
+  }
+}
+
+}  // namespace

@@ -107,6 +107,7 @@ struct StatedTuplets {
   bool read = false;
   std::vector<StatedTuplet> tuplets;  // the first start of each note that has one
   int32_t sharedStarts = 0;           // starts on a note after its first
+  int32_t onUnenteredNotes = 0;       // of them, on grace and cue notes: no record holds those
 };
 
 // The tuplet starts of a score-partwise file in the order verovio lists tuplets: by measure,
@@ -135,6 +136,7 @@ StatedTuplets StatedTupletsOf(const fs::path& path) {
         }
         if (starts.empty()) continue;
         stated.sharedStarts += static_cast<int32_t>(starts.size()) - 1;
+        if (note.child("grace") || note.child("cue")) ++stated.onUnenteredNotes;
         StatedTuplet tuplet;
         tuplet.measure = measure;
         tuplet.staff = partStaves + note.child("staff").text().as_int(1);
@@ -555,6 +557,13 @@ TEST(EngraverDataScores, TheTableNamesEveryScoreOfTheDataFolder) {
   EXPECT_EQ(onDisk, named);
 }
 
+// How many tuplet records the host reads from a file (`show`).
+size_t RecordCount(const fs::path& file) {
+  const HostRun shown = RunHostJson("show " + ShellWord(file.string()));
+  EXPECT_EQ(shown.exitCode, 0) << shown.output;
+  return shown.report.is_object() ? shown.report.value("counted", size_t{0}) : 0;
+}
+
 class EngraverOnDataScore : public EngraverFixture,
                             public ::testing::WithParamInterface<DataScore> {};
 
@@ -594,6 +603,9 @@ TEST_P(EngraverOnDataScore, ReadsItAsItsTupletsStateAndItsResetWriteBackAsTheRec
   EXPECT_EQ(after.tuplets.size(), statedAfter.tuplets.size());
   EXPECT_EQ(statedAfter.sharedStarts, GetParam().sharedStarts);
   for (const EngravedTuplet& tuplet : after.tuplets) ExpectDrawnAsRecord(tuplet, definition);
+  // As many tuplets as the records, less those that start on a note another starts on.
+  EXPECT_EQ(after.tuplets.size() + static_cast<size_t>(statedAfter.sharedStarts),
+            RecordCount(written));
 }
 
 std::string TestNameOf(const ::testing::TestParamInfo<DataScore>& info) {
@@ -606,6 +618,49 @@ std::string TestNameOf(const ::testing::TestParamInfo<DataScore>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Scores, EngraverOnDataScore, ::testing::ValuesIn(DataScores()),
                          TestNameOf);
+
+// ---- The fixture files of the write-back tests, written back after a reset ----
+
+using EngraverOnFixtures = EngraverFixture;
+
+// Each written back after a reset of its own definition: as many tuplets as its records (less
+// those sharing a first note, which verovio does not take, and with those of grace notes, which
+// no record holds), each drawn as its record asks.
+TEST_F(EngraverOnFixtures, EveryResetDrawsItsTupletsAsTheirRecords) {
+  // verovio reads the parts its <part-list> names: the fixtures of one line that name none
+  // are for the host alone.
+  std::vector<fs::path> originals;
+  for (const auto& entry : fs::directory_iterator(MUSICXML_FIXTURES_DIR)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find(".reset.") == std::string::npos &&
+        testsupport::ReadText(entry.path()).find("<part-list>") != std::string::npos) {
+      originals.push_back(entry.path());
+    }
+  }
+  std::sort(originals.begin(), originals.end());
+  ASSERT_FALSE(originals.empty());
+  std::vector<fs::path> files;
+  std::vector<RecordDisplay> definitions;
+  for (const fs::path& original : originals) {
+    files.push_back(original);
+    files.push_back(directory_ / original.filename());
+    const HostRun reset = RunHostJson(RunCommand(original, kResetCommand, files.back()));
+    ASSERT_EQ(reset.exitCode, 0) << original << ": " << reset.output;
+    definitions.push_back(DisplayOf(reset.report["definition"]["after"]));
+  }
+  const EngraverRun run = InspectAll(files);
+  for (size_t i = 0; i < originals.size(); ++i) {
+    SCOPED_TRACE(originals[i].filename().string());
+    const EngravedScore& before = run.scores[2 * i];
+    const EngravedScore& after = run.scores[2 * i + 1];
+    ASSERT_TRUE(after.loaded) << testing::PrintToString(after.errors);
+    ExpectNoNewErrors(after, before);
+    const StatedTuplets stated = StatedTupletsOf(files[2 * i + 1]);
+    EXPECT_EQ(after.tuplets.size() + static_cast<size_t>(stated.sharedStarts),
+              RecordCount(files[2 * i + 1]) + static_cast<size_t>(stated.onUnenteredNotes));
+    for (const EngravedTuplet& tuplet : after.tuplets) ExpectDrawnAsRecord(tuplet, definitions[i]);
+  }
+}
 
 // ---- A reset of part of a score, a change of the definition, and an export ----
 
