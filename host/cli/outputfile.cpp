@@ -122,6 +122,17 @@ bool KeepBackup(const std::string& target, std::string& backup, std::string& err
   return true;
 }
 
+bool MayWritePage(const std::string& page, bool force, const std::vector<std::string>& documents,
+                  std::string& error) {
+  for (const std::string& document : documents) {
+    if (document != "-" && NameTheSameFile(page, document)) {
+      error = page + ": the report would replace the document; name another file";
+      return false;
+    }
+  }
+  return MayWrite(page, force, "", error);
+}
+
 bool MayWrite(const std::string& target, bool force, const std::string& writtenBack,
               std::string& error) {
   if (force || target == "-") return true;

@@ -237,13 +237,7 @@ bool ClaimPage(const RunOptions& options, const RunPaths& paths, std::string& er
     }
     return true;
   }
-  for (const std::string& document : {paths.document, paths.target}) {
-    if (document != "-" && NameTheSameFile(options.report, document)) {
-      error = options.report + ": the report would replace the document; name another file";
-      return false;
-    }
-  }
-  return MayWrite(options.report, options.force, "", error);
+  return MayWritePage(options.report, options.force, {paths.document, paths.target}, error);
 }
 
 #ifndef _WIN32

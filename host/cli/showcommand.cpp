@@ -289,17 +289,14 @@ int Fail(const ShowOptions& options, const std::string& message) {
 #ifndef _WIN32
 // Whether the page may go to `options.report`: standard output only while nothing else goes
 // there, never over the document read, another file only by the rule of every file written.
-bool MayWritePage(const ShowOptions& options, std::string& error) {
+bool ClaimPage(const ShowOptions& options, std::string& error) {
   if (options.report == "-" && options.json) {
     error = "--json and the report would both go to standard output; give --report FILE";
     return false;
   }
-  if (options.report != "-" && options.document != "-" &&
-      NameTheSameFile(options.report, options.document)) {
-    error = options.report + ": the report would replace the document; name another file";
-    return false;
-  }
-  return MayWrite(options.report, options.force, "", error);
+  if (options.report == "-") return true;
+  return MayWritePage(options.report, options.force,
+                      {StandardStreamPath(options.document, StandardStream::Input)}, error);
 }
 
 // The page of the tuplets of the scope that differ from the definition (the one --definition
@@ -325,7 +322,7 @@ int Show(const ShowOptions& options) {
   ShowInput input;
   std::string error;
 #ifndef _WIN32
-  if (!options.report.empty() && !MayWritePage(options, error)) return Fail(options, error);
+  if (!options.report.empty() && !ClaimPage(options, error)) return Fail(options, error);
 #endif
   if (!ReadInput(options, input, error)) return Fail(options, error);
 #ifndef _WIN32
