@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/cli/printedlabels.h"
+#include "host/report/placenames.h"
 
 namespace finalehost::cli {
 
@@ -101,6 +102,23 @@ bool ParsePrintedRange(const Document& document, const std::string& text, int16_
           (text.find('-') == std::string::npos ? "'" + text + "'"
                                                : "range '" + text + "' (first, then last)");
   return false;
+}
+
+bool ParseStaves(const Document& document, const std::string& text, int16_t& first,
+                 int16_t& last, std::string& error) {
+  if (text.find_first_not_of("0123456789-") == std::string::npos) {
+    if (ParseRange(text, first, last)) return true;
+    error = "--staves: '" + text + "' is not a slot or range like 1-3";
+    return false;
+  }
+  report::SlotRange slots;
+  if (!report::SlotsNamed(document, text, slots, error)) {
+    error = "--staves: " + error;
+    return false;
+  }
+  first = slots.first;
+  last = slots.last;
+  return true;
 }
 
 }  // namespace finalehost::cli

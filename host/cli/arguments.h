@@ -1,5 +1,6 @@
 // The command line's arguments as the sub-commands read them: file names, whole numbers,
-// versions, ranges of measures and slots, positions, and measures by their printed numbers.
+// versions, ranges of measures and slots, positions, measures by their printed numbers and
+// staves by their names.
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -37,5 +38,11 @@ bool ParsePosition(const std::string& text, int32_t& position);
 // the score prints it. False with `error` set when the score prints no such number.
 bool ParsePrintedRange(const Document& document, const std::string& text, int16_t& first,
                        int16_t& last, std::string& error);
+
+// --staves: "2" or "1-3" by slot, else a staff's name or a unique part of one ("Violin I",
+// "cello": host/report/placenames.h), which chooses every staff of that name. Text of digits
+// and dashes alone is slots, never a name. False with `error` set otherwise.
+bool ParseStaves(const Document& document, const std::string& text, int16_t& first, int16_t& last,
+                 std::string& error);
 
 }  // namespace finalehost::cli

@@ -100,6 +100,8 @@ class JsonRunReport : public RunReport {
     written_ = target;
   }
 
+  void PageWritten(const std::string& page) override { object_["report"] = page; }
+
   void KeptBackup(const std::string& backup) override { object_["backup"] = backup; }
 
   void WroteNothing(const std::string& target) override {

@@ -1,4 +1,5 @@
-// "list PLUGIN": loads a plug-in, runs the host's start-up calls and prints its menu.
+// "list [PLUGIN]": loads a plug-in (by default the one installed beside the program), runs the
+// host's start-up calls and prints its menu.
 #include <cinttypes>
 #include <cstdio>
 #include <iostream>
@@ -7,6 +8,7 @@
 #include "host/cli/arguments.h"
 #include "host/cli/console.h"
 #include "host/cli/exitcodes.h"
+#include "host/cli/pluginargument.h"
 #include "host/cli/subcommands.h"
 #include "host/host.h"
 #include "host/pluginlibrary.h"
@@ -24,14 +26,16 @@ void RunList(const ListOptions& options) {
   uint32_t hostVersion = 0;
   ParseVersion(options.hostVersion, hostVersion);
   std::string error;
-  auto library = PluginLibrary::Open(options.plugin, error);
+  std::string plugin;
+  std::unique_ptr<PluginLibrary> library;
+  if (PluginToLoad(options.plugin, plugin, error)) library = PluginLibrary::Open(plugin, error);
   if (!library) {
     PrintError(error);
     SetExitCode(kExitInputError);
     return;
   }
   const auto commands = library->StartUp(hostVersion);
-  std::printf("%s: %zu command%s for host version 0x%08" PRIX32 "\n", options.plugin.c_str(),
+  std::printf("%s: %zu command%s for host version 0x%08" PRIX32 "\n", plugin.c_str(),
               commands.size(), commands.size() == 1 ? "" : "s", hostVersion);
   for (const PluginCommand& command : commands) {
     std::printf("%d  %s\n", command.menuIndex, command.menuText.c_str());
@@ -46,8 +50,8 @@ void RunList(const ListOptions& options) {
 void AddListCommand(CLI::App& app) {
   auto options = std::make_shared<ListOptions>();
   CLI::App* list = app.add_subcommand("list", "List the menu commands of a plug-in library");
-  list->add_option("plugin", options->plugin, "Plug-in library")
-      ->required()
+  list->add_option("plugin", options->plugin,
+                   "Plug-in library (default: the one installed beside the program)")
       ->check(FileNameValidator());
   list->add_option("--host-version", options->hostVersion,
                    "Host version to announce (default 0x11000000)")

@@ -26,11 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool SameFile(const std::string& a, const std::string& b) {
-  std::error_code failed;
-  return a == b || fs::equivalent(a, b, failed);
-}
-
 // The format a file's name says, when it says one.
 std::optional<DocumentFormat> FormatOfName(const std::string& name) {
   std::string extension = fs::path(name).extension().string();
@@ -90,6 +85,11 @@ std::string TemporaryBackup(const std::string& real, std::string& reason) {
 
 }  // namespace
 
+bool NameTheSameFile(const std::string& a, const std::string& b) {
+  std::error_code failed;
+  return a == b || fs::equivalent(a, b, failed);
+}
+
 bool KeepBackup(const std::string& target, std::string& backup, std::string& error) {
   backup.clear();
   if (target == "-") return true;
@@ -122,6 +122,17 @@ bool KeepBackup(const std::string& target, std::string& backup, std::string& err
   return true;
 }
 
+bool MayWritePage(const std::string& page, bool force, const std::vector<std::string>& documents,
+                  std::string& error) {
+  for (const std::string& document : documents) {
+    if (document != "-" && NameTheSameFile(page, document)) {
+      error = page + ": the report would replace the document; name another file";
+      return false;
+    }
+  }
+  return MayWrite(page, force, "", error);
+}
+
 bool MayWrite(const std::string& target, bool force, const std::string& writtenBack,
               std::string& error) {
   if (force || target == "-") return true;
@@ -129,7 +140,7 @@ bool MayWrite(const std::string& target, bool force, const std::string& writtenB
   if (!fs::exists(fs::symlink_status(target, failed)) || fs::is_directory(target, failed)) {
     return true;
   }
-  if (!writtenBack.empty() && SameFile(target, writtenBack)) return true;
+  if (!writtenBack.empty() && NameTheSameFile(target, writtenBack)) return true;
   error = target + ": already exists; give --force to replace it";
   return false;
 }

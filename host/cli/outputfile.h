@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "host/file/documentfile.h"
 
@@ -20,6 +21,15 @@ namespace finalehost::cli {
 // with the error otherwise.
 bool MayWrite(const std::string& target, bool force, const std::string& writtenBack,
               std::string& error);
+
+// Whether `a` and `b` name one file: the same name, or names that lead to one file.
+bool NameTheSameFile(const std::string& a, const std::string& b);
+
+// Whether the HTML page of --report may go to the file `page`: never over one of `documents`
+// (the document a command reads, and the one it writes; "-" stands for none), even with
+// --force, else by the rule of MayWrite. Standard output is the caller's to decide.
+bool MayWritePage(const std::string& page, bool force, const std::vector<std::string>& documents,
+                  std::string& error);
 
 // Locks the file a command is about to write (host/file/filelock.h) for as long as `lock`
 // lives, saying on standard error when it waits for another program that holds it. Nothing is

@@ -1,8 +1,9 @@
-// "run PLUGIN DOCUMENT": runs one command of a plug-in on a document, the way the host runs it
-// from its plug-in menu, shows the plug-in's alerts and each tuplet it changed, and writes the
-// changed document back in its own format. The steps: where the document comes from and goes,
-// read it, choose the selection, load the plug-in and find the command, run it, report what it
-// did, write.
+// "run [PLUGIN] DOCUMENT": runs one command of a plug-in (by default the one installed beside
+// the program) on a document, the way the host runs it from its plug-in menu, shows the
+// plug-in's alerts and each tuplet it changed, and writes the changed document back in its own
+// format. The steps: which plug-in, where the document comes from and goes, read it, choose the
+// selection, load the plug-in and find the command, run it, report what it did (and draw it:
+// --report), write.
 #include <cctype>
 #include <iostream>
 #include <memory>
@@ -24,6 +25,7 @@
 #include "host/cli/console.h"
 #include "host/cli/definitionsource.h"
 #include "host/cli/outputfile.h"
+#include "host/cli/pluginargument.h"
 #include "host/cli/runreport.h"
 #include "host/cli/runselection.h"
 #include "host/cli/subcommands.h"
@@ -34,6 +36,9 @@
 #include "host/file/filelock.h"
 #include "host/host.h"
 #include "host/pluginlibrary.h"
+#ifndef _WIN32
+#include "host/report/htmlreport.h"
+#endif
 #include "host/versiontext.h"
 
 namespace finalehost::cli {
@@ -48,6 +53,8 @@ struct RunOptions {
   std::string hostVersion = VersionText(Host::kAnnouncedVersion);
   std::string answer;
   std::string output;
+  std::string report;  // the HTML page; empty for none
+  bool verbose = false;
   bool writeAnyway = false;
   bool force = false;
   bool dryRun = false;
@@ -79,9 +86,27 @@ RunPaths PathsOf(const RunOptions& options) {
   return paths;
 }
 
+// "[PLUGIN] DOCUMENT": one name is the document, and the plug-in the one installed beside the
+// program; a lone name that says a plug-in library (pluginargument.h) is a usage error rather
+// than a document that cannot be read.
+void NameTheDocument(RunOptions& options) {
+  if (!options.document.empty()) return;
+  if (options.plugin.empty()) throw CLI::RequiredError("document");
+  if (NamesPluginLibrary(options.plugin)) {
+    throw CLI::ValidationError("document", "'" + options.plugin +
+                                               "' is a plug-in library; name the document to "
+                                               "run its command on");
+  }
+  options.document = std::move(options.plugin);
+  options.plugin.clear();
+}
+
+// The text report goes to standard error while the document or the page goes to standard
+// output.
 std::unique_ptr<RunReport> ReportFor(const RunOptions& options, const RunPaths& paths) {
   if (options.json) return MakeJsonRunReport(options.plugin, options.document);
-  return MakeTextRunReport(paths.ToStandardOutput() ? stderr : stdout);
+  return MakeTextRunReport(paths.ToStandardOutput() || options.report == "-" ? stderr : stdout,
+                           options.verbose);
 }
 
 std::string Lowered(std::string text) {
@@ -199,6 +224,35 @@ bool ClaimTarget(const RunOptions& options, const RunPaths& paths, FileLock& loc
          (paths.dryRun || LockForWriting(paths.target, lock, error));
 }
 
+// Whether the page may go where --report says: standard output only while nothing else goes
+// there, never over the document read or written, another file by the rule of every file
+// written.
+bool ClaimPage(const RunOptions& options, const RunPaths& paths, std::string& error) {
+  if (options.report.empty()) return true;
+  if (options.report == "-") {
+    if (options.json || paths.ToStandardOutput()) {
+      error = std::string(options.json ? "--json" : "the document") +
+              " and the report would both go to standard output; give --report FILE";
+      return false;
+    }
+    return true;
+  }
+  return MayWritePage(options.report, options.force, {paths.document, paths.target}, error);
+}
+
+#ifndef _WIN32
+// The page of the run: the tuplets the command changed, drawn before and after. Drawing a
+// score document replaces the host's document with a copy of the one after the command.
+bool WritePage(const std::string& page, const DocumentFile& file, const CommandRun& run,
+               const std::string& command, RunReport& said, std::string& error) {
+  const report::ReportSection section =
+      report::RunReportSection(file, run.Before(), run.After(), command, {});
+  if (!report::WriteHtmlReport(page, {section}, error)) return false;
+  said.PageWritten(page);
+  return true;
+}
+#endif
+
 // Reads the document, chooses the selection the command runs on and the format the document
 // is written in: its own in place, else the one -o's name says.
 bool ReadInput(const RunOptions& options, const RunPaths& paths, DocumentFile& file,
@@ -216,8 +270,8 @@ bool ReadInput(const RunOptions& options, const RunPaths& paths, DocumentFile& f
 // Loads the plug-in, finds the command and invokes it on `selection`, answering its alerts;
 // `library` stays loaded for the rest of the run.
 bool Invoke(const RunOptions& options, const RunPaths& paths, const EREGION& selection, Host& host,
-            CommandRun& run, std::unique_ptr<PluginLibrary>& library, RunReport& report,
-            std::string& error) {
+            CommandRun& run, std::unique_ptr<PluginLibrary>& library, std::string& menuText,
+            RunReport& report, std::string& error) {
   uint32_t hostVersion = 0;
   ParseVersion(options.hostVersion, hostVersion);
   library = PluginLibrary::Open(options.plugin, error);
@@ -225,6 +279,7 @@ bool Invoke(const RunOptions& options, const RunPaths& paths, const EREGION& sel
   const std::vector<PluginCommand> commands = library->StartUp(hostVersion);
   const PluginCommand* command = FindCommand(commands, options.command, error);
   if (command == nullptr) return false;
+  menuText = command->menuText;
   report.Starting(options.document, hostVersion, *command, selection);
   const Answering answering{options.answer, paths.document != "-" && isatty(fileno(stdin))};
   std::FILE* const alerts = report.AlertStream();
@@ -243,12 +298,16 @@ int ExitCodeOf(const RunOutcome& outcome, const std::string& leftovers) {
   return outcome.refused ? kExitRefused : kExitDone;
 }
 
-int Run(const RunOptions& options) {
+int Run(RunOptions options) {
+  std::string error;
+  const bool pluginFound = PluginToLoad(options.plugin, options.plugin, error);
   const RunPaths paths = PathsOf(options);
   const std::unique_ptr<RunReport> report = ReportFor(options, paths);
-  std::string error;
+  if (!pluginFound) return report->Fail(error);
   FileLock lock;
-  if (!ClaimTarget(options, paths, lock, error)) return report->Fail(error);
+  if (!ClaimTarget(options, paths, lock, error) || !ClaimPage(options, paths, error)) {
+    return report->Fail(error);
+  }
 
   Host& host = Host::Current();
   host.Reset();
@@ -275,12 +334,19 @@ int Run(const RunOptions& options) {
   // holds, which stays as it is: the document before.
   CommandRun run(host, file.document);
   std::unique_ptr<PluginLibrary> library;
-  if (!Invoke(options, paths, selection, host, run, library, *report, error)) {
+  std::string menuText;
+  if (!Invoke(options, paths, selection, host, run, library, menuText, *report, error)) {
     return report->Fail(error);
   }
 
   const RunOutcome outcome = OutcomeOf(run);
   report->Ran(outcome);
+#ifndef _WIN32
+  // The page shows what the command did, whether or not the document is written.
+  if (!options.report.empty() && !WritePage(options.report, file, run, menuText, *report, error)) {
+    return report->Fail(error);
+  }
+#endif
   const std::string leftovers = WarnOfLeftovers(outcome);
   const int code = ExitCodeOf(outcome, leftovers);
   // A refused command has nothing to write: it says so, and leaves every file as it was.
@@ -316,12 +382,12 @@ int Run(const RunOptions& options) {
 void AddRunCommand(CLI::App& app) {
   auto options = std::make_shared<RunOptions>();
   CLI::App* run = app.add_subcommand("run", "Run one command of a plug-in on a document");
-  run->add_option("plugin", options->plugin, "Plug-in library")
-      ->required()
+  run->add_option("plugin", options->plugin,
+                  "Plug-in library; left out (one name alone is the document): the one "
+                  "installed beside the program")
       ->check(FileNameValidator());
   run->add_option("document", options->document,
                   "Score document or MusicXML file ('-': standard input)")
-      ->required()
       ->check(FileNameValidator());
   run->add_option("-c,--command", options->command,
                   "Menu text or menu index of the command, or a part of the menu text that names "
@@ -333,7 +399,9 @@ void AddRunCommand(CLI::App& app) {
   run->add_option("--printed-measures", selection.printedMeasures,
                   "Selected measures by the numbers the score prints, e.g. 0 or 12a-14")
       ->excludes(measures);
-  run->add_option("--staves", selection.staves, "Selected staves by slot, e.g. 1 or 1-3");
+  run->add_option("--staves", selection.staves,
+                  "Selected staves by slot (1 or 1-3) or by name (\"Violin I\", or a unique "
+                  "part of a name)");
   run->add_option("--start-pos", selection.startPos, "First position in the first measure");
   run->add_option("--end-pos", selection.endPos, "Last position in the last measure, or 'end'");
   run->add_option("--host-version", options->hostVersion, "Host version to announce")
@@ -344,7 +412,8 @@ void AddRunCommand(CLI::App& app) {
                   "Where to write the result ('-': standard output); default: in place, and "
                   "standard output for a document from standard input")
       ->check(FileNameValidator());
-  run->add_flag("--force", options->force, "Replace an existing file other than the document");
+  run->add_flag("--force", options->force,
+                "Replace an existing file other than the document (-o, --report)");
   run->add_flag("--dry-run", options->dryRun,
                 "Run the command and report what it changed, but write nothing");
   run->add_flag("--backup", options->backup,
@@ -353,6 +422,15 @@ void AddRunCommand(CLI::App& app) {
                 "Write the document even when the plug-in left frames unfreed or freed twice, or "
                 "edits open (still exits with 3)");
   run->add_flag("--json", options->json, "Print one JSON object instead of the text report");
+  run->add_flag("--verbose", options->verbose,
+                "Name every setting of a tuplet added or removed, and the whole definition "
+                "before and after when it changed");
+#ifndef _WIN32
+  run->add_option("--report", options->report,
+                  "Write an HTML page of the tuplets changed, drawn before and after "
+                  "('-': standard output)")
+      ->check(FileNameValidator());
+#endif
   run->add_flag("--strict", options->strict, "Refuse a file whose reading warns of anything");
   run->add_flag("--quiet", options->quiet,
                 "Print no warnings about the file (what its reading could not keep, what its "
@@ -363,6 +441,7 @@ void AddRunCommand(CLI::App& app) {
                   "above, number style ratio\"")
       ->check(FileNameValidator());
   run->callback([options] {
+    NameTheDocument(*options);
     try {
       Run(*options);
     } catch (const std::bad_alloc&) {

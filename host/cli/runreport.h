@@ -64,6 +64,8 @@ class RunReport {
   // The document was written to `target` ("-": standard output), without `unwritten`, what
   // its format cannot take.
   virtual void Written(const std::string& target, const std::vector<std::string>& unwritten) = 0;
+  // The HTML page of --report was written to `page` ("-": standard output).
+  virtual void PageWritten(const std::string& page) = 0;
   // The file at the target was kept as `backup` before it was replaced.
   virtual void KeptBackup(const std::string& backup) = 0;
   // A dry run wrote nothing; it would have written `target` ("-": standard output; empty:
@@ -85,8 +87,9 @@ class RunReport {
   std::string written_;
 };
 
-// The text report, printed on `out`.
-std::unique_ptr<RunReport> MakeTextRunReport(std::FILE* out);
+// The text report, printed on `out`; with `verbose` the settings of a tuplet added or removed
+// that match the definition, and the whole definition before and after when it changed.
+std::unique_ptr<RunReport> MakeTextRunReport(std::FILE* out, bool verbose);
 // The --json report of running `plugin` on `document` (the paths as given).
 std::unique_ptr<RunReport> MakeJsonRunReport(const std::string& plugin,
                                              const std::string& document);

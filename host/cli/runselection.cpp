@@ -64,10 +64,7 @@ bool ApplyOptions(const SelectionOptions& asked, const Document& document, EREGI
     selection.endMeasure = last;
   }
   if (!asked.staves.empty()) {
-    if (!ParseRange(asked.staves, first, last)) {
-      error = "--staves: '" + asked.staves + "' is not a slot or range like 1-3";
-      return false;
-    }
+    if (!ParseStaves(document, asked.staves, first, last, error)) return false;
     selection.startSlot = first;
     selection.endSlot = last;
   }

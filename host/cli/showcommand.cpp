@@ -1,8 +1,8 @@
 // "show DOCUMENT": the staves and measures of a document, every tuplet with its ratio and its
 // settings as this host interprets them and whether it carries the Default Tuplet Definition,
 // and the definition itself; --measures, --staves and --differs choose the tuplets listed. The
-// steps: read the document and the scope asked for, then print it as text or as one JSON
-// object.
+// steps: read the document and the scope asked for, write the HTML page (--report), then print
+// it as text or as one JSON object.
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -18,13 +18,18 @@
 #include "host/cli/exitcodes.h"
 #include "host/cli/jsonreport.h"
 #include "host/cli/definitionsource.h"
+#include "host/cli/outputfile.h"
 #include "host/cli/printedlabels.h"
 #include "host/cli/subcommands.h"
 #include "host/cli/tupletplaces.h"
+#include "host/cli/tupletverdict.h"
 #include "host/cli/warnings.h"
 #include "host/file/documentfile.h"
 #include "host/file/tuplettext.h"
-#include "host/musicxml/tupletdisplay.h"
+#include "host/report/placenames.h"
+#ifndef _WIN32
+#include "host/report/htmlreport.h"
+#endif
 
 namespace finalehost::cli {
 
@@ -37,7 +42,10 @@ struct ShowOptions {
   std::string measures;
   std::string printedMeasures;
   std::string staves;
+  std::string report;  // the HTML page; empty for none
   bool differs = false;
+  bool verbose = false;
+  bool force = false;
   bool json = false;
   bool strict = false;
   bool quiet = false;
@@ -57,29 +65,8 @@ struct ShowScope {
   bool Whole() const { return firstMeasure == 0 && firstSlot == 0; }
 };
 
-// How a tuplet compares with the definition: a name for --json, the text, and the items that
-// differ.
-struct Verdict {
-  const char* name;
-  std::string text;
-  std::vector<const char*> differences;
-  bool Listed(bool differsOnly) const { return !differsOnly || std::string(name) != "matches"; }
-};
-
-Verdict Compare(const EDTTuplet2005& tuplet, const EDTTuplet2005* definition) {
-  if (definition == nullptr) return {"no definition", "no definition", {}};
-  Verdict verdict{"differs", "differs from the definition in ",
-                  TupletDifferences(tuplet, *definition)};
-  if (verdict.differences.empty()) return {"matches", "matches the definition", {}};
-  if (verdict.differences.size() == 1 && std::string(verdict.differences[0]) == "position") {
-    verdict.name = "differs in position only";
-    verdict.text += "position only";
-    return verdict;
-  }
-  for (size_t i = 0; i < verdict.differences.size(); ++i) {
-    verdict.text += (i == 0 ? "" : ", ") + std::string(verdict.differences[i]);
-  }
-  return verdict;
+bool Listed(const Verdict& verdict, bool differsOnly) {
+  return !differsOnly || std::string(verdict.name) != "matches";
 }
 
 // What show shows: the document and the scope of its tuplets.
@@ -97,10 +84,6 @@ bool ReadInput(const ShowOptions& options, ShowInput& input, std::string& error)
     error = "--measures: '" + options.measures + "' is not a measure or range like 2-5";
     return false;
   }
-  if (!options.staves.empty() && !ParseRange(options.staves, scope.firstSlot, scope.lastSlot)) {
-    error = "--staves: '" + options.staves + "' is not a slot or range like 1-3";
-    return false;
-  }
   if (!ReadDocumentFile(StandardStreamPath(options.document, StandardStream::Input), input.file,
                         error, {options.strict})) {
     return false;
@@ -110,6 +93,10 @@ bool ReadInput(const ShowOptions& options, ShowInput& input, std::string& error)
   if (!options.printedMeasures.empty() &&
       !ParsePrintedRange(document, options.printedMeasures, scope.firstMeasure,
                          scope.lastMeasure, error)) {
+    return false;
+  }
+  if (!options.staves.empty() &&
+      !ParseStaves(document, options.staves, scope.firstSlot, scope.lastSlot, error)) {
     return false;
   }
   const Score& score = document.score;
@@ -149,11 +136,11 @@ TupletCounts ListTuplets(
   const EDTTuplet2005* definition = input.definition ? &*input.definition : nullptr;
   ForEachTuplet(input.file.document, [&](const TupletPlace& place, const EDTTuplet2005& tuplet) {
     if (!input.scope.Holds(place)) return;
-    const Verdict verdict = Compare(tuplet, definition);
+    const Verdict verdict = CompareWithDefinition(tuplet, definition);
     ++counts.counted;
     // Without a definition nothing is compared, and nothing counts as different.
     if (!verdict.differences.empty()) ++counts.different;
-    if (verdict.Listed(options.differs)) list(place, tuplet, verdict);
+    if (Listed(verdict, options.differs)) list(place, tuplet, verdict);
   });
   return counts;
 }
@@ -167,61 +154,51 @@ std::string RangeText(int16_t first, int16_t last) {
   return first == last ? std::to_string(first) : std::to_string(first) + "-" + std::to_string(last);
 }
 
-// The ratio the tuplet shows, and the one it plays where its record holds another:
-// "7:5 (plays 7:4)".
-std::string RatioText(const EDTTuplet2005& tuplet) {
-  std::string text = DescribeTupletRatio(tuplet);
-  if (const TupletRatio played = PlayedTupletRatio(tuplet); !(played == ShownTupletRatio(tuplet))) {
-    text += " (plays " + std::to_string(played.actual) + ":" + std::to_string(played.normal) + ")";
-  }
-  return text;
-}
-
 // The staves, their names, the printed measure numbers, the lengths and the definition.
-void PrintDocumentText(const std::string& path, const ShowInput& input) {
+void PrintDocumentText(std::FILE* out, const std::string& path, const ShowInput& input) {
   const Document& document = input.file.document;
   const Score& score = document.score;
   const size_t staves = score.GlobalStaves().size();
-  std::printf("%s: %zu %s, %d %s\n", path.c_str(), staves, staves == 1 ? "staff" : "staves",
+  std::fprintf(out, "%s: %zu %s, %d %s\n", path.c_str(), staves, staves == 1 ? "staff" : "staves",
               score.MeasureCount(), score.MeasureCount() == 1 ? "measure" : "measures");
-  std::printf("Staves by slot:");
-  for (int16_t staff : score.GlobalStaves()) std::printf(" %d", staff);
+  std::fprintf(out, "Staves by slot:");
+  for (int16_t staff : score.GlobalStaves()) std::fprintf(out, " %d", staff);
   const std::vector<std::string> names = StaffNameLabels(document);
   if (AnyGiven(names)) {
-    std::printf("\nStaff names:");
+    std::fprintf(out, "\nStaff names:");
     for (size_t slot = 0; slot < staves; ++slot) {
-      std::printf("%s %d \"%s\"", slot == 0 ? "" : ",", score.GlobalStaves()[slot],
+      std::fprintf(out, "%s %d \"%s\"", slot == 0 ? "" : ",", score.GlobalStaves()[slot],
                   names[slot].c_str());
     }
   }
   const std::vector<std::string> printed = PrintedMeasureLabels(document);
   if (AnyGiven(printed)) {
-    std::printf("\nPrinted measure numbers:");
+    std::fprintf(out, "\nPrinted measure numbers:");
     for (size_t m = 0; m < printed.size(); ++m) {
-      std::printf("%s %zu: %s", m == 0 ? "" : ",", m + 1,
+      std::fprintf(out, "%s %zu: %s", m == 0 ? "" : ",", m + 1,
                   printed[m].empty() ? std::to_string(m + 1).c_str() : printed[m].c_str());
     }
   }
-  std::printf("\nMeasure lengths:");
+  std::fprintf(out, "\nMeasure lengths:");
   // Runs of equal lengths are shown once: "1-4: 4096".
   const auto& lengths = score.MeasureDurations();
   for (size_t first = 0; first < lengths.size();) {
     size_t last = first;
     while (last + 1 < lengths.size() && lengths[last + 1] == lengths[first]) ++last;
     if (first == last) {
-      std::printf(" %zu: %d", first + 1, lengths[first]);
+      std::fprintf(out, " %zu: %d", first + 1, lengths[first]);
     } else {
-      std::printf(" %zu-%zu: %d", first + 1, last + 1, lengths[first]);
+      std::fprintf(out, " %zu-%zu: %d", first + 1, last + 1, lengths[first]);
     }
     first = last + 1;
   }
-  std::printf("\nDefault Tuplet Definition: %s\n",
+  std::fprintf(out, "\nDefault Tuplet Definition: %s\n",
               input.definition ? DescribeTuplet(*input.definition).c_str() : "none");
 }
 
-void PrintCountsText(const ShowScope& scope, const TupletCounts& counts) {
+void PrintCountsText(std::FILE* out, const ShowScope& scope, const TupletCounts& counts) {
   if (scope.Whole()) {
-    std::printf("Tuplets: %d, different from the definition: %d\n", counts.counted,
+    std::fprintf(out, "Tuplets: %d, different from the definition: %d\n", counts.counted,
                 counts.different);
     return;
   }
@@ -235,20 +212,25 @@ void PrintCountsText(const ShowScope& scope, const TupletCounts& counts) {
              (scope.firstSlot == scope.lastSlot ? " staff " : " staves ") +
              RangeText(scope.firstSlot, scope.lastSlot);
   }
-  std::printf("Tuplets in%s: %d, different from the definition: %d\n", where.c_str(),
+  std::fprintf(out, "Tuplets in%s: %d, different from the definition: %d\n", where.c_str(),
               counts.counted, counts.different);
 }
 
-void ShowText(const ShowOptions& options, const ShowInput& input) {
-  PrintDocumentText(options.document, input);
+// The text, on `out`: standard output, or standard error while the page goes there.
+void ShowText(std::FILE* out, const ShowOptions& options, const ShowInput& input) {
+  PrintDocumentText(out, options.document, input);
+  const report::PlaceNames names(input.file.document);
+  const EDTTuplet2005* definition = input.definition ? &*input.definition : nullptr;
   const TupletCounts counts = ListTuplets(
-      options, input,
-      [](const TupletPlace& place, const EDTTuplet2005& tuplet, const Verdict& verdict) {
-        std::printf("%s: ratio %s, %s; %s\n", DescribePlace(place).c_str(),
-                    RatioText(tuplet).c_str(), DescribeTuplet(tuplet).c_str(),
-                    verdict.text.c_str());
+      options, input, [&](const TupletPlace& place, const EDTTuplet2005& tuplet, const Verdict&) {
+        std::fprintf(out, "%s: %s\n", DescribePlace(names, place).c_str(),
+                     DescribeAgainstDefinition(tuplet, definition, options.verbose).c_str());
       });
-  PrintCountsText(input.scope, counts);
+  PrintCountsText(out, input.scope, counts);
+  if (!options.report.empty()) {
+    std::fprintf(out, "Report: %s\n",
+                 options.report == "-" ? "standard output" : options.report.c_str());
+  }
 }
 
 Json RangeJson(int16_t first, int16_t last) {
@@ -287,6 +269,7 @@ void ShowJson(const ShowOptions& options, const ShowInput& input) {
   json["counted"] = counts.counted;
   json["different"] = counts.different;
   json["warnings"] = input.file.warnings;
+  if (!options.report.empty()) json["report"] = options.report;
   json["exitCode"] = kExitDone;
   PrintJson(json);
 }
@@ -303,14 +286,52 @@ int Fail(const ShowOptions& options, const std::string& message) {
   return kExitInputError;
 }
 
+#ifndef _WIN32
+// Whether the page may go to `options.report`: standard output only while nothing else goes
+// there, never over the document read, another file only by the rule of every file written.
+bool ClaimPage(const ShowOptions& options, std::string& error) {
+  if (options.report == "-" && options.json) {
+    error = "--json and the report would both go to standard output; give --report FILE";
+    return false;
+  }
+  if (options.report == "-") return true;
+  return MayWritePage(options.report, options.force,
+                      {StandardStreamPath(options.document, StandardStream::Input)}, error);
+}
+
+// The page of the tuplets of the scope that differ from the definition (the one --definition
+// chooses, put into a copy of the document), drawn as the score is.
+bool WritePage(const ShowOptions& options, const ShowInput& input, std::string& error) {
+  report::ReportOptions drawing;
+  drawing.chosen = [&input](const report::TupletSpot& spot) {
+    return input.scope.Holds(TupletPlace{spot.staff, spot.slot, spot.measure, spot.layer,
+                                         spot.entry, spot.position, spot.incidence, {}});
+  };
+  if (options.definition.empty() || !input.definition) {
+    return report::WriteHtmlReport(options.report,
+                                   {report::ShowReportSection(input.file, drawing)}, error);
+  }
+  DocumentFile chosen = input.file;
+  UseDefinition(chosen.document, *input.definition);
+  return report::WriteHtmlReport(options.report, {report::ShowReportSection(chosen, drawing)},
+                                 error);
+}
+#endif
+
 int Show(const ShowOptions& options) {
   ShowInput input;
   std::string error;
+#ifndef _WIN32
+  if (!options.report.empty() && !ClaimPage(options, error)) return Fail(options, error);
+#endif
   if (!ReadInput(options, input, error)) return Fail(options, error);
+#ifndef _WIN32
+  if (!options.report.empty() && !WritePage(options, input, error)) return Fail(options, error);
+#endif
   if (options.json) {
     ShowJson(options, input);
   } else {
-    ShowText(options, input);
+    ShowText(options.report == "-" ? stderr : stdout, options, input);
   }
   SetExitCode(kExitDone);
   return kExitDone;
@@ -332,9 +353,19 @@ void AddShowCommand(CLI::App& app) {
       "Only the tuplets of the measures the score prints with these numbers, e.g. 0 or 12a-14");
   show->get_option("--measures")->excludes(printed);
   show->add_option("--staves", options->staves,
-                   "Only the tuplets of these staves by slot, e.g. 1 or 1-3");
+                   "Only the tuplets of these staves, by slot (1 or 1-3) or by name (\"Violin "
+                   "I\", or a unique part of a name)");
   show->add_flag("--differs", options->differs,
                  "List only the tuplets that differ from the Default Tuplet Definition");
+  show->add_flag("--verbose", options->verbose,
+                 "Name every setting of each tuplet, also those that match the definition");
+#ifndef _WIN32
+  show->add_option("--report", options->report,
+                   "Write an HTML page of the tuplets that differ, drawn as the score is "
+                   "('-': standard output)")
+      ->check(FileNameValidator());
+  show->add_flag("--force", options->force, "Replace an existing file with the report");
+#endif
   show->add_flag("--json", options->json, "Print one JSON object instead of text");
   show->add_flag("--strict", options->strict, "Refuse a file whose reading warns of anything");
   show->add_flag("--quiet", options->quiet, "Print no warnings about the file");

@@ -5,13 +5,14 @@
 
 namespace finalehost::cli {
 
-// "list PLUGIN": the plug-in's menu as the host receives it.
+// "list [PLUGIN]": the plug-in's menu as the host receives it. A plug-in left out is the one
+// installed beside the program (pluginargument.h), for run and validate too.
 void AddListCommand(CLI::App& app);
-// "run PLUGIN DOCUMENT --command C": one command on a document, its alerts and its changes.
+// "run [PLUGIN] DOCUMENT --command C": one command on a document, its alerts and its changes.
 void AddRunCommand(CLI::App& app);
 // "show DOCUMENT": tuplets and the Default Tuplet Definition.
 void AddShowCommand(CLI::App& app);
-// "validate PLUGIN [DOCUMENT]": exports, menu, and what the commands leave behind.
+// "validate [PLUGIN] [DOCUMENT]": exports, menu, and what the commands leave behind.
 void AddValidateCommand(CLI::App& app);
 #ifndef _WIN32
 // "import FILE.xml [-o OUT.json]": a MusicXML score as a new score document.

@@ -1,22 +1,32 @@
 // run's text report: printed step by step as the run takes it, alerts as the plug-in raises
-// them.
+// them; each tuplet at its place as musicians name it, with what changed.
+#include <optional>
 #include <string>
 
 #include "host/cli/console.h"
 #include "host/cli/runreport.h"
+#include "host/document/document.h"
+#include "host/file/documentfile.h"
 #include "host/file/tuplettext.h"
 #include "host/messages.h"
 #include "host/pluginlibrary.h"
+#include "host/report/placenames.h"
 
 namespace finalehost::cli {
 
 namespace {
 
+const EDTTuplet2005* Pointer(const std::optional<EDTTuplet2005>& definition) {
+  return definition ? &*definition : nullptr;
+}
+
 class TextRunReport : public RunReport {
  public:
-  explicit TextRunReport(std::FILE* out) : out_(out) {}
+  TextRunReport(std::FILE* out, bool verbose) : out_(out), verbose_(verbose) {}
 
-  void Read(const DocumentFile&) override {}
+  // The commands change tuplets and the definition, never the staves' names or the measures'
+  // numbers: the document read names the places of both states.
+  void Read(const DocumentFile& file) override { names_.emplace(file.document); }
 
   void Starting(const std::string& document, uint32_t, const PluginCommand& command,
                 const EREGION& selection) override {
@@ -31,12 +41,14 @@ class TextRunReport : public RunReport {
   void Ran(const RunOutcome& outcome) override {
     Say("\nTuplets changed: " + std::to_string(outcome.tuplets.size()) + "\n");
     for (const TupletChange& change : outcome.tuplets) {
-      Say("  " + DescribePlace(change.place) + ": " + DescribeChange(change) + "\n");
+      const bool removed = change.kind == RecordChange::Kind::Removed;
+      const EDTTuplet2005* definition =
+          Pointer(removed ? outcome.definitionBefore : outcome.definitionAfter);
+      Say("  " + DescribePlace(*names_, change.place) + ": " +
+          DescribeChange(change, definition, verbose_) + "\n");
     }
     if (outcome.definitionChanged) {
-      Say("Default Tuplet Definition: changed\n  before: " +
-          DefinitionText(outcome.definitionBefore) +
-          "\n  after:  " + DefinitionText(outcome.definitionAfter) + "\n");
+      SayDefinitionChange(outcome.definitionBefore, outcome.definitionAfter);
     } else {
       Say("Default Tuplet Definition: unchanged\n");
     }
@@ -58,6 +70,10 @@ class TextRunReport : public RunReport {
     written_ = target;
   }
 
+  void PageWritten(const std::string& page) override {
+    Say("Report: " + NameOf(page) + "\n");
+  }
+
   void KeptBackup(const std::string& backup) override { Say("Backup: " + backup + "\n"); }
 
   void WroteNothing(const std::string& target) override {
@@ -76,13 +92,26 @@ class TextRunReport : public RunReport {
   }
   void Say(const std::string& text) { std::fputs(text.c_str(), out_); }
 
+  // What changed in the definition, item by item; the whole of it before and after with
+  // --verbose, or where there is nothing to compare (none before or after).
+  void SayDefinitionChange(const std::optional<EDTTuplet2005>& before,
+                           const std::optional<EDTTuplet2005>& after) {
+    const std::string what = before && after ? DescribeTupletChange(*before, *after) : "";
+    Say("Default Tuplet Definition: changed" + (what.empty() ? "" : ": " + what) + "\n");
+    if (verbose_ || what.empty()) {
+      Say("  before: " + DefinitionText(before) + "\n  after:  " + DefinitionText(after) + "\n");
+    }
+  }
+
   std::FILE* out_;
+  bool verbose_;
+  std::optional<report::PlaceNames> names_;
 };
 
 }  // namespace
 
-std::unique_ptr<RunReport> MakeTextRunReport(std::FILE* out) {
-  return std::make_unique<TextRunReport>(out);
+std::unique_ptr<RunReport> MakeTextRunReport(std::FILE* out, bool verbose) {
+  return std::make_unique<TextRunReport>(out, verbose);
 }
 
 }  // namespace finalehost::cli

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "boundary/tags.h"
+#include "host/cli/tupletverdict.h"
 #include "host/document/document.h"
 #include "host/file/tuplettext.h"
 
@@ -77,14 +78,13 @@ std::vector<TupletChange> ChangedTuplets(const DocumentChanges& changes, const D
   return listed;
 }
 
-std::string DescribeChange(const TupletChange& change) {
+std::string DescribeChange(const TupletChange& change, const EDTTuplet2005* definition,
+                           bool verbose) {
   switch (change.kind) {
     case RecordChange::Kind::Added:
-      return "added: ratio " + DescribeTupletRatio(change.after) + ", " +
-             DescribeTuplet(change.after);
+      return "added: " + DescribeAgainstDefinition(change.after, definition, verbose);
     case RecordChange::Kind::Removed:
-      return "removed: ratio " + DescribeTupletRatio(change.before) + ", " +
-             DescribeTuplet(change.before);
+      return "removed: " + DescribeAgainstDefinition(change.before, definition, verbose);
     case RecordChange::Kind::Changed: break;
   }
   // Only the record's size can change without any byte of the tuplet changing.

@@ -23,8 +23,12 @@ struct TupletChange {
 std::vector<TupletChange> ChangedTuplets(const DocumentChanges& changes, const Document& before,
                                          const Document& after);
 
-// "number style ratio -> number", "added: ratio 3:2, ...", "removed: ...".
-std::string DescribeChange(const TupletChange& change);
+// "number style ratio -> number"; "added: ratio 3:2; matches the definition", "removed: ...":
+// a tuplet added or removed against `definition` (the one after the command for one added,
+// before it for one removed; null for none), its settings that match it only with `verbose`
+// (tupletverdict.h).
+std::string DescribeChange(const TupletChange& change, const EDTTuplet2005* definition,
+                           bool verbose);
 // "changed", "added" or "removed", as --json names the kinds.
 const char* ChangeKindName(RecordChange::Kind kind);
 

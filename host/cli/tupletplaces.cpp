@@ -6,21 +6,13 @@
 #include "boundary/tags.h"
 #include "host/cli/printedlabels.h"
 #include "host/document/document.h"
+#include "host/report/placenames.h"
 
 namespace finalehost::cli {
 
-std::string DescribePlace(const TupletPlace& place) {
-  std::string text = "Staff " + std::to_string(place.staff);
-  if (place.slot != place.staff) text += " (slot " + std::to_string(place.slot) + ")";
-  if (place.layer == 0) {
-    text += ", entry " + std::to_string(place.entry) + " (in no cell)";
-  } else {
-    text += ", measure " + std::to_string(place.measure);
-    if (!place.printedMeasure.empty()) text += " (printed " + place.printedMeasure + ")";
-    text += ", layer " + std::to_string(place.layer) + ", entry " + std::to_string(place.entry) +
-            " at " + std::to_string(place.position);
-  }
-  return text + ", tuplet " + std::to_string(place.incidence);
+std::string DescribePlace(const report::PlaceNames& names, const TupletPlace& place) {
+  return names.Full({place.staff, place.slot, place.measure, place.layer, place.entry,
+                     place.position, place.incidence});
 }
 
 std::map<uint32_t, TupletPlace> PlacesOfEntries(const Document& document,

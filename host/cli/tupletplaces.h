@@ -1,5 +1,6 @@
-// Where a document's tuplets are, as show and run name them: the staff, the measure (with the
-// number the score prints for it), the layer, the entry and its position, and the incidence.
+// Where a document's tuplets are, as show and run find and name them: the staff, the measure
+// (with the number the score prints for it), the layer, the entry and its position, and the
+// incidence.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,10 @@
 namespace finalehost {
 class Document;
 }  // namespace finalehost
+
+namespace finalehost::report {
+class PlaceNames;
+}  // namespace finalehost::report
 
 namespace finalehost::cli {
 
@@ -29,9 +34,10 @@ struct TupletPlace {
   // The number the score prints for the measure, where it prints another (a pickup's "0").
   std::string printedMeasure;
 };
-// "Staff 1, measure 2, layer 1, entry 9 at 1024, tuplet 0" ("Staff 4 (slot 1)" where the two
-// differ, "measure 2 (printed 1)" where the score prints another number).
-std::string DescribePlace(const TupletPlace& place);
+// Where the tuplet is as musicians name it, then as the plug-in does: "m. 12, beat 2.5, Violin
+// I, layer 1 (entry 18 at 2048, tuplet 0)" (host/report/placenames.h: the number the score
+// prints, the staff in the slot by its name).
+std::string DescribePlace(const report::PlaceNames& names, const TupletPlace& place);
 
 // The places of the entries numbered in `entries` (sorted, each once) that a cell of the
 // document holds, by entry number (incidence 0): where an entry number is found twice, its

@@ -1,10 +1,11 @@
-// "validate PLUGIN [DOCUMENT]": checks a plug-in library the way plug-in validators do. Every
+// "validate [PLUGIN] [DOCUMENT]": checks a plug-in library the way plug-in validators do. Every
 // check runs in a process of its own (the hidden sub-command "validate-check"), so that a crash
 // or a hang is reported with the check's name and seed and the run goes on. The checks run by
 // strictness (1 to 10: higher runs more and bigger checks); each prints a PASSED, FAILED,
 // CRASHED or SKIPPED line with its reason, and a last line counts them. A check that hangs
 // stops the run (the checks after it are skipped) unless asked to go on. Exit 0 when nothing
-// failed or crashed, 1 otherwise, 2 for usage and input errors.
+// failed or crashed, 1 otherwise, 2 for usage and input errors. The plug-in left out is the one
+// installed beside the program.
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -19,6 +20,7 @@
 #include "host/cli/arguments.h"
 #include "host/cli/console.h"
 #include "host/cli/exitcodes.h"
+#include "host/cli/pluginargument.h"
 #include "host/cli/subcommands.h"
 #include "host/document/document.h"
 #include "host/file/documentfile.h"
@@ -124,13 +126,29 @@ void ListChecks() {
   }
 }
 
-int Validate(const ValidateOptions& options) {
+// The plug-in and the document named: one argument is the plug-in when its name says a library
+// (pluginargument.h), else the document, and the plug-in is the one installed beside the
+// program.
+bool ResolvePlugin(ValidateOptions& options, std::string& error) {
+  if (options.document.empty() && !options.plugin.empty() &&
+      !NamesPluginLibrary(options.plugin)) {
+    options.document = options.plugin;
+    options.plugin.clear();
+  }
+  return PluginToLoad(options.plugin, options.plugin, error);
+}
+
+int Validate(ValidateOptions options) {
   if (options.listChecks) {
     ListChecks();
     SetExitCode(0);
     return 0;
   }
-  if (options.plugin.empty()) return UsageError("name the plug-in library to validate");
+  if (std::string error; !ResolvePlugin(options, error)) {
+    std::cerr << "error: " << error << "\n";
+    SetExitCode(2);
+    return 2;
+  }
   uint64_t strictness = 0;
   uint64_t repeat = 0;
   uint64_t timeout = 0;
@@ -272,10 +290,13 @@ void AddValidateCommand(CLI::App& app) {
       "validate",
       "Check a plug-in library as plug-in validators do: loading, menu, and what its "
       "commands do on many documents and selections, each check in its own process");
-  validate->add_option("plugin", options->plugin, "Plug-in library")->check(FileNameValidator());
+  validate
+      ->add_option("plugin", options->plugin,
+                   "Plug-in library (.so or .dll; default: the one installed beside the program)")
+      ->check(FileNameValidator());
   validate->add_option("document", options->document,
                        "Score document to run the commands on in place of the shipped "
-                       "example")
+                       "example (alone: when it is no .so or .dll, with the installed plug-in)")
       ->check(FileNameValidator());
   validate->add_option("--strictness", options->strictness,
                        "1 to 10: higher runs more and bigger checks (default 5)");

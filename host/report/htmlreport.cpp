@@ -269,9 +269,17 @@ ReportSection RunReportSection(const DocumentFile& file, const Document& before,
 }
 
 ReportSection ShowReportSection(const DocumentFile& file, const ReportOptions& options) {
-  const std::vector<ListedTuplet> listed = DifferingTuplets(file.document);
+  const auto chosen = [&options](const TupletSpot& spot) {
+    return !options.chosen || options.chosen(spot);
+  };
+  std::vector<ListedTuplet> listed = DifferingTuplets(file.document);
+  listed.erase(std::remove_if(listed.begin(), listed.end(),
+                              [&](const ListedTuplet& item) { return !chosen(item.spot); }),
+               listed.end());
   size_t tuplets = 0;
-  ForEachTupletSpot(file.document, [&](const TupletSpot&, const EDTTuplet2005&) { ++tuplets; });
+  ForEachTupletSpot(file.document, [&](const TupletSpot& spot, const EDTTuplet2005&) {
+    if (chosen(spot)) ++tuplets;
+  });
   return MakeSection(file, file.document, nullptr, listed,
                      Counted(tuplets, "tuplet", "tuplets") + ", " + std::to_string(listed.size()) +
                          " different from the Default Tuplet Definition",

@@ -8,12 +8,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "host/document/document.h"
 #include "host/file/documentfile.h"
 #include "host/report/engraver.h"
+#include "host/report/tupletspots.h"
 
 namespace finalehost::report {
 
@@ -21,6 +23,8 @@ struct ReportOptions {
   EngraverSetup engraver = InstalledEngraver();
   // The most measures drawn for one file; the table lists every tuplet all the same.
   size_t drawnMeasures = 40;
+  // Of show: the tuplets counted and listed (the measures and staves chosen); empty for all.
+  std::function<bool(const TupletSpot&)> chosen;
 };
 
 // One line of a section's table.
@@ -67,8 +71,8 @@ ReportSection RunReportSection(const DocumentFile& file, const Document& before,
                                const Document& after, const std::string& command,
                                const ReportOptions& options);
 
-// The section of `show` on one file: the tuplets that differ from the definition, drawn as the
-// score is (a score document through the exporter: the host's current document is replaced
+// The section of `show` on one file: the tuplets that differ from the definition (of those
+// `options.chosen` takes), drawn as the score is (a score document through the exporter: the host's current document is replaced
 // by a copy of it).
 ReportSection ShowReportSection(const DocumentFile& file, const ReportOptions& options);
 

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <map>
 
+#ifndef _WIN32
 #include "host/musicxml/scorelabels.h"
+#endif
 
 namespace finalehost::report {
 
@@ -23,13 +25,31 @@ std::string_view Trimmed(std::string_view text) {
   return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-// The staves' names by slot, as the score keeps them.
+// The staves' names by slot, as the score keeps them. The Windows host reads no score labels:
+// its staves have no names there.
 std::vector<std::string> StaffNames(const Document& document) {
   std::vector<std::string> names;
-  for (const int16_t staff : document.score.GlobalStaves()) {
+  for ([[maybe_unused]] const int16_t staff : document.score.GlobalStaves()) {
+#ifdef _WIN32
+    names.emplace_back();
+#else
     names.push_back(StaffName(document, staff));
+#endif
   }
   return names;
+}
+
+// The number the score prints for each measure; the Windows host prints each measure's own.
+std::vector<std::string> PrintedNumbers(const Document& document) {
+#ifdef _WIN32
+  std::vector<std::string> numbers;
+  for (int16_t measure = 1; measure <= document.score.MeasureCount(); ++measure) {
+    numbers.push_back(std::to_string(measure));
+  }
+  return numbers;
+#else
+  return PrintedMeasureNumbers(document);
+#endif
 }
 
 // `slots` (in order) as one range, or an error that names them.
@@ -68,7 +88,7 @@ std::string BeatText(int32_t position) {
   return beat;
 }
 
-PlaceNames::PlaceNames(const Document& document) : printed_(PrintedMeasureNumbers(document)) {
+PlaceNames::PlaceNames(const Document& document) : printed_(PrintedNumbers(document)) {
   const std::vector<std::string> names = StaffNames(document);
   std::map<std::string, int> sharing;  // how many staves have each name
   for (const std::string& name : names) ++sharing[name];

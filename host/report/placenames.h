@@ -21,7 +21,8 @@ std::string BeatText(int32_t position);
 
 class PlaceNames {
  public:
-  // Reads the printed measure numbers and the staff names once (host/musicxml/scorelabels.h).
+  // Reads the printed measure numbers and the staff names once (host/musicxml/scorelabels.h;
+  // the Windows host reads none: each measure's own number, and no names).
   explicit PlaceNames(const Document& document);
 
   // The number the score prints for `measure`; the measure's own number where it prints none

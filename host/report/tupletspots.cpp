@@ -147,19 +147,24 @@ std::vector<ListedTuplet> DifferingTuplets(const Document& document) {
   if (stored == nullptr || stored->size() != sizeof definition) return listed;
   std::memcpy(&definition, stored->data(), sizeof definition);
   ForEachTupletSpot(document, [&](const TupletSpot& spot, const EDTTuplet2005& tuplet) {
-    const std::vector<const char*> differences = TupletDifferences(tuplet, definition);
-    if (differences.empty()) return;
-    ListedTuplet item{spot, ListedTuplet::Kind::Differs, {}};
-    const std::vector<TupletField> own = TupletFields(tuplet);
-    const std::vector<TupletField> defined = TupletFields(definition);
-    for (const char* difference : differences) {
-      item.what +=
-          (item.what.empty() ? "" : ", ") +
-          DifferenceText(difference, ValueOf(own, difference), ValueOf(defined, difference));
-    }
-    listed.push_back(std::move(item));
+    std::string what = DescribeDifferences(tuplet, definition);
+    if (what.empty()) return;
+    listed.push_back({spot, ListedTuplet::Kind::Differs, std::move(what)});
   });
   return listed;
+}
+
+std::string DescribeDifferences(const EDTTuplet2005& tuplet, const EDTTuplet2005& definition) {
+  const std::vector<const char*> differences = TupletDifferences(tuplet, definition);
+  if (differences.empty()) return {};
+  const std::vector<TupletField> own = TupletFields(tuplet);
+  const std::vector<TupletField> defined = TupletFields(definition);
+  std::string text;
+  for (const char* difference : differences) {
+    text += (text.empty() ? "" : ", ") +
+            DifferenceText(difference, ValueOf(own, difference), ValueOf(defined, difference));
+  }
+  return text;
 }
 
 }  // namespace finalehost::report

@@ -49,4 +49,9 @@ std::vector<ListedTuplet> ChangedTuplets(const Document& before, const Document&
 // ForEachTupletSpot; none when the document holds no definition.
 std::vector<ListedTuplet> DifferingTuplets(const Document& document);
 
+// Each item in which `tuplet` differs from `definition`, with its value and the definition's:
+// "placement above (definition: stem side), shape slur (definition: bracket)"; empty when the
+// tuplet carries the definition.
+std::string DescribeDifferences(const EDTTuplet2005& tuplet, const EDTTuplet2005& definition);
+
 }  // namespace finalehost::report

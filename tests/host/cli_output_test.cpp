@@ -72,21 +72,49 @@ class CommandOutput : public testsupport::ExampleScoreCopy {
   }
 };
 
+// One tuplet a line, at its place as musicians name it (the measure, the beat, the staff and
+// the layer, then the entry and position the plug-in works with), its ratio, and each item
+// that differs from the definition with both values; every setting only with --verbose.
 TEST_F(CommandOutput, ShowNamesTheSettingsAndTheRatio) {
-  const Outcome shown = Host("show " + score_);
-  ASSERT_EQ(shown.exitCode, 0) << shown.err;
-  EXPECT_TRUE(Contains(shown.out,
-                       "Default Tuplet Definition: placement stem side, number style number, "
-                       "shape bracket, appearance plain, bracket full duration, avoid staff, "
-                       "style bits 8, position (0, 0), settings 96 0 0 0 0 0 0\n"))
-      << shown.out;
-  EXPECT_TRUE(Contains(shown.out,
-                       "Staff 1, measure 3, layer 1, entry 18 at 2048, tuplet 0: ratio 3:2 "
-                       "(assumed), placement above, number style number, shape slur, "))
-      << shown.out;
-  EXPECT_TRUE(Contains(shown.out, "; differs from the definition in placement, shape\n"));
-  EXPECT_TRUE(Contains(shown.out, "; differs from the definition in number style\n"));
-  EXPECT_TRUE(Contains(shown.out, "; differs from the definition in position only\n"));
+  const std::string definition =
+      "Default Tuplet Definition: placement stem side, number style number, shape bracket, "
+      "appearance plain, bracket full duration, avoid staff, style bits 8, position (0, 0), "
+      "settings 96 0 0 0 0 0 0\n";
+  const std::string verdicts[] = {
+      "m. 2, beat 1, staff 1, layer 1 (entry 9 at 0, tuplet 0): ratio 3:2 (assumed)%s; differs "
+      "from the definition in number style ratio (definition: number)\n",
+      "m. 2, beat 2, staff 1, layer 1 (entry 12 at 1024, tuplet 0): ratio 3:2 (assumed)%s; "
+      "differs from the definition in position only: (0, 24) (definition: (0, 0))\n",
+      "m. 3, beat 3, staff 1, layer 1 (entry 18 at 2048, tuplet 0): ratio 3:2 (assumed)%s; "
+      "differs from the definition in placement above (definition: stem side), shape slur "
+      "(definition: bracket)\n",
+      "m. 2, beat 1, staff 2, layer 1 (entry 27 at 0, tuplet 0): ratio 3:2 (assumed)%s; matches "
+      "the definition\n",
+  };
+  const std::string settings[] = {
+      ", placement stem side, number style ratio, shape bracket, appearance plain, bracket full "
+      "duration, avoid staff, style bits 8, position (0, 0), settings 96 0 0 0 0 0 0",
+      ", placement stem side, number style number, shape bracket, appearance plain, bracket full "
+      "duration, avoid staff, style bits 8, position (0, 24), settings 96 0 0 0 0 0 0",
+      ", placement above, number style number, shape slur, appearance plain, bracket full "
+      "duration, avoid staff, style bits 8, position (0, 0), settings 96 0 0 0 0 0 0",
+      ", placement stem side, number style number, shape bracket, appearance plain, bracket full "
+      "duration, avoid staff, style bits 8, position (0, 0), settings 96 0 0 0 0 0 0",
+  };
+  for (const bool verbose : {false, true}) {
+    SCOPED_TRACE(verbose ? "--verbose" : "");
+    const Outcome shown = Host("show " + score_ + (verbose ? " --verbose" : ""));
+    ASSERT_EQ(shown.exitCode, 0) << shown.err;
+    EXPECT_TRUE(Contains(shown.out, definition)) << shown.out;
+    for (size_t i = 0; i < std::size(verdicts); ++i) {
+      std::string line = verdicts[i];
+      line.replace(line.find("%s"), 2, verbose ? settings[i] : "");
+      EXPECT_TRUE(Contains(shown.out, "\n" + line)) << line << "\n" << shown.out;
+    }
+    // Without --verbose the tuplet lines name no setting that matches the definition.
+    EXPECT_EQ(Contains(shown.out, "): ratio 3:2 (assumed), placement"), verbose);
+    EXPECT_EQ(LinesStartingWith(shown.out, "m. ").size(), 6u) << shown.out;
+  }
 }
 
 // Seven eighths in the time of four, shown as 7:5: the record holds 7:5 in bytes 0-3 and the
@@ -113,7 +141,9 @@ TEST_F(CommandOutput, ShowNamesTheRatioTheRecordShows) {
                           "</attributes>" + notes + "</measure></part></score-partwise>";
   const Outcome shown = Host("show " + music.string());
   ASSERT_EQ(shown.exitCode, 0) << shown.err;
-  EXPECT_TRUE(Contains(shown.out, ", tuplet 0: ratio 7:5 (plays 7:4), placement ")) << shown.out;
+  EXPECT_TRUE(Contains(shown.out, ", tuplet 0): ratio 7:5 (plays 7:4); ")) << shown.out;
+  EXPECT_TRUE(Contains(Host("show " + music.string() + " --verbose").out,
+                       ", tuplet 0): ratio 7:5 (plays 7:4), placement "));
   const Json json = Json::parse(Host("show " + music.string() + " --json").out);
   ASSERT_EQ(json["tuplets"].size(), 1u);
   EXPECT_EQ(json["tuplets"][0]["tuplet"]["ratio"], Json::parse(R"({"actual": 7, "normal": 5,
@@ -146,7 +176,7 @@ TEST_F(CommandOutput, ShowChoosesTheTupletsByMeasureStaffAndDifference) {
     const Outcome shown = Host("show " + score_ + " " + c.options);
     ASSERT_EQ(shown.exitCode, 0) << shown.err;
     std::set<std::string> listed;
-    for (const std::string& line : LinesStartingWith(shown.out, "Staff ")) {
+    for (const std::string& line : LinesStartingWith(shown.out, "m. ")) {
       std::smatch found;
       ASSERT_TRUE(std::regex_search(line, found, entry)) << line;
       listed.insert(found[1]);
@@ -215,30 +245,37 @@ TEST_F(CommandOutput, ShowAsJson) {
 TEST_F(CommandOutput, RunListsEachTupletItChanged) {
   const Outcome reset = Host(RunOn(score_) + " -c 0");
   ASSERT_EQ(reset.exitCode, 0) << reset.err;
-  EXPECT_TRUE(Contains(
-      reset.out,
-      "\nTuplets changed: 3\n"
-      "  Staff 1, measure 2, layer 1, entry 9 at 0, tuplet 0: number style ratio -> number\n"
-      "  Staff 1, measure 2, layer 1, entry 12 at 1024, tuplet 0: position (0, 24) -> (0, 0)\n"
-      "  Staff 1, measure 3, layer 1, entry 18 at 2048, tuplet 0: placement above -> stem side, "
-      "shape slur -> bracket\n"
-      "Default Tuplet Definition: unchanged\n"))
+  EXPECT_TRUE(Contains(reset.out,
+                       "\nTuplets changed: 3\n"
+                       "  m. 2, beat 1, staff 1, layer 1 (entry 9 at 0, tuplet 0): number style "
+                       "ratio -> number\n"
+                       "  m. 2, beat 2, staff 1, layer 1 (entry 12 at 1024, tuplet 0): position "
+                       "(0, 24) -> (0, 0)\n"
+                       "  m. 3, beat 3, staff 1, layer 1 (entry 18 at 2048, tuplet 0): placement "
+                       "above -> stem side, shape slur -> bracket\n"
+                       "Default Tuplet Definition: unchanged\n"))
       << reset.out;
 
-  // Change with the moved tuplet of entry 12 and its position: the definition before and after.
-  RestoreScore();
-  const Outcome change =
-      Host(RunOn(score_) + " -c 2 --measures 2 --staves 1 --start-pos 1024 --answer yes");
-  ASSERT_EQ(change.exitCode, 0) << change.err;
-  EXPECT_TRUE(Contains(change.out,
-                       "Tuplets changed: 0\nDefault Tuplet Definition: changed\n"
-                       "  before: placement stem side, number style number, shape bracket, "
-                       "appearance plain, bracket full duration, avoid staff, style bits 8, "
-                       "position (0, 0), settings 96 0 0 0 0 0 0\n"
-                       "  after:  placement stem side, number style number, shape bracket, "
-                       "appearance plain, bracket full duration, avoid staff, style bits 8, "
-                       "position (0, 24), settings 96 0 0 0 0 0 0\n"))
-      << change.out;
+  // Change with the moved tuplet of entry 12 and its position: what changed in the definition,
+  // and with --verbose the whole of it before and after.
+  for (const bool verbose : {false, true}) {
+    SCOPED_TRACE(verbose ? "--verbose" : "");
+    RestoreScore();
+    const Outcome change = Host(RunOn(score_) + " -c 2 --measures 2 --staves 1 --start-pos 1024 "
+                                "--answer yes" + (verbose ? " --verbose" : ""));
+    ASSERT_EQ(change.exitCode, 0) << change.err;
+    const std::string changed =
+        "Tuplets changed: 0\nDefault Tuplet Definition: changed: position (0, 0) -> (0, 24)\n";
+    const std::string beforeAndAfter =
+        "  before: placement stem side, number style number, shape bracket, "
+        "appearance plain, bracket full duration, avoid staff, style bits 8, "
+        "position (0, 0), settings 96 0 0 0 0 0 0\n"
+        "  after:  placement stem side, number style number, shape bracket, "
+        "appearance plain, bracket full duration, avoid staff, style bits 8, "
+        "position (0, 24), settings 96 0 0 0 0 0 0\n";
+    EXPECT_TRUE(Contains(change.out, changed + (verbose ? beforeAndAfter : "Written: ")))
+        << change.out;
+  }
 }
 
 TEST_F(CommandOutput, RunAsJson) {
@@ -730,8 +767,7 @@ TEST_F(CommandOutput, PrintedMeasureNumbersAndStaffNames) {
   ASSERT_EQ(shown.exitCode, 0) << shown.err;
   EXPECT_TRUE(Contains(shown.out, "\nStaff names: 1 \"Flute\", 2 \"Oboe\"\n")) << shown.out;
   EXPECT_TRUE(Contains(shown.out, "\nPrinted measure numbers: 1: 0, 2: 1\n")) << shown.out;
-  EXPECT_TRUE(
-      Contains(shown.out, "\nStaff 1, measure 1 (printed 0), layer 1, entry 1 at 0, tuplet 0: "))
+  EXPECT_TRUE(Contains(shown.out, "\nm. 0, beat 1, Flute, layer 1 (entry 1 at 0, tuplet 0): "))
       << shown.out;
   const Json json = Json::parse(Host("show " + music.string() + " --json").out);
   EXPECT_EQ(json["printedMeasures"], Json::parse(R"(["0", "1"])"));
@@ -741,14 +777,113 @@ TEST_F(CommandOutput, PrintedMeasureNumbersAndStaffNames) {
 
   const Outcome reset = Host(RunOn(music.string()) + " -c 0");
   ASSERT_EQ(reset.exitCode, 0) << reset.err;
-  EXPECT_TRUE(
-      Contains(reset.out, "\n  Staff 1, measure 1 (printed 0), layer 1, entry 1 at 0, tuplet 0: "))
+  EXPECT_TRUE(Contains(reset.out, "\n  m. 0, beat 1, Flute, layer 1 (entry 1 at 0, tuplet 0): "))
       << reset.out;
 
   // A score that prints every measure's own number says nothing of it.
   const Outcome plain = Host("show " + score_);
   EXPECT_FALSE(Contains(plain.out, "printed")) << plain.out;
   EXPECT_FALSE(Contains(plain.out, "Staff names")) << plain.out;
+}
+
+// A triplet of eighths in `voice` on `staff`, drawn with a slur: it differs from an imported
+// score's definition in its shape.
+std::string SlurredTriplet(int voice, int staff) {
+  std::string notes;
+  for (int note = 0; note < 3; ++note) {
+    notes += "<note><pitch><step>C</step><octave>5</octave></pitch><duration>1</duration><voice>" +
+             std::to_string(voice) +
+             "</voice><type>eighth</type><time-modification><actual-notes>3</actual-notes>"
+             "<normal-notes>2</normal-notes></time-modification><staff>" +
+             std::to_string(staff) + "</staff>";
+    if (note == 0) notes += "<notations><tuplet type=\"start\" line-shape=\"curved\"/></notations>";
+    if (note == 2) notes += "<notations><tuplet type=\"stop\"/></notations>";
+    notes += "</note>";
+  }
+  return notes;
+}
+
+// Three named parts of a staff each and a piano of two staves, each staff with one slurred
+// triplet: --staves takes a name, or a unique part of one, without regard to case or the spaces
+// around it; a name of several staves takes them all. show and run name the staves so.
+TEST_F(CommandOutput, StavesChosenByTheirNames) {
+  const char* const attributes =
+      "<attributes><divisions>3</divisions><time><beats>1</beats><beat-type>4</beat-type></time>";
+  std::string parts;
+  std::string list;
+  const char* const names[] = {"Violin I", "Violin II", "Viola"};
+  for (int part = 1; part <= 3; ++part) {
+    const std::string id = "P" + std::to_string(part);
+    list += "<score-part id=\"" + id + "\"><part-name>" + names[part - 1] +
+            "</part-name></score-part>";
+    parts += "<part id=\"" + id + "\"><measure number=\"1\">" + attributes + "</attributes>" +
+             SlurredTriplet(1, 1) + "</measure></part>";
+  }
+  list += "<score-part id=\"P4\"><part-name>Piano</part-name></score-part>";
+  parts += std::string("<part id=\"P4\"><measure number=\"1\">") + attributes +
+           "<staves>2</staves></attributes>" + SlurredTriplet(1, 1) +
+           "<backup><duration>3</duration></backup>" + SlurredTriplet(5, 2) + "</measure></part>";
+  const fs::path music = directory_ / "quartet.musicxml";
+  std::ofstream(music) << "<score-partwise><part-list>" << list << "</part-list>" << parts
+                       << "</score-partwise>";
+
+  struct Case {
+    std::string staves;  // a shell word
+    int first, last;     // the slots chosen; 0 for a refusal
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {"'Violin I'", 1, 1, ""},
+      {"'violin ii'", 2, 2, ""},
+      {"' Viola '", 3, 3, ""},
+      {"Piano", 4, 5, ""},
+      {"PIA", 4, 5, ""},
+      {"2-3", 2, 3, ""},
+      {"Violin", 0, 0,
+       "--staves: 'Violin' is part of several staves' names: \"Violin I\" (slot 1), \"Violin "
+       "II\" (slot 2); give more of the name"},
+      {"Horn", 0, 0,
+       "--staves: no staff's name is or holds 'Horn'; the staves are 1 \"Violin I\", 2 \"Violin "
+       "II\", 3 \"Viola\", 4 \"Piano\", 5 \"Piano\""},
+      {"6", 0, 0, "--staves 6: the document has 5 staves"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.staves);
+    const Outcome shown = Host("show " + music.string() + " --json --staves " + c.staves);
+    if (c.first == 0) {
+      EXPECT_EQ(shown.exitCode, 2);
+      EXPECT_TRUE(Contains(shown.err, "error: " + c.refusal + "\n")) << shown.err;
+      EXPECT_EQ(Host(RunOn(music.string()) + " -c 0 --staves " + c.staves).exitCode, 2);
+      continue;
+    }
+    ASSERT_EQ(shown.exitCode, 0) << shown.err;
+    const Json json = Json::parse(shown.out);
+    EXPECT_EQ(json["scope"]["staves"], Json::array({c.first, c.last}));
+    std::vector<int> slots;
+    for (const Json& tuplet : json["tuplets"]) slots.push_back(tuplet["place"]["slot"]);
+    std::vector<int> expected;
+    for (int slot = c.first; slot <= c.last; ++slot) expected.push_back(slot);
+    EXPECT_EQ(slots, expected);
+  }
+
+  // run resets the tuplet of the staff named alone; show names the piano's second staff.
+  const fs::path written = directory_ / "reset.musicxml";
+  const Outcome reset =
+      Host(RunOn(music.string()) + " -c 0 --staves 'Violin II' --json -o " + written.string());
+  ASSERT_EQ(reset.exitCode, 0) << reset.err;
+  const Json ran = Json::parse(reset.out);
+  EXPECT_EQ(ran["selection"]["staves"], Json::array({2, 2}));
+  ASSERT_EQ(ran["tuplets"].size(), 1u) << reset.out;
+  EXPECT_EQ(ran["tuplets"][0]["place"]["slot"], 2);
+  const Outcome shown = Host("show " + written.string() + " --differs");
+  ASSERT_EQ(shown.exitCode, 0) << shown.err;
+  EXPECT_EQ(LinesStartingWith(shown.out, "m. 1, beat 1, Violin II, "), std::vector<std::string>{});
+  EXPECT_EQ(LinesStartingWith(shown.out, "m. 1, beat 1, Violin I, layer 1 (entry ").size(), 1u)
+      << shown.out;
+  EXPECT_EQ(
+      LinesStartingWith(shown.out, "m. 1, beat 1, Piano (staff 2 of 2), layer 1 (entry ").size(),
+      1u)
+      << shown.out;
 }
 
 // Measures chosen by the numbers the score prints: a pickup "0", a "2a" between 2 and 3, and

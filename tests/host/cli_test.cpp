@@ -109,7 +109,8 @@ TEST(CommandLine, RunsACommandShowsItsAlertsAndWritesTheDocument) {
   Outcome reset = RunHost("run " + plugin + " " + score + " -c \"Mivo Tuplets - Reset to Defaults\"");
   EXPECT_EQ(reset.exitCode, 0) << reset.output;
   // Each changed tuplet is listed between the count and the definition's line.
-  EXPECT_NE(reset.output.find("Tuplets changed: 3\n  Staff 1, measure 2"), std::string::npos)
+  EXPECT_NE(reset.output.find("Tuplets changed: 3\n  m. 2, beat 1, staff 1, layer 1 (entry 9 "),
+            std::string::npos)
       << reset.output;
   EXPECT_NE(reset.output.find("\nDefault Tuplet Definition: unchanged\n"), std::string::npos)
       << reset.output;
@@ -173,7 +174,11 @@ TEST_F(RunCommandLine, TakesOnlySelectionsThatACellCanSatisfy) {
       {"--measures +3", "--measures: '+3' is not a measure"},
       {"--measures ' 3'", "--measures: ' 3' is not a measure"},
       {"--measures 3-2", "--measures: '3-2' is not a measure"},
-      {"--staves 1-2x", "--staves: '1-2x' is not a slot"},
+      {"--staves 1-2", ""},
+      {"--staves 0", "--staves: '0' is not a slot"},
+      {"--staves 2-1", "--staves: '2-1' is not a slot"},
+      // Anything but digits and dashes is a staff's name, which this score gives none.
+      {"--staves 1-2x", "--staves: the score names no staff, so '1-2x' names none"},
       {"--measures 5", "the selection reaches past the document's 4 measures and 2 staves"},
       {"--staves 2-3", "the selection reaches past the document's 4 measures and 2 staves"},
       {"--measures 2 --start-pos 100 --end-pos 50",
@@ -362,6 +367,74 @@ TEST_F(RunCommandLine, ARefusalThatLeavesAnEditOpenWritesNothing) {
     RestoreScore();
     fs::remove(output);
   }
+}
+
+// A plug-in left out is the one installed beside the program: in the build tree, the plug-in
+// of the build (lib/mivo/ beside host/). One name is the document; a lone plug-in library is a
+// usage error, not a document that cannot be read.
+TEST_F(RunCommandLine, APluginLeftOutIsTheOneInstalledBesideTheProgram) {
+  const std::string named = (directory_ / "named.json").string();
+  const std::string installed = (directory_ / "installed.json").string();
+  const Outcome withPlugin =
+      RunHost(std::string("run ") + TEST_PLUGIN_PATH + " " + score_ + " -c 0 -o " + named);
+  ASSERT_EQ(withPlugin.exitCode, 0) << withPlugin.output;
+  const Outcome without = RunHost("run " + score_ + " -c 0 -o " + installed);
+  ASSERT_EQ(without.exitCode, 0) << without.output;
+  EXPECT_NE(without.output.find("Tuplets changed: 3\n"), std::string::npos) << without.output;
+  EXPECT_EQ(ReadText(installed), ReadText(named));
+  EXPECT_NE(ReadText(installed), original_);
+
+  const Outcome json = RunHost("run " + score_ + " -c 1 --json", testsupport::kErrorsDropped);
+  ASSERT_EQ(json.exitCode, 0) << json.output;
+  const nlohmann::json report = nlohmann::json::parse(json.output);
+  EXPECT_TRUE(fs::equivalent(report["plugin"].get<std::string>(), TEST_PLUGIN_PATH));
+  EXPECT_EQ(report["document"], score_);
+
+  const Outcome listed = RunHost("list");
+  EXPECT_EQ(listed.exitCode, 0) << listed.output;
+  EXPECT_NE(listed.output.find("3 commands for host version 0x11000000"), std::string::npos)
+      << listed.output;
+
+  struct Case {
+    std::string arguments;
+    std::string refusal;
+  };
+  const Case refused[] = {
+      {std::string("run ") + TEST_PLUGIN_PATH + " -c 0",
+       std::string("'") + TEST_PLUGIN_PATH + "' is a plug-in library; name the document"},
+      {"run other.DLL -c 0", "'other.DLL' is a plug-in library"},
+      {"run -c 0", "document is required"},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.arguments);
+    const Outcome outcome = RunHost(c.arguments);
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_NE(outcome.output.find(c.refusal), std::string::npos) << outcome.output;
+  }
+  EXPECT_EQ(ReadText(score_), original_);
+}
+
+// A program with no plug-in beside it says where it looked and runs nothing; named, the plug-in
+// runs all the same.
+TEST_F(RunCommandLine, WithoutAPluginBesideItTheProgramSaysWhereItLooked) {
+  const fs::path prefix = directory_ / "prefix";
+  const fs::path alone = testsupport::CopyOfHostWithoutPlugin(prefix);
+  const std::string looked = "error: no plug-in is installed beside the program (looked for " +
+                             (prefix / "lib" / "mivo" / "TestExtension.so").string() +
+                             "); name the plug-in\n";
+  for (const std::string& arguments :
+       {"run " + score_ + " -c 0", "run " + score_ + " -c 0 --json", std::string("list")}) {
+    SCOPED_TRACE(arguments);
+    const Outcome refused = testsupport::RunHostAt(alone, arguments);
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_NE(refused.output.find(looked), std::string::npos) << refused.output;
+    EXPECT_EQ(refused.output.find("Tuplets changed"), std::string::npos) << refused.output;
+  }
+  EXPECT_EQ(ReadText(score_), original_);
+  const Outcome named =
+      testsupport::RunHostAt(alone, std::string("run ") + TEST_PLUGIN_PATH + " " + score_ + " -c 0");
+  EXPECT_EQ(named.exitCode, 0) << named.output;
+  EXPECT_NE(ReadText(score_), original_);
 }
 
 // The position of the tuplet of entry 1, which the slow plug-in moves by one each run.

@@ -1,7 +1,7 @@
 // cmake --install puts the program, the plug-in and the report's engraver under a prefix where
 // the program finds them from its own path; the build tree lays the same places out beside
-// its program. The installed program runs the installed plug-in, and the installed engraver
-// draws.
+// its program. The installed program runs the installed plug-in (also when none is named), and
+// the installed engraver draws.
 #include "host/installation.h"
 
 #include <gtest/gtest.h>
@@ -90,10 +90,33 @@ TEST_F(Installation, AnInstallUnderAPrefixPutsEverythingWhereTheProgramLooks) {
   EXPECT_EQ(list.exitCode, 0) << list.errors;
   EXPECT_NE(list.output.find("Mivo Tuplets - Reset to Defaults"), std::string::npos) << list.output;
 
+  // Without the plug-in named, the installed program runs the installed plug-in: Reset on a
+  // score of the corpus, its page drawn by the installed engraver.
+  const fs::path score = prefix / "dichterliebe.musicxml";
+  fs::copy_file(fs::path(MUSICXML_DIR) / "corpus" / "schumann_robert_dichterliebe_no2.xml", score);
+  const std::string original = testsupport::ReadText(score);
+  const fs::path page = prefix / "dichterliebe.html";
+  const ProgramOutcome reset = RunProgram(
+      {program.string(), "run", score.string(), "-c", "0", "--quiet", "--report", page.string()},
+      kOutputLimit);
+  EXPECT_EQ(reset.exitCode, 0) << reset.output << reset.errors;
+  EXPECT_NE(reset.output.find("Tuplets changed: 1\n  m. 14, beat 2, "), std::string::npos)
+      << reset.output;
+  EXPECT_NE(reset.output.find("Written: " + score.string()), std::string::npos) << reset.output;
+  EXPECT_NE(testsupport::ReadText(score), original);
+  const ProgramOutcome shown =
+      RunProgram({program.string(), "show", score.string(), "--quiet"}, kOutputLimit);
+  EXPECT_NE(shown.output.find("Tuplets: 1, different from the definition: 0"), std::string::npos)
+      << shown.output;
+  const std::string html = testsupport::ReadText(page);
+  EXPECT_NE(html.find("Mivo Tuplets - Reset to Defaults: 1 tuplet changed"), std::string::npos);
+
   // Where the machine installed the engraver's packages, the install carries them along, and
   // the installed engraver draws.
   const std::string unavailable = testsupport::Engraver::Unavailable();
   if (unavailable.empty()) {
+    EXPECT_NE(html.find("<h3>Before</h3><svg "), std::string::npos) << "drawn by the program";
+    EXPECT_NE(html.find("<h3>After</h3><svg "), std::string::npos);
     EXPECT_EQ(finalehost::report::EngraverUnavailable(engraver), "");
     const std::string score = testsupport::ReadText(fs::path(MUSICXML_DIR) / "corpus" /
                                                     "schumann_robert_dichterliebe_no2.xml");

@@ -3,7 +3,20 @@
 namespace testsupport {
 
 ShellOutcome RunHost(const std::string& arguments, const std::string& redirections) {
-  return RunShellCommand(std::string(HOST_PROGRAM) + " " + redirections + " " + arguments);
+  return RunHostAt(HOST_PROGRAM, arguments, redirections);
+}
+
+ShellOutcome RunHostAt(const std::filesystem::path& program, const std::string& arguments,
+                       const std::string& redirections) {
+  return RunShellCommand(program.string() + " " + redirections + " " + arguments);
+}
+
+std::filesystem::path CopyOfHostWithoutPlugin(const std::filesystem::path& prefix) {
+  const std::filesystem::path program = prefix / "bin" / "finalehost";
+  std::filesystem::create_directories(program.parent_path());
+  std::filesystem::copy_file(HOST_PROGRAM, program,
+                             std::filesystem::copy_options::overwrite_existing);
+  return program;
 }
 
 }  // namespace testsupport

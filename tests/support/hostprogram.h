@@ -1,6 +1,7 @@
 // Running the host program of the build as its users run it, for the tests of its command line.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 #include "tests/support/shellcommand.h"
@@ -15,5 +16,13 @@ inline constexpr const char* kErrorsDropped = "2>/dev/null </dev/null";
 
 // Runs the host program with `arguments` (shell words).
 ShellOutcome RunHost(const std::string& arguments, const std::string& redirections = kErrorsJoined);
+
+// Runs the program at `program`, a copy of the host, as RunHost runs the host.
+ShellOutcome RunHostAt(const std::filesystem::path& program, const std::string& arguments,
+                       const std::string& redirections = kErrorsJoined);
+
+// Copies the host program to PREFIX/bin/finalehost, where no plug-in is installed beside it
+// (nothing in PREFIX/lib/mivo/), and answers the copy.
+std::filesystem::path CopyOfHostWithoutPlugin(const std::filesystem::path& prefix);
 
 }  // namespace testsupport

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -18,6 +19,7 @@
 
 #include "host/validate/check.h"
 #include "tests/support/hostprogram.h"
+#include "tests/support/scratchdirectory.h"
 
 namespace {
 
@@ -321,7 +323,6 @@ TEST(Validate, MistakesOnTheCommandLineAndUnusableInputExitWith2) {
       {plugin + " --seed -3", "--seed: '-3'"},
       {plugin + " --check no-such-check", "there is no check 'no-such-check'"},
       {plugin + " --frobnicate", "frobnicate"},
-      {"", "name the plug-in library to validate"},
       {NOT_A_PLUGIN_PATH, "not a Finale plug-in: it lacks the export(s)"},
       {"/no/such/library.so", "not a plug-in library"},
       {plugin + " /no/such/score.json", "/no/such/score.json"},
@@ -332,6 +333,37 @@ TEST(Validate, MistakesOnTheCommandLineAndUnusableInputExitWith2) {
     EXPECT_NE(outcome.output.find(c.message), std::string::npos) << c.arguments << "\n"
                                                                  << outcome.output;
   }
+
+  // No plug-in named is the one installed beside the program; a program with none beside it
+  // says where it looked, with or without a document.
+  const std::filesystem::path prefix = testsupport::FreshTestDirectory("validate-alone");
+  const std::filesystem::path alone = testsupport::CopyOfHostWithoutPlugin(prefix);
+  const std::string looked = "no plug-in is installed beside the program (looked for " +
+                             (prefix / "lib" / "mivo" / "TestExtension.so").string() +
+                             "); name the plug-in";
+  for (const std::string& arguments :
+       {std::string(), std::string(EXAMPLES_DIR) + "/triplet-etude.json"}) {
+    SCOPED_TRACE(arguments);
+    const testsupport::ShellOutcome outcome = testsupport::RunHostAt(alone, "validate " + arguments);
+    EXPECT_EQ(outcome.exitCode, 2) << outcome.output;
+    EXPECT_NE(outcome.output.find("error: " + looked), std::string::npos) << outcome.output;
+  }
+  std::filesystem::remove_all(prefix);
+}
+
+// One argument is the plug-in when its name says a library (.so, .dll), else the document, run
+// on the plug-in installed beside the program (in the build tree, the plug-in of the build).
+TEST(Validate, OneArgumentIsThePluginByItsNameElseTheDocument) {
+  const std::string document = std::string(EXAMPLES_DIR) + "/triplet-etude.json";
+  const Report named = ValidateAsJson(TEST_PLUGIN_PATH, "--check exports");
+  EXPECT_EQ(named.exitCode, 0) << named.json.dump(1);
+  EXPECT_EQ(named.json["plugin"], TEST_PLUGIN_PATH);
+  const Report alone = ValidateAsJson(document, "--check exports");
+  EXPECT_EQ(alone.exitCode, 0) << alone.json.dump(1);
+  EXPECT_EQ(alone.json["document"], document);
+  ASSERT_TRUE(alone.json["plugin"].is_string()) << alone.json.dump(1);
+  EXPECT_TRUE(std::filesystem::equivalent(alone.json["plugin"].get<std::string>(),
+                                          TEST_PLUGIN_PATH));
 }
 
 }  // namespace

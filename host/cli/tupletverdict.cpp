@@ -1,0 +1,52 @@
+#include "host/cli/tupletverdict.h"
+
+#include <cstring>
+
+#include "host/file/tuplettext.h"
+#include "host/musicxml/tupletdisplay.h"
+#include "host/report/tupletspots.h"
+
+namespace finalehost::cli {
+
+namespace {
+
+std::string PositionOf(const EDTTuplet2005& tuplet) {
+  for (const TupletField& field : TupletFields(tuplet)) {
+    if (std::strcmp(field.name, "position") == 0) return field.value;
+  }
+  return {};
+}
+
+}  // namespace
+
+Verdict CompareWithDefinition(const EDTTuplet2005& tuplet, const EDTTuplet2005* definition) {
+  if (definition == nullptr) return {"no definition", "no definition", {}};
+  Verdict verdict{"differs", "differs from the definition in ",
+                  TupletDifferences(tuplet, *definition)};
+  if (verdict.differences.empty()) return {"matches", "matches the definition", {}};
+  if (verdict.differences.size() == 1 && std::strcmp(verdict.differences[0], "position") == 0) {
+    verdict.name = "differs in position only";
+    verdict.text += "position only: " + PositionOf(tuplet) +
+                    " (definition: " + PositionOf(*definition) + ")";
+    return verdict;
+  }
+  verdict.text += report::DescribeDifferences(tuplet, *definition);
+  return verdict;
+}
+
+std::string RatioText(const EDTTuplet2005& tuplet) {
+  std::string text = DescribeTupletRatio(tuplet);
+  if (const TupletRatio played = PlayedTupletRatio(tuplet); !(played == ShownTupletRatio(tuplet))) {
+    text += " (plays " + std::to_string(played.actual) + ":" + std::to_string(played.normal) + ")";
+  }
+  return text;
+}
+
+std::string DescribeAgainstDefinition(const EDTTuplet2005& tuplet, const EDTTuplet2005* definition,
+                                      bool verbose) {
+  std::string text = "ratio " + RatioText(tuplet);
+  if (verbose || definition == nullptr) text += ", " + DescribeTuplet(tuplet);
+  return text + "; " + CompareWithDefinition(tuplet, definition).text;
+}
+
+}  // namespace finalehost::cli

@@ -1,0 +1,35 @@
+// How show and run say what a tuplet's settings are: its ratio, how it compares with the
+// Default Tuplet Definition (each item that differs named, with its value and the
+// definition's), and the settings that match the definition only when asked (--verbose).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "boundary/records.h"
+
+namespace finalehost::cli {
+
+struct Verdict {
+  // As --json names it: "matches", "differs", "differs in position only", "no definition".
+  const char* name;
+  // "matches the definition", "differs from the definition in shape slur (definition:
+  // bracket)", "differs from the definition in position only: (0, 24) (definition: (0, 0))".
+  std::string text;
+  std::vector<const char*> differences;  // the items that differ, as TupletDifferences names them
+};
+
+// The verdict on `tuplet` against `definition` (null where the document holds none).
+Verdict CompareWithDefinition(const EDTTuplet2005& tuplet, const EDTTuplet2005* definition);
+
+// The ratio the tuplet shows, and the one it plays where its record holds another:
+// "7:5 (plays 7:4)", "3:2 (assumed)".
+std::string RatioText(const EDTTuplet2005& tuplet);
+
+// "ratio 3:2 (assumed); differs from the definition in shape slur (definition: bracket)": the
+// ratio, every setting where `verbose` or where there is no definition to compare with, then
+// the verdict.
+std::string DescribeAgainstDefinition(const EDTTuplet2005& tuplet, const EDTTuplet2005* definition,
+                                      bool verbose);
+
+}  // namespace finalehost::cli
