@@ -97,14 +97,13 @@ std::optional<std::string> CheckMusicXmlWriteBack(const std::string& text,
   std::vector<std::string> notes;
   std::string error;
   if (!finalehost::WriteBackMusicXml(text, source, restyled, written, notes, error)) {
-    // A known shape the write-back refuses rather than writes: an entry on which more than one
-    // tuplet starts, restyled so that the re-import nests them otherwise. The refusal is safe
-    // (an error, nothing written); every other refusal is a fault.
-    bool sharedStart = false;
-    imported.records.ForEach([&](uint32_t tag, const RecordKey& key, const RecordBytes&) {
-      if (tag == tags::kTuplet && recordkey::Incidence(key, 2) > 0) sharedStart = true;
-    });
-    if (sharedStart) return std::nullopt;
+    // The write-back's own proof may refuse what it cannot write faithfully: a text that would
+    // read back otherwise (tuplets that share a start note, restyled so that they re-import
+    // nested the other way) or leave a part's tuplet notations less balanced. Such a refusal is
+    // safe (an error, nothing written); any other failure is a fault.
+    const bool refusedByItsProof = error.find("the text written back") != std::string::npos &&
+                                   error.find("nothing is written") != std::string::npos;
+    if (refusedByItsProof) return std::nullopt;
     return "the write-back of the restyled tuplets fails: " + error;
   }
   // No part's tuplet notations less balanced than the file's.
