@@ -146,6 +146,7 @@ TEST_F(ReportOption, RunWritesThePageOfTheTupletsItChanged) {
 // A score of the corpus, run without the plug-in named: the page is drawn from the score's own
 // text and from the text written back, and names the staff by the part's name.
 TEST_F(ReportOption, RunOnAScoreOfTheCorpus) {
+  if (!std::filesystem::is_directory(MUSICXML_DIR)) GTEST_SKIP() << "no " << MUSICXML_DIR;
   const std::string music = Path("dichterliebe.xml");
   fs::copy_file(kCorpus / "schumann_robert_dichterliebe_no2.xml", music);
   const std::string page = Path("dichterliebe.html");

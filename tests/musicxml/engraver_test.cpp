@@ -541,6 +541,7 @@ const std::vector<DataScore>& DataScores() {
 
 // Every score file of the data folder and its corpus, so that one added there is not missed.
 TEST(EngraverDataScores, TheTableNamesEveryScoreOfTheDataFolder) {
+  if (!std::filesystem::is_directory(MUSICXML_DIR)) GTEST_SKIP() << "no " << MUSICXML_DIR;
   std::set<std::string> onDisk;
   for (const char* folder : {"", "corpus/"}) {
     const fs::path directory = fs::path(MUSICXML_DIR) / folder;

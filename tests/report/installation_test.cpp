@@ -66,6 +66,7 @@ TEST_F(Installation, AProgramWithoutAPluginBesideItSaysWhereItLooked) {
 }
 
 TEST_F(Installation, AnInstallUnderAPrefixPutsEverythingWhereTheProgramLooks) {
+  if (!std::filesystem::is_directory(MUSICXML_DIR)) GTEST_SKIP() << "no " << MUSICXML_DIR;
   const fs::path prefix = testsupport::FreshTestDirectory("install-prefix");
   const ProgramOutcome install = RunProgram(
       {CMAKE_PROGRAM, "--install", BUILD_DIR, "--prefix", prefix.string()}, kOutputLimit);

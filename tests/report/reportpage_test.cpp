@@ -212,6 +212,7 @@ TEST_F(ReportPage, ShowDrawsTheDifferingTupletsAsTheScoreIs) {
 }
 
 TEST_F(ReportPage, ScoresOfTheCorpusAreDrawnFromTheirOwnTextAndTheTextWrittenBack) {
+  if (!std::filesystem::is_directory(MUSICXML_DIR)) GTEST_SKIP() << "no " << MUSICXML_DIR;
   std::vector<ReportSection> sections;
   size_t named = 0;
   for (const char* name : {"handel_rinaldo_Lascia_chio_pianga.mxl",
@@ -323,6 +324,7 @@ TEST_F(ReportPage, InABrowserEachChangeIsHighlightedInBothEngravings) {
 }
 
 TEST_F(ReportPage, InABrowserOnePageHoldsASectionPerFile) {
+  if (!std::filesystem::is_directory(MUSICXML_DIR)) GTEST_SKIP() << "no " << MUSICXML_DIR;
   SKIP_WITHOUT_BROWSER();
   std::vector<ReportSection> sections;
   sections.push_back(ResetSection(Read(kExample)));
