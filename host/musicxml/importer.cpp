@@ -108,6 +108,7 @@
 #include "host/musicxml/definitionfield.h"
 #include "host/musicxml/importtrace.h"
 #include "host/musicxml/scorelabels.h"
+#include "host/musicxml/writeback.h"
 
 namespace finalehost {
 
@@ -1443,10 +1444,16 @@ bool ParseMusicXmlText(const std::string& text, const std::string& source,
   return true;
 }
 
-bool ImportMusicXmlTree(const pugi::xml_document& xml, const std::string& text,
-                        const std::string& source, const MusicXmlImportOptions& options,
-                        MusicXmlImport& result, std::string& error, ImportTrace* trace) {
+namespace {
+
+// The import of a parsed file, and with `trace` where its tuplets are. A place the parser's
+// offsets do not show in the text fails the import where `placesRequired`, else is kept as
+// the trace's `placeError`.
+bool ImportTree(const pugi::xml_document& xml, const std::string& text, const std::string& source,
+                const MusicXmlImportOptions& options, MusicXmlImport& result, std::string& error,
+                ImportTrace* trace, bool placesRequired) {
   Importer importer(source, text, options);
+  MusicXmlImport imported;
   try {
     const pugi::xml_node root = xml.document_element();
     const std::string_view name = root.name();
@@ -1454,28 +1461,57 @@ bool ImportMusicXmlTree(const pugi::xml_document& xml, const std::string& text,
       importer.Fail(root, "a timewise score; only score-partwise files are imported");
     }
     if (name != "score-partwise") importer.Fail(root, "not a MusicXML score (no <score-partwise>)");
-    MusicXmlImport imported;
     imported.document = importer.Run(root);
     imported.warnings = importer.TakeWarnings();
-    if (trace != nullptr) {
-      *trace = ImportTrace{};
+  } catch (const ImportFailure& failure) {
+    error = failure.message;
+    return false;
+  }
+  if (trace != nullptr) {
+    *trace = ImportTrace{};
+    try {
       // The parser's offsets count in its own copy of the text, which for UTF-16 and UTF-32
       // is converted: such a trace says what the tuplets are but not where.
       TracePlacer placer(text, !MusicXmlTextIsWide(text), *trace);
       placer.Place(importer.TakeTuplets());
-      placer.PlaceDefinition(root);
+      placer.PlaceDefinition(xml.document_element());
       trace->unread = importer.TakeUnread();
+    } catch (const SpanError& failure) {
+      const std::string message = source + ": " +
+                                  LineAndColumn(text, static_cast<ptrdiff_t>(failure.Offset())) +
+                                  ": " + failure.what() +
+                                  "; the tuplets cannot be placed in the file's text";
+      if (placesRequired) {
+        error = message;
+        return false;
+      }
+      *trace = ImportTrace{};
+      trace->placeError = message;
     }
-    result = std::move(imported);
-    return true;
-  } catch (const ImportFailure& failure) {
-    error = failure.message;
-    return false;
-  } catch (const SpanError& failure) {
-    error = source + ": " + LineAndColumn(text, static_cast<ptrdiff_t>(failure.Offset())) + ": " +
-            failure.what() + "; the tuplets cannot be placed in the file's text";
-    return false;
   }
+  result = std::move(imported);
+  return true;
+}
+
+}  // namespace
+
+bool ImportMusicXmlTree(const pugi::xml_document& xml, const std::string& text,
+                        const std::string& source, const MusicXmlImportOptions& options,
+                        MusicXmlImport& result, std::string& error, ImportTrace* trace) {
+  return ImportTree(xml, text, source, options, result, error, trace, true);
+}
+
+bool ImportMusicXmlTextTraced(const std::string& text, const std::string& source,
+                              const MusicXmlImportOptions& options, MusicXmlImport& result,
+                              std::string& error, ImportTrace& trace) {
+  pugi::xml_document xml;
+  if (!ParseMusicXmlText(text, source, xml, error)) return false;
+  if (!ImportTree(xml, text, source, options, result, error, &trace, false)) return false;
+  if (trace.placeError.empty()) trace.unbalanced = UnbalancedTupletNotations(xml);
+  if (const RecordBytes* definition = result.document.records.Find(tags::kTupletPrefs, ItemKey(0))) {
+    trace.fileDefinition = *definition;
+  }
+  return true;
 }
 
 bool ImportMusicXmlText(const std::string& text, const std::string& source,

@@ -347,23 +347,28 @@ std::string PlaceOfTuplet(const RecordKey& key) {
          std::to_string(recordkey::Incidence(key, 2)) + ")";
 }
 
-void PutRecord(Document& document, uint32_t tag, const RecordKey& key, const EDTTuplet2005& record) {
+// Records that the written text must read back as otherwise than the document the file gave
+// holds them, by tag and key: the restated tuplets and the definition. Held beside that
+// document rather than in a copy of it, which for a large score is most of the memory.
+using RecordOverrides = std::map<std::pair<uint32_t, RecordKey>, RecordBytes>;
+
+RecordBytes BytesOf(const EDTTuplet2005& record) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(&record);
-  document.records.Put(tag, key, RecordBytes(bytes, bytes + sizeof record));
+  return RecordBytes(bytes, bytes + sizeof record);
 }
 
-Document WithRestated(const Document& imported, const std::vector<Restated>& restated,
-                      const EDTTuplet2005* definition) {
-  Document expected = imported;
+RecordOverrides Restatements(const Document& imported, const std::vector<Restated>& restated,
+                             const RecordBytes& definition) {
+  RecordOverrides overrides;
   for (const Restated& tuplet : restated) {
-    EDTTuplet2005 record = TupletOf(*expected.records.Find(tags::kTuplet, tuplet.key));
+    EDTTuplet2005 record = TupletOf(*imported.records.Find(tags::kTuplet, tuplet.key));
     EncodeTupletStyles(tuplet.styles, record);
     record.position1 = tuplet.position1;
     record.position2 = tuplet.position2;
-    PutRecord(expected, tags::kTuplet, tuplet.key, record);
+    overrides[{tags::kTuplet, tuplet.key}] = BytesOf(record);
   }
-  if (definition != nullptr) PutRecord(expected, tags::kTupletPrefs, ItemKey(0), *definition);
-  return expected;
+  if (!definition.empty()) overrides[{tags::kTupletPrefs, ItemKey(0)}] = definition;
+  return overrides;
 }
 
 // Whether the offsets of the start tag `tag` are what restating it writes.
@@ -540,9 +545,12 @@ std::vector<size_t> UnbalancedTupletNotations(const pugi::xml_document& xml) {
   return parts;
 }
 
-bool MusicXmlReadsBackAs(const std::string& text, const std::string& source,
-                         const Document& expected, std::string& error,
-                         const std::vector<size_t>* unbalancedBefore) {
+namespace {
+
+// MusicXmlReadsBackAs against `expected` with the records of `overrides` in place of its own.
+bool ReadsBackAs(const std::string& text, const std::string& source, const Document& expected,
+                 const RecordOverrides& overrides, std::string& error,
+                 const std::vector<size_t>* unbalancedBefore) {
   const auto refuse = [&](const std::string& what) {
     error = source + ": the text written back does not read back as the records say (" + what +
             "); nothing is written";
@@ -556,21 +564,30 @@ bool MusicXmlReadsBackAs(const std::string& text, const std::string& source,
     return refuse("its import fails: " + reason);
   }
   if (!(reread.document.score == expected.score)) return refuse("the music reads back otherwise");
-  std::string differs;
-  const auto compare = [&](const Document& one, const Document& other, const char* what) {
-    one.records.ForEach([&](uint32_t tag, const RecordKey& key, const RecordBytes& bytes) {
-      if (!differs.empty()) return;
-      const RecordBytes* found = other.records.Find(tag, key);
-      if (found != nullptr && *found == bytes) return;
-      const std::string record =
-          tag == tags::kTuplet          ? PlaceOfTuplet(key)
-          : tag == tags::kTupletPrefs ? std::string("the Default Tuplet Definition")
-                                        : "a record of type " + TagName(tag);
-      differs = found == nullptr ? record + " " + what : record + " reads back otherwise";
-    });
+  const auto expectedRecord = [&](uint32_t tag, const RecordKey& key) -> const RecordBytes* {
+    const auto found = overrides.find({tag, key});
+    return found != overrides.end() ? &found->second : expected.records.Find(tag, key);
   };
-  compare(expected, reread.document, "is missing");
-  if (differs.empty()) compare(reread.document, expected, "is one too many");
+  std::string differs;
+  const auto describe = [](uint32_t tag, const RecordKey& key) {
+    return tag == tags::kTuplet        ? PlaceOfTuplet(key)
+           : tag == tags::kTupletPrefs ? std::string("the Default Tuplet Definition")
+                                       : "a record of type " + TagName(tag);
+  };
+  expected.records.ForEach([&](uint32_t tag, const RecordKey& key, const RecordBytes&) {
+    if (!differs.empty()) return;
+    const RecordBytes* found = reread.document.records.Find(tag, key);
+    if (found != nullptr && *found == *expectedRecord(tag, key)) return;
+    differs = describe(tag, key) + (found == nullptr ? " is missing" : " reads back otherwise");
+  });
+  if (differs.empty()) {
+    reread.document.records.ForEach([&](uint32_t tag, const RecordKey& key, const RecordBytes& bytes) {
+      if (!differs.empty()) return;
+      const RecordBytes* found = expectedRecord(tag, key);
+      if (found != nullptr && *found == bytes) return;
+      differs = describe(tag, key) + (found == nullptr ? " is one too many" : " reads back otherwise");
+    });
+  }
   if (!differs.empty()) return refuse(differs);
   if (unbalancedBefore != nullptr) {
     const std::vector<size_t> after = UnbalancedTupletNotations(xml);
@@ -585,6 +602,14 @@ bool MusicXmlReadsBackAs(const std::string& text, const std::string& source,
     }
   }
   return true;
+}
+
+}  // namespace
+
+bool MusicXmlReadsBackAs(const std::string& text, const std::string& source,
+                         const Document& expected, std::string& error,
+                         const std::vector<size_t>* unbalancedBefore) {
+  return ReadsBackAs(text, source, expected, {}, error, unbalancedBefore);
 }
 
 namespace {
@@ -624,15 +649,16 @@ class UnreadNotations {
 }  // namespace
 
 bool WriteBackMusicXml(const std::string& original, const std::string& source,
-                       const Document& document, std::string& text,
+                       const Document& imported, const ImportTrace& trace,
+                       const Document& document, std::string& text, bool& changed,
                        std::vector<std::string>& notes, std::string& error) {
-  pugi::xml_document xml;
-  if (!ParseMusicXmlText(original, source, xml, error)) return false;
-  MusicXmlImport imported;
-  ImportTrace trace;
-  if (!ImportMusicXmlTree(xml, original, source, {}, imported, error, &trace)) return false;
+  changed = false;
+  if (!trace.placeError.empty()) {
+    error = trace.placeError;
+    return false;
+  }
   notes.clear();
-  NoteUnwritten(document, imported.document, trace, notes);
+  NoteUnwritten(document, imported, trace, notes);
   const std::set<RecordKey> saved(document.savedTuplets.begin(), document.savedTuplets.end());
   const UnreadNotations unread(trace.unread);
 
@@ -659,7 +685,7 @@ bool WriteBackMusicXml(const std::string& original, const std::string& source,
     }
     std::erase_if(open, [&](const auto& other) { return other.second < tuplet.startOrder; });
     const RecordBytes* now = document.records.Find(tags::kTuplet, tuplet.key);
-    const RecordBytes* was = imported.document.records.Find(tags::kTuplet, tuplet.key);
+    const RecordBytes* was = imported.records.Find(tags::kTuplet, tuplet.key);
     bool changed = false;
     TupletStyles written{};
     StatedTuplet stated;
@@ -726,19 +752,11 @@ bool WriteBackMusicXml(const std::string& original, const std::string& source,
   }
   // The definition, where the document's is not the one the file gives.
   const RecordBytes* definitionNow = document.records.Find(tags::kTupletPrefs, ItemKey(0));
-  const RecordBytes* definitionWas = imported.document.records.Find(tags::kTupletPrefs, ItemKey(0));
-  EDTTuplet2005 definition{};
   const bool definitionChanged = definitionNow != nullptr &&
-                                 definitionNow->size() == sizeof definition &&
-                                 (definitionWas == nullptr || *definitionNow != *definitionWas);
-  if (definitionChanged) {
-    definition = TupletOf(*definitionNow);
-    WriteDefinition(original, trace.definition, definition, edits);
-  }
-  if (edits.empty()) {
-    text = original;
-    return true;
-  }
+                                 definitionNow->size() == sizeof(EDTTuplet2005) &&
+                                 (trace.fileDefinition.empty() || *definitionNow != trace.fileDefinition);
+  if (definitionChanged) WriteDefinition(original, trace.definition, TupletOf(*definitionNow), edits);
+  if (edits.empty()) return true;
   if (!trace.placed) {
     error = source + ": only a file in UTF-8 is written back with changed tuplets; this one is in "
                      "UTF-16 or UTF-32";
@@ -750,10 +768,27 @@ bool WriteBackMusicXml(const std::string& original, const std::string& source,
             "; nothing is written";
     return false;
   }
-  const std::vector<size_t> unbalanced = UnbalancedTupletNotations(xml);
-  return MusicXmlReadsBackAs(text, source,
-                             WithRestated(imported.document, restated, definitionChanged ? &definition : nullptr),
-                             error, &unbalanced);
+  changed = true;
+  // The document the file gave, as the imported one with the definition the file gives: a
+  // definition set into `imported` since is the document's, not the file's.
+  return ReadsBackAs(text, source, imported,
+                     Restatements(imported, restated, definitionChanged ? *definitionNow : trace.fileDefinition),
+                     error, &trace.unbalanced);
+}
+
+bool WriteBackMusicXml(const std::string& original, const std::string& source,
+                       const Document& document, std::string& text,
+                       std::vector<std::string>& notes, std::string& error) {
+  MusicXmlImport imported;
+  ImportTrace trace;
+  if (!ImportMusicXmlTextTraced(original, source, {}, imported, error, trace)) return false;
+  bool changed = false;
+  if (!WriteBackMusicXml(original, source, imported.document, trace, document, text, changed,
+                         notes, error)) {
+    return false;
+  }
+  if (!changed) text = original;
+  return true;
 }
 
 }  // namespace finalehost

@@ -13,6 +13,8 @@ class xml_document;
 
 namespace finalehost {
 
+struct ImportTrace;
+
 // Writes into `text` the MusicXML text `original` (named `source` in messages), which
 // `document` was imported from, with each tuplet whose display MusicXML reads otherwise than
 // its record now says restated: the attributes of its <tuplet type="start"> changed (and of
@@ -29,6 +31,16 @@ namespace finalehost {
 // import or the text would read back otherwise; then `text` is not to be written.
 bool WriteBackMusicXml(const std::string& original, const std::string& source,
                        const Document& document, std::string& text,
+                       std::vector<std::string>& notes, std::string& error);
+
+// The same without parsing `original` again: `imported` is the document its import gave and
+// `trace` where that import found the tuplets (ImportMusicXmlTextTraced, importtrace.h). A
+// definition or selection set in `imported` since makes no difference: the trace keeps the
+// file's definition, and the write-back compares records and music alone. `text` is filled
+// only where the file changes: `changed` false says that `original` is the text to write.
+bool WriteBackMusicXml(const std::string& original, const std::string& source,
+                       const Document& imported, const ImportTrace& trace,
+                       const Document& document, std::string& text, bool& changed,
                        std::vector<std::string>& notes, std::string& error);
 
 // Whether `text`, about to be written as a MusicXML file named `source`, parses and imports to
