@@ -90,6 +90,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -140,11 +141,36 @@ int LetterIndex(std::string_view step) {
   return at == std::string_view::npos ? -1 : static_cast<int>(at);
 }
 
-std::string Trimmed(const char* text) {
-  std::string value(text);
+// The text without the white space around it, in place.
+std::string_view TrimmedView(std::string_view value) {
   const auto first = value.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
+  if (first == std::string_view::npos) return {};
   return value.substr(first, value.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+std::string Trimmed(const char* text) { return std::string(TrimmedView(text)); }
+
+// A number as strtod reads the whole of `text` (white space trimmed before): false for what it
+// does not read to the end, or reads out of range. std::from_chars reads the decimal numbers
+// of a file in place; what it leaves (a sign '+', hexadecimal, a number out of range) goes to
+// strtod, so that every text reads as strtod reads it.
+bool ParsedNumber(std::string_view text, double& value) {
+  if (text.empty()) return false;
+  const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
+  // strtod says a subnormal result (and one that rounds to zero) is out of range.
+  const auto zero = [&] {
+    const std::string_view mantissa = text.substr(0, text.find_first_of("eE"));
+    return mantissa.find_first_of("123456789") == std::string_view::npos;
+  };
+  if (failure == std::errc() && end == text.data() + text.size() &&
+      (std::isnormal(value) || (value == 0 && zero()) || !std::isfinite(value))) {
+    return true;
+  }
+  const std::string copy(text);
+  char* stop = nullptr;
+  errno = 0;
+  value = std::strtod(copy.c_str(), &stop);
+  return *stop == '\0' && errno == 0;
 }
 
 // A ratio of actual to normal notes, kept exact.
@@ -277,6 +303,93 @@ pugi::xml_node DefinitionFieldOf(const pugi::xml_node& root) {
     if (std::string_view(field.attribute("name").value()) == kDefinitionFieldName) return field;
   }
   return {};
+}
+
+// The children of one <note> that the import reads, found in one pass over them: the first
+// of each name, as pugixml's child(name) finds it.
+struct NoteElements {
+  pugi::xml_node note;
+  pugi::xml_node chord, grace, cue, rest, duration, staff, voice, pitch, unpitched, type;
+  pugi::xml_node timeModification, beam, notations;
+  int dots = 0;
+  bool tieStart = false;  // a <tie type="start">
+  // Whether the element after the note is a note of its chord.
+  bool chordFollows = false;
+
+  explicit NoteElements(const pugi::xml_node& of) : note(of) {
+    for (pugi::xml_node child = of.first_child(); child; child = child.next_sibling()) {
+      if (child.type() != pugi::node_element) continue;
+      const std::string_view name = child.name();
+      const auto take = [&child](pugi::xml_node& slot) {
+        if (!slot) slot = child;
+      };
+      switch (name.empty() ? '\0' : name[0]) {
+        case 'b':
+          if (name == "beam") take(beam);
+          break;
+        case 'c':
+          if (name == "chord") take(chord);
+          else if (name == "cue") take(cue);
+          break;
+        case 'd':
+          if (name == "duration") take(duration);
+          else if (name == "dot") ++dots;
+          break;
+        case 'g':
+          if (name == "grace") take(grace);
+          break;
+        case 'n':
+          if (name == "notations") take(notations);
+          break;
+        case 'p':
+          if (name == "pitch") take(pitch);
+          break;
+        case 'r':
+          if (name == "rest") take(rest);
+          break;
+        case 's':
+          if (name == "staff") take(staff);
+          break;
+        case 't':
+          if (name == "type") take(type);
+          else if (name == "time-modification") take(timeModification);
+          else if (name == "tie" && std::string_view(child.attribute("type").value()) == "start") {
+            tieStart = true;
+          }
+          break;
+        case 'u':
+          if (name == "unpitched") take(unpitched);
+          break;
+        case 'v':
+          if (name == "voice") take(voice);
+          break;
+        default:
+          break;
+      }
+    }
+  }
+
+  // Every <notations> of the note, in order.
+  template <typename Visit>
+  void ForEachNotations(const Visit& visit) const {
+    for (pugi::xml_node at = notations; at; at = at.next_sibling("notations")) visit(at);
+  }
+};
+
+// The notes of a part in file order, each read once, with where each chord continues.
+std::vector<NoteElements> NotesOfPart(const pugi::xml_node& part) {
+  std::vector<NoteElements> notes;
+  for (pugi::xml_node measure : part.children("measure")) {
+    const size_t first = notes.size();
+    for (pugi::xml_node note : measure.children("note")) notes.emplace_back(note);
+    for (size_t i = first; i + 1 < notes.size(); ++i) {
+      if (!notes[i + 1].chord) continue;
+      pugi::xml_node next = notes[i].note.next_sibling();
+      while (next && next.type() != pugi::node_element) next = next.next_sibling();
+      notes[i].chordFollows = next == notes[i + 1].note;
+    }
+  }
+  return notes;
 }
 
 class Importer {
@@ -420,12 +533,10 @@ class Importer {
   }
 
   double Number(const pugi::xml_node& node) const {
-    const std::string text = Trimmed(node.child_value());
-    char* end = nullptr;
-    errno = 0;
-    const double value = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || errno != 0 || !std::isfinite(value)) {
-      Fail(node, "expected a number, found \"" + text + "\"");
+    const std::string_view text = TrimmedView(node.child_value());
+    double value = 0;
+    if (!ParsedNumber(text, value) || !std::isfinite(value)) {
+      Fail(node, "expected a number, found \"" + std::string(text) + "\"");
     }
     return value;
   }
@@ -467,11 +578,13 @@ class Importer {
     partKey_ = 0;
     warnedKeyMeasure_ = SIZE_MAX;
     measureLength_ = kWholeUnits;
-    AssignLayers(part, staffCount);
-    RankTupletEnds(part);
+    notes_ = NotesOfPart(part);
+    AssignLayers(staffCount);
+    RankTupletEnds();
     voiceTuplets_.clear();
     noteOrder_ = 0;
     size_t index = 0;
+    size_t noteIndex = 0;
     for (pugi::xml_node measure : part.children("measure")) {
       measureIndex_ = index;
       measure_ = static_cast<int16_t>(index + 1);
@@ -487,7 +600,7 @@ class Importer {
         if (name == "attributes") {
           ReadAttributes(item);
         } else if (name == "note") {
-          ReadNote(item);
+          ReadNote(noteIndex++);
         } else if (name == "backup" || name == "forward") {
           pugi::xml_node duration = item.child("duration");
           if (!duration) Fail(item, "has no <duration>");
@@ -518,6 +631,7 @@ class Importer {
       }
       if (!voice.open.empty()) CloseFrom(voice, 0);
     }
+    std::vector<NoteElements>().swap(notes_);
   }
 
   void ReadAttributes(const pugi::xml_node& attributes) {
@@ -614,28 +728,26 @@ class Importer {
   }
 
   // The voice of a note as the file names it ("1" when it names none).
-  static std::string VoiceOf(const pugi::xml_node& note) {
-    return note.child("voice") ? Trimmed(note.child_value("voice")) : "1";
+  static std::string VoiceOf(const NoteElements& note) {
+    return note.voice ? Trimmed(note.voice.child_value()) : "1";
   }
 
   // Fills voices_ with the layer order of each staff's voices, read ahead over the whole part.
   // A <staff> that is no staff of the part is skipped here: reading the note reports it.
-  void AssignLayers(const pugi::xml_node& part, int staffCount) {
+  void AssignLayers(int staffCount) {
     std::vector<std::vector<std::string>> seen(static_cast<size_t>(staffCount));
-    for (pugi::xml_node measure : part.children("measure")) {
-      for (pugi::xml_node note : measure.children("note")) {
-        if (note.child("chord") || note.child("grace") || note.child("cue")) continue;
-        long staff = 1;
-        if (pugi::xml_node given = note.child("staff")) {
-          char* end = nullptr;
-          const std::string text = Trimmed(given.child_value());
-          staff = std::strtol(text.c_str(), &end, 10);
-          if (text.empty() || *end != '\0' || staff < 1 || staff > staffCount) continue;
-        }
-        auto& voices = seen[static_cast<size_t>(staff - 1)];
-        const std::string voice = VoiceOf(note);
-        if (std::find(voices.begin(), voices.end(), voice) == voices.end()) voices.push_back(voice);
+    for (const NoteElements& note : notes_) {
+      if (note.chord || note.grace || note.cue) continue;
+      long staff = 1;
+      if (note.staff) {
+        char* end = nullptr;
+        const std::string text = Trimmed(note.staff.child_value());
+        staff = std::strtol(text.c_str(), &end, 10);
+        if (text.empty() || *end != '\0' || staff < 1 || staff > staffCount) continue;
       }
+      auto& voices = seen[static_cast<size_t>(staff - 1)];
+      const std::string voice = VoiceOf(note);
+      if (std::find(voices.begin(), voices.end(), voice) == voices.end()) voices.push_back(voice);
     }
     voices_.assign(static_cast<size_t>(staffCount), {});
     warnedVoices_.clear();
@@ -690,36 +802,36 @@ class Importer {
     return document_.score.Layer(place.staff, place.measure, place.layer)[place.index];
   }
 
-  void ReadNote(const pugi::xml_node& note) {
-    const bool chord = static_cast<bool>(note.child("chord"));
-    if (note.child("grace")) {
+  void ReadNote(size_t noteIndex) {
+    const NoteElements& elements = notes_[noteIndex];
+    const pugi::xml_node& note = elements.note;
+    const bool chord = static_cast<bool>(elements.chord);
+    if (elements.grace) {
       Warn(note, "a grace note: the document holds no entry for it (an entry takes time of its "
                  "own); a MusicXML file written back keeps it as it is");
-      if (!chord) ReadUnenteredTuplets(note, "grace");
+      if (!chord) ReadUnenteredTuplets(noteIndex, "grace");
       return;
     }
-    pugi::xml_node durationNode = note.child("duration");
+    const pugi::xml_node& durationNode = elements.duration;
     const double duration = durationNode ? Units(durationNode, true) : 0.0;
-    if (note.child("cue")) {
+    if (elements.cue) {
       Warn(note, "a cue note: the document holds no entry for it, though its time counts; a "
                  "MusicXML file written back keeps it as it is");
       if (!chord) {
         Advance(note, duration);
-        ReadUnenteredTuplets(note, "cue");
+        ReadUnenteredTuplets(noteIndex, "cue");
       }
       lastSkipped_ = true;
       return;
     }
     if (chord && lastSkipped_) return;
     if (chord && hasLast_) {
-      AddNote(Entry(last_), note);
+      AddNote(Entry(last_), elements);
       return;
     }
     int staffIndex = 0;
-    if (pugi::xml_node staff = note.child("staff")) {
-      staffIndex = static_cast<int>(Integer(staff, 1, staffCount_)) - 1;
-    }
-    const std::string voice = VoiceOf(note);
+    if (elements.staff) staffIndex = static_cast<int>(Integer(elements.staff, 1, staffCount_)) - 1;
+    const std::string voice = VoiceOf(elements);
     EntryPlace place;
     place.staff = static_cast<int16_t>(firstStaff_ + staffIndex);
     place.measure = measure_;
@@ -733,8 +845,8 @@ class Importer {
     EXENTRY entry{};
     entry.entryNumber = document_.score.TakeEntryNumber();
     // The host stores a note under a tuplet at its written value: a triplet eighth is 512.
-    Ratio modification = Modification(note);
-    const double written = WrittenValue(note, duration, modification);
+    Ratio modification = Modification(elements);
+    const double written = WrittenValue(elements, duration, modification);
     long units = std::lround(written);
     if (units > INT16_MAX) {
       Fail(durationNode, "its written value (" + std::to_string(units) + " units, a quarter being " +
@@ -746,27 +858,28 @@ class Importer {
     }
     entry.duration = static_cast<int16_t>(units);
     entry.position = static_cast<int32_t>(std::lround(cursor_));
-    if (!note.child("rest")) entry.flags = kEntryNote;
+    if (!elements.rest) entry.flags = kEntryNote;
     layer.push_back(entry);
-    if (!note.child("rest")) AddNote(Entry(place), note);
+    if (!elements.rest) AddNote(Entry(place), elements);
     last_ = place;
     hasLast_ = true;
     lastSkipped_ = false;
-    ReadTuplets(place, note, voice, modification, written);
+    ReadTuplets(place, noteIndex, voice, modification, written);
     ++noteOrder_;
     Advance(note, duration);
   }
 
-  void AddNote(EXENTRY& entry, const pugi::xml_node& note) {
+  void AddNote(EXENTRY& entry, const NoteElements& elements) {
+    const pugi::xml_node& note = elements.note;
     if (entry.noteCount >= kEntryNoteSlots) {
       Warn(note, "a chord holds at most " + std::to_string(kEntryNoteSlots) + " notes: this one is not kept");
       return;
     }
-    pugi::xml_node pitch = note.child("pitch");
+    pugi::xml_node pitch = elements.pitch;
     const char* stepName = "step";
     const char* octaveName = "octave";
     if (!pitch) {
-      pitch = note.child("unpitched");
+      pitch = elements.unpitched;
       stepName = "display-step";
       octaveName = "display-octave";
     }
@@ -785,9 +898,7 @@ class Importer {
     made.raiseLower = static_cast<int16_t>(alter - key.alterations[letter]);
     made.noteID = static_cast<int16_t>(index + 1);
     made.noteFlags = kNoteCreated | (static_cast<uint32_t>(made.noteID & 0x1F) << 16);
-    for (pugi::xml_node tie : note.children("tie")) {
-      if (std::string_view(tie.attribute("type").value()) == "start") made.noteFlags |= kNoteTie;
-    }
+    if (elements.tieStart) made.noteFlags |= kNoteTie;
     entry.notes[index] = made;
     entry.noteCount = static_cast<int16_t>(index + 1);
   }
@@ -795,8 +906,8 @@ class Importer {
   // ---- Tuplets ------------------------------------------------------------------------------
 
   // The <time-modification> of a note; one (1:1) when it has none or one that plays nothing.
-  Ratio Modification(const pugi::xml_node& note) {
-    const pugi::xml_node modification = note.child("time-modification");
+  Ratio Modification(const NoteElements& note) {
+    const pugi::xml_node& modification = note.timeModification;
     if (!modification) return {};
     const pugi::xml_node actual = modification.child("actual-notes");
     const pugi::xml_node normal = modification.child("normal-notes");
@@ -814,18 +925,17 @@ class Importer {
   }
 
   // The written value of the unit an implied tuplet counts in.
-  double ImpliedUnit(const pugi::xml_node& note, double written) {
-    const pugi::xml_node modification = note.child("time-modification");
+  double ImpliedUnit(const NoteElements& note, double written) {
+    const pugi::xml_node& modification = note.timeModification;
     if (pugi::xml_node normalType = modification.child("normal-type")) {
       const double units = TypeUnits(Trimmed(normalType.child_value()));
       const int dots = static_cast<int>(std::distance(modification.children("normal-dot").begin(),
                                                       modification.children("normal-dot").end()));
       if (units > 0) return Dotted(units, dots);
     }
-    if (pugi::xml_node type = note.child("type")) {
-      const double units = TypeUnits(Trimmed(type.child_value()));
-      const int dots = static_cast<int>(std::distance(note.children("dot").begin(), note.children("dot").end()));
-      if (units > 0) return Dotted(units, dots);
+    if (note.type) {
+      const double units = TypeUnits(TrimmedView(note.type.child_value()));
+      if (units > 0) return Dotted(units, note.dots);
     }
     return written;
   }
@@ -860,18 +970,25 @@ class Importer {
   // note that gives a number its chord gave before repeats that tuplet (the n-th of a number
   // on it repeats the n-th of the chord's): one tuplet, as editors that write the notations of
   // every note of a chord mean it. Several of one number on one note stay several.
-  static std::vector<GivenTuplet> TupletElements(const pugi::xml_node& note, std::string_view type) {
+  std::vector<GivenTuplet> TupletElements(size_t noteIndex, std::string_view type) const {
     std::vector<GivenTuplet> found;
+    // Most notes give none: only they that do pay for the numbers' tables.
+    bool any = false;
+    for (size_t at = noteIndex; !any && at < notes_.size(); ++at) {
+      any = static_cast<bool>(notes_[at].notations);
+      if (!notes_[at].chordFollows) break;
+    }
+    if (!any) return found;
     std::map<std::string, std::vector<size_t>> byNumber;  // indices in `found`
-    for (pugi::xml_node at = note; at;) {
+    for (size_t at = noteIndex; at < notes_.size(); ++at) {
       std::map<std::string, size_t> onThisNote;
-      for (pugi::xml_node notations : at.children("notations")) {
+      notes_[at].ForEachNotations([&](const pugi::xml_node& notations) {
         for (pugi::xml_node tuplet : notations.children("tuplet")) {
           if (std::string_view(tuplet.attribute("type").value()) != type) continue;
           const std::string number = TupletNumber(tuplet);
           std::vector<size_t>& given = byNumber[number];
           size_t& seen = onThisNote[number];
-          if (seen < given.size() && at != note) {
+          if (seen < given.size() && at != noteIndex) {
             found[given[seen]].repeats.push_back(tuplet);
           } else {
             given.push_back(found.size());
@@ -879,44 +996,35 @@ class Importer {
           }
           ++seen;
         }
-      }
-      at = NextChordNote(at);
+      });
+      if (!notes_[at].chordFollows) break;
     }
     return found;
-  }
-
-  // The chord note after `note`, or null.
-  static pugi::xml_node NextChordNote(const pugi::xml_node& note) {
-    pugi::xml_node at = note.next_sibling();
-    while (at && at.type() != pugi::node_element) at = at.next_sibling();
-    if (!at || std::string_view(at.name()) != "note" || !at.child("chord")) return {};
-    return at;
   }
 
   // Where in the part each <tuplet type="start"> ends, as a rank of the notes that follow: the
   // note of the first stop of its number in its voice, or, for one never stopped, its voice's
   // last note, where it ends and where a write-back states its stop. Tuplets that start on one
   // note nest by it, the one that ends last outermost, whatever order the file lists them in.
-  void RankTupletEnds(const pugi::xml_node& part) {
+  void RankTupletEnds() {
     tupletEnds_.clear();
     std::map<std::pair<std::string, std::string>, std::vector<const void*>> pending;
     std::map<std::string, size_t> lastOfVoice;
     size_t rank = 0;
-    for (pugi::xml_node measure : part.children("measure")) {
-      for (pugi::xml_node note : measure.children("note")) {
-        if (note.child("chord") || note.child("grace") || note.child("cue")) continue;
-        const std::string voice = VoiceOf(note);
-        ++rank;
-        lastOfVoice[voice] = rank;
-        for (const GivenTuplet& start : TupletElements(note, "start")) {
-          pending[{voice, TupletNumber(start.element)}].push_back(start.element.internal_object());
-        }
-        for (const GivenTuplet& stop : TupletElements(note, "stop")) {
-          auto& open = pending[{voice, TupletNumber(stop.element)}];
-          if (open.empty()) continue;
-          tupletEnds_[open.back()] = rank;
-          open.pop_back();
-        }
+    for (size_t index = 0; index < notes_.size(); ++index) {
+      const NoteElements& note = notes_[index];
+      if (note.chord || note.grace || note.cue) continue;
+      const std::string voice = VoiceOf(note);
+      ++rank;
+      lastOfVoice[voice] = rank;
+      for (const GivenTuplet& start : TupletElements(index, "start")) {
+        pending[{voice, TupletNumber(start.element)}].push_back(start.element.internal_object());
+      }
+      for (const GivenTuplet& stop : TupletElements(index, "stop")) {
+        auto& open = pending[{voice, TupletNumber(stop.element)}];
+        if (open.empty()) continue;
+        tupletEnds_[open.back()] = rank;
+        open.pop_back();
       }
     }
     for (const auto& [numbered, open] : pending) {
@@ -945,10 +1053,10 @@ class Importer {
   }
 
   // The value a note's <type> and dots write, in units; 0 when it has no known type.
-  static double TypedValue(const pugi::xml_node& note) {
-    const double typed = TypeUnits(Trimmed(note.child_value("type")));
+  static double TypedValue(const NoteElements& note) {
+    const double typed = TypeUnits(TrimmedView(note.type.child_value()));
     if (typed <= 0) return 0;
-    return Dotted(typed, static_cast<int>(std::distance(note.children("dot").begin(), note.children("dot").end())));
+    return Dotted(typed, note.dots);
   }
 
   // Whether `ratio` plays a note written `written` units long in `sounding` units, within
@@ -974,9 +1082,9 @@ class Importer {
 
   // A note under a <time-modification>: its written value is what its <type> says, and the
   // ratio it plays what its <duration> makes of that, when the two disagree.
-  double WrittenValue(const pugi::xml_node& note, double duration, Ratio& modification) {
+  double WrittenValue(const NoteElements& note, double duration, Ratio& modification) {
     const double scale = static_cast<double>(modification.actual) / static_cast<double>(modification.normal);
-    const pugi::xml_node given = note.child("time-modification");
+    const pugi::xml_node& given = note.timeModification;
     const double typed = TypedValue(note);
     if (!given || typed <= 0 || duration <= 0) return duration * scale;
     // Files round tuplet durations in many ways: a ratio stated is kept unless it is off by
@@ -997,11 +1105,13 @@ class Importer {
   }
 
   // The tuplets of a note: `written` is its written value in units.
-  void ReadTuplets(const EntryPlace& place, const pugi::xml_node& note, const std::string& voiceName,
+  void ReadTuplets(const EntryPlace& place, size_t noteIndex, const std::string& voiceName,
                    const Ratio& modification, double written) {
+    const NoteElements& elements = notes_[noteIndex];
+    const pugi::xml_node& note = elements.note;
     Voice& voice = voiceTuplets_[voiceName];
-    std::vector<GivenTuplet> starts = TupletElements(note, "start");
-    const std::vector<GivenTuplet> stops = TupletElements(note, "stop");
+    std::vector<GivenTuplet> starts = TupletElements(noteIndex, "start");
+    const std::vector<GivenTuplet> stops = TupletElements(noteIndex, "stop");
     // Outer ones first: the one that ends last, then as the file lists them.
     std::stable_sort(starts.begin(), starts.end(), [this](const GivenTuplet& a, const GivenTuplet& b) {
       return EndOf(a.element) > EndOf(b.element);
@@ -1018,15 +1128,15 @@ class Importer {
     }
     if (!starts.empty()) CheckTupletCounts(place, note, starts.size());
     for (size_t i = 0; i < starts.size(); ++i) {
-      StartTuplet(place, note, voice, starts[i], modification, i + 1 == starts.size());
+      StartTuplet(place, elements, voice, starts[i], modification, i + 1 == starts.size());
     }
     if (!continues) {
       const Ratio around = Product(voice.open, voice.open.size());
-      if (note.child("time-modification") && !modification.Same(around)) {
+      if (elements.timeModification && !modification.Same(around)) {
         CheckTupletCounts(place, note, 1);
         const Ratio rest = around.IsOne() ? modification : modification.Over(around);
-        StartImplied(place, note, voice, rest, modification,
-                     ImpliedUnit(note, written) * static_cast<double>(rest.actual));
+        StartImplied(place, elements, voice, rest, modification,
+                     ImpliedUnit(elements, written) * static_cast<double>(rest.actual));
       }
     }
     // From here on the tuplets that end end on this note.
@@ -1072,17 +1182,17 @@ class Importer {
   // The tuplets of a grace or cue note (`kind`), which the document holds no entry for: kept in
   // the file as written, one warning each. A stop that ends none of them ends a tuplet of the
   // document as any stop does.
-  void ReadUnenteredTuplets(const pugi::xml_node& note, const char* kind) {
-    const std::string voiceName = VoiceOf(note);
+  void ReadUnenteredTuplets(size_t noteIndex, const char* kind) {
+    const std::string voiceName = VoiceOf(notes_[noteIndex]);
     Voice& voice = voiceTuplets_[voiceName];
-    for (const GivenTuplet& start : TupletElements(note, "start")) {
+    for (const GivenTuplet& start : TupletElements(noteIndex, "start")) {
       Warn(start.element, std::string("a tuplet on ") + kind + " notes: the document holds no "
            "tuplet for it; a MusicXML file written back keeps it as written");
       voice.unentered.push_back({TupletNumber(start.element), unread_.size()});
       unread_.push_back({partIndex_, noteOrder_, SIZE_MAX, TupletNumber(start.element)});
     }
     std::vector<GivenTuplet> others;
-    for (GivenTuplet& stop : TupletElements(note, "stop")) {
+    for (GivenTuplet& stop : TupletElements(noteIndex, "stop")) {
       if (!EndUnentered(voice, TupletNumber(stop.element))) others.push_back(std::move(stop));
     }
     if (!others.empty()) EndTuplets(voice, voiceName, others);
@@ -1115,8 +1225,9 @@ class Importer {
     }
   }
 
-  void StartTuplet(const EntryPlace& place, const pugi::xml_node& note, Voice& voice,
+  void StartTuplet(const EntryPlace& place, const NoteElements& elements, Voice& voice,
                    const GivenTuplet& given, const Ratio& modification, bool lastOnNote) {
+    const pugi::xml_node& note = elements.note;
     const pugi::xml_node& element = given.element;
     Ratio shown{ShownPart(element, "tuplet-actual"), ShownPart(element, "tuplet-normal")};
     const bool shownGiven = shown.actual != 0 && shown.normal != 0;
@@ -1124,7 +1235,7 @@ class Importer {
     Ratio played;
     if (shownGiven && !lastOnNote) {
       played = shown;
-    } else if (modification.IsOne() && !note.child("time-modification")) {
+    } else if (modification.IsOne() && !elements.timeModification) {
       Warn(element, "its note has no <time-modification>: it plays the ratio it shows");
       played = shownGiven ? shown : Ratio{0, 0};
     } else {
@@ -1142,7 +1253,7 @@ class Importer {
     attributes.showNumber = element.attribute("show-number").value();
     attributes.showType = element.attribute("show-type").value();
     attributes.lineShape = element.attribute("line-shape").value();
-    const bool beamed = static_cast<bool>(note.child("beam"));
+    const bool beamed = static_cast<bool>(elements.beam);
     const TupletDisplayReading reading = ReadTupletDisplay(attributes, beamed);
     for (const std::string& said : reading.notes) Warn(element, said);
     if (!Fits16(shown) || (played.actual != 0 && !Fits16(played))) {
@@ -1158,12 +1269,13 @@ class Importer {
     Open(voice, {index, played.actual == 0 ? Ratio{} : played, false, TupletNumber(element), 0, 0, {}});
   }
 
-  void StartImplied(const EntryPlace& place, const pugi::xml_node& note, Voice& voice,
+  void StartImplied(const EntryPlace& place, const NoteElements& elements, Voice& voice,
                     const Ratio& ratio, const Ratio& modification, double span) {
+    const pugi::xml_node& note = elements.note;
     if (!Fits16(ratio)) Warn(note, "a ratio of more than " + std::to_string(UINT16_MAX) + " notes is not kept");
     const TupletStyles nothingShown{0, 0, 0, 0};
     const size_t index = AddTuplet(place, note, nothingShown, ratio, ratio, modification,
-                                   static_cast<bool>(note.child("beam")), {});
+                                   static_cast<bool>(elements.beam), {});
     Open(voice, {index, ratio, true, {}, 0, span, {}});
   }
 
@@ -1181,12 +1293,10 @@ class Importer {
       for (const char* name : kNames[axis]) {
         const pugi::xml_attribute attribute = element.attribute(name);
         if (!attribute) continue;
-        const std::string text = Trimmed(attribute.value());
-        char* end = nullptr;
-        errno = 0;
-        const double value = std::strtod(text.c_str(), &end);
-        if (text.empty() || *end != '\0' || errno != 0 || !std::isfinite(value)) {
-          Fail(element, std::string(name) + "=\"" + text + "\" is no number of tenths");
+        const std::string_view text = TrimmedView(attribute.value());
+        double value = 0;
+        if (!ParsedNumber(text, value) || !std::isfinite(value)) {
+          Fail(element, std::string(name) + "=\"" + std::string(text) + "\" is no number of tenths");
         }
         tenths += value;
       }
@@ -1246,6 +1356,7 @@ class Importer {
   std::vector<FoundTuplet> tuplets_;
   std::vector<UnreadNotation> unread_;
   std::unordered_map<const void*, size_t> tupletEnds_;  // RankTupletEnds
+  std::vector<NoteElements> notes_;  // of the part being read
   std::vector<int32_t> lengths_;
   std::vector<bool> lengthSet_;
   std::vector<double> reached_;  // how far the music of each measure reaches, in units
