@@ -108,6 +108,7 @@
 #include "host/file/tuplettext.h"
 #include "host/musicxml/definitionfield.h"
 #include "host/musicxml/importtrace.h"
+#include "host/musicxml/noteelements.h"
 #include "host/musicxml/scorelabels.h"
 #include "host/musicxml/writeback.h"
 
@@ -303,93 +304,6 @@ pugi::xml_node DefinitionFieldOf(const pugi::xml_node& root) {
     if (std::string_view(field.attribute("name").value()) == kDefinitionFieldName) return field;
   }
   return {};
-}
-
-// The children of one <note> that the import reads, found in one pass over them: the first
-// of each name, as pugixml's child(name) finds it.
-struct NoteElements {
-  pugi::xml_node note;
-  pugi::xml_node chord, grace, cue, rest, duration, staff, voice, pitch, unpitched, type;
-  pugi::xml_node timeModification, beam, notations;
-  int dots = 0;
-  bool tieStart = false;  // a <tie type="start">
-  // Whether the element after the note is a note of its chord.
-  bool chordFollows = false;
-
-  explicit NoteElements(const pugi::xml_node& of) : note(of) {
-    for (pugi::xml_node child = of.first_child(); child; child = child.next_sibling()) {
-      if (child.type() != pugi::node_element) continue;
-      const std::string_view name = child.name();
-      const auto take = [&child](pugi::xml_node& slot) {
-        if (!slot) slot = child;
-      };
-      switch (name.empty() ? '\0' : name[0]) {
-        case 'b':
-          if (name == "beam") take(beam);
-          break;
-        case 'c':
-          if (name == "chord") take(chord);
-          else if (name == "cue") take(cue);
-          break;
-        case 'd':
-          if (name == "duration") take(duration);
-          else if (name == "dot") ++dots;
-          break;
-        case 'g':
-          if (name == "grace") take(grace);
-          break;
-        case 'n':
-          if (name == "notations") take(notations);
-          break;
-        case 'p':
-          if (name == "pitch") take(pitch);
-          break;
-        case 'r':
-          if (name == "rest") take(rest);
-          break;
-        case 's':
-          if (name == "staff") take(staff);
-          break;
-        case 't':
-          if (name == "type") take(type);
-          else if (name == "time-modification") take(timeModification);
-          else if (name == "tie" && std::string_view(child.attribute("type").value()) == "start") {
-            tieStart = true;
-          }
-          break;
-        case 'u':
-          if (name == "unpitched") take(unpitched);
-          break;
-        case 'v':
-          if (name == "voice") take(voice);
-          break;
-        default:
-          break;
-      }
-    }
-  }
-
-  // Every <notations> of the note, in order.
-  template <typename Visit>
-  void ForEachNotations(const Visit& visit) const {
-    for (pugi::xml_node at = notations; at; at = at.next_sibling("notations")) visit(at);
-  }
-};
-
-// The notes of a part in file order, each read once, with where each chord continues.
-std::vector<NoteElements> NotesOfPart(const pugi::xml_node& part) {
-  std::vector<NoteElements> notes;
-  for (pugi::xml_node measure : part.children("measure")) {
-    const size_t first = notes.size();
-    for (pugi::xml_node note : measure.children("note")) notes.emplace_back(note);
-    for (size_t i = first; i + 1 < notes.size(); ++i) {
-      if (!notes[i + 1].chord) continue;
-      pugi::xml_node next = notes[i].note.next_sibling();
-      while (next && next.type() != pugi::node_element) next = next.next_sibling();
-      notes[i].chordFollows = next == notes[i + 1].note;
-    }
-  }
-  return notes;
 }
 
 class Importer {
@@ -728,9 +642,7 @@ class Importer {
   }
 
   // The voice of a note as the file names it ("1" when it names none).
-  static std::string VoiceOf(const NoteElements& note) {
-    return note.voice ? Trimmed(note.voice.child_value()) : "1";
-  }
+  static std::string VoiceOf(const NoteElements& note) { return VoiceOfNote(note); }
 
   // Fills voices_ with the layer order of each staff's voices, read ahead over the whole part.
   // A <staff> that is no staff of the part is skipped here: reading the note reports it.
@@ -964,38 +876,43 @@ class Importer {
   struct GivenTuplet {
     pugi::xml_node element;
     std::vector<pugi::xml_node> repeats;
+    std::string number;  // TupletNumber
   };
 
-  // The <tuplet> elements of a note and of the chord notes that follow it, of one type. A chord
-  // note that gives a number its chord gave before repeats that tuplet (the n-th of a number
-  // on it repeats the n-th of the chord's): one tuplet, as editors that write the notations of
-  // every note of a chord mean it. Several of one number on one note stay several.
+  // The <tuplet> elements of the note at `noteIndex` and of the chord notes that follow it, of
+  // one type. A chord note that gives a number its chord gave before repeats that tuplet (the
+  // n-th of a number on it repeats the n-th of the chord's): one tuplet, as editors that write
+  // the notations of every note of a chord mean it. Several of one number on one note stay
+  // several.
   std::vector<GivenTuplet> TupletElements(size_t noteIndex, std::string_view type) const {
     std::vector<GivenTuplet> found;
-    // Most notes give none: only they that do pay for the numbers' tables.
-    bool any = false;
-    for (size_t at = noteIndex; !any && at < notes_.size(); ++at) {
-      any = static_cast<bool>(notes_[at].notations);
-      if (!notes_[at].chordFollows) break;
-    }
-    if (!any) return found;
-    std::map<std::string, std::vector<size_t>> byNumber;  // indices in `found`
-    for (size_t at = noteIndex; at < notes_.size(); ++at) {
-      std::map<std::string, size_t> onThisNote;
+    const auto forEachTuplet = [&](size_t at, const auto& visit) {
       notes_[at].ForEachNotations([&](const pugi::xml_node& notations) {
         for (pugi::xml_node tuplet : notations.children("tuplet")) {
-          if (std::string_view(tuplet.attribute("type").value()) != type) continue;
-          const std::string number = TupletNumber(tuplet);
-          std::vector<size_t>& given = byNumber[number];
-          size_t& seen = onThisNote[number];
-          if (seen < given.size() && at != noteIndex) {
-            found[given[seen]].repeats.push_back(tuplet);
-          } else {
-            given.push_back(found.size());
-            found.push_back({tuplet, {}});
-          }
-          ++seen;
+          if (std::string_view(tuplet.attribute("type").value()) == type) visit(tuplet);
         }
+      });
+    };
+    forEachTuplet(noteIndex, [&](const pugi::xml_node& tuplet) {
+      found.push_back({tuplet, {}, TupletNumber(tuplet)});
+    });
+    // Most entries are single notes: the numbers are looked up only for a chord's.
+    if (!notes_[noteIndex].chordFollows) return found;
+    std::map<std::string, std::vector<size_t>> byNumber;  // indices in `found`
+    for (size_t i = 0; i < found.size(); ++i) byNumber[found[i].number].push_back(i);
+    for (size_t at = noteIndex + 1; at < notes_.size(); ++at) {
+      std::map<std::string, size_t> onThisNote;
+      forEachTuplet(at, [&](const pugi::xml_node& tuplet) {
+        std::string number = TupletNumber(tuplet);
+        std::vector<size_t>& given = byNumber[number];
+        size_t& seen = onThisNote[number];
+        if (seen < given.size()) {
+          found[given[seen]].repeats.push_back(tuplet);
+        } else {
+          given.push_back(found.size());
+          found.push_back({tuplet, {}, std::move(number)});
+        }
+        ++seen;
       });
       if (!notes_[at].chordFollows) break;
     }
@@ -1018,10 +935,10 @@ class Importer {
       ++rank;
       lastOfVoice[voice] = rank;
       for (const GivenTuplet& start : TupletElements(index, "start")) {
-        pending[{voice, TupletNumber(start.element)}].push_back(start.element.internal_object());
+        pending[{voice, start.number}].push_back(start.element.internal_object());
       }
       for (const GivenTuplet& stop : TupletElements(index, "stop")) {
-        auto& open = pending[{voice, TupletNumber(stop.element)}];
+        auto& open = pending[{voice, stop.number}];
         if (open.empty()) continue;
         tupletEnds_[open.back()] = rank;
         open.pop_back();
@@ -1157,7 +1074,7 @@ class Importer {
     size_t firstEnded = voice.open.size();
     for (const GivenTuplet& given : stops) {
       const pugi::xml_node& stop = given.element;
-      const std::string number = TupletNumber(stop);
+      const std::string& number = given.number;
       size_t found = voice.open.size();
       for (size_t i = voice.open.size(); i-- > 0;) {
         if (!matched[i] && !voice.open[i].implied && voice.open[i].number == number) {
@@ -1188,12 +1105,12 @@ class Importer {
     for (const GivenTuplet& start : TupletElements(noteIndex, "start")) {
       Warn(start.element, std::string("a tuplet on ") + kind + " notes: the document holds no "
            "tuplet for it; a MusicXML file written back keeps it as written");
-      voice.unentered.push_back({TupletNumber(start.element), unread_.size()});
-      unread_.push_back({partIndex_, noteOrder_, SIZE_MAX, TupletNumber(start.element)});
+      voice.unentered.push_back({start.number, unread_.size()});
+      unread_.push_back({partIndex_, noteOrder_, SIZE_MAX, start.number});
     }
     std::vector<GivenTuplet> others;
     for (GivenTuplet& stop : TupletElements(noteIndex, "stop")) {
-      if (!EndUnentered(voice, TupletNumber(stop.element))) others.push_back(std::move(stop));
+      if (!EndUnentered(voice, stop.number)) others.push_back(std::move(stop));
     }
     if (!others.empty()) EndTuplets(voice, voiceName, others);
   }
@@ -1266,7 +1183,7 @@ class Importer {
     found.startElement = element;
     found.startRepeats = given.repeats;
     found.startReadNearest = !reading.notes.empty();
-    Open(voice, {index, played.actual == 0 ? Ratio{} : played, false, TupletNumber(element), 0, 0, {}});
+    Open(voice, {index, played.actual == 0 ? Ratio{} : played, false, given.number, 0, 0, {}});
   }
 
   void StartImplied(const EntryPlace& place, const NoteElements& elements, Voice& voice,

@@ -36,6 +36,7 @@
 #include "host/file/tuplettext.h"
 #include "host/musicxml/definitionfield.h"
 #include "host/musicxml/importtrace.h"
+#include "host/musicxml/noteelements.h"
 
 namespace finalehost {
 
@@ -484,28 +485,23 @@ void WriteDefinition(const std::string& text, const DefinitionPlace& place,
 
 // ---- Balance -------------------------------------------------------------------------------
 
-std::string VoiceOfNote(const pugi::xml_node& note) {
-  return note.child("voice") ? Trimmed(note.child_value("voice")) : "1";
-}
-
-// The <tuplet> numbers of type `type` that one entry gives: a note and the chord notes after it,
-// each number as often as the note that gives it most often (a chord's notes repeat one
-// tuplet), as the import reads them.
-std::map<std::string, size_t> EntryTuplets(const pugi::xml_node& note, std::string_view type) {
+// The <tuplet> numbers of type `type` that one entry gives: the note at `first` and the chord
+// notes after it, each number as often as the note that gives it most often (a chord's notes
+// repeat one tuplet), as the import reads them.
+std::map<std::string, size_t> EntryTuplets(const std::vector<NoteElements>& notes, size_t first,
+                                           std::string_view type) {
   std::map<std::string, size_t> most;
-  for (pugi::xml_node at = note; at;) {
+  for (size_t at = first; at < notes.size(); ++at) {
     std::map<std::string, size_t> here;
-    for (pugi::xml_node notations : at.children("notations")) {
+    notes[at].ForEachNotations([&](const pugi::xml_node& notations) {
       for (pugi::xml_node tuplet : notations.children("tuplet")) {
         if (std::string_view(tuplet.attribute("type").value()) != type) continue;
         const pugi::xml_attribute number = tuplet.attribute("number");
         ++here[number ? Trimmed(number.value()) : "1"];
       }
-    }
+    });
     for (const auto& [number, count] : here) most[number] = std::max(most[number], count);
-    at = at.next_sibling();
-    while (at && at.type() != pugi::node_element) at = at.next_sibling();
-    if (!at || std::string_view(at.name()) != "note" || !at.child("chord")) break;
+    if (!notes[at].chordFollows) break;
   }
   return most;
 }
@@ -517,24 +513,30 @@ std::vector<size_t> UnbalancedTupletNotations(const pugi::xml_document& xml) {
   for (pugi::xml_node part : xml.document_element().children("part")) {
     size_t unbalanced = 0;
     std::map<std::string, std::vector<std::string>> open;  // by voice
-    for (pugi::xml_node measure : part.children("measure")) {
-      for (pugi::xml_node note : measure.children("note")) {
-        if (note.child("chord")) continue;
-        std::vector<std::string>& voice = open[VoiceOfNote(note)];
-        for (const auto& [number, count] : EntryTuplets(note, "start")) {
-          for (size_t i = 0; i < count; ++i) {
-            if (std::find(voice.begin(), voice.end(), number) != voice.end()) ++unbalanced;
-            voice.push_back(number);
-          }
+    const std::vector<NoteElements> notes = NotesOfPart(part);
+    for (size_t index = 0; index < notes.size(); ++index) {
+      if (notes[index].chord) continue;
+      std::vector<std::string>& voice = open[VoiceOfNote(notes[index])];
+      // An entry with no notations gives no tuplet.
+      bool notated = false;
+      for (size_t at = index; !notated && at < notes.size(); ++at) {
+        notated = static_cast<bool>(notes[at].notations);
+        if (!notes[at].chordFollows) break;
+      }
+      if (!notated) continue;
+      for (const auto& [number, count] : EntryTuplets(notes, index, "start")) {
+        for (size_t i = 0; i < count; ++i) {
+          if (std::find(voice.begin(), voice.end(), number) != voice.end()) ++unbalanced;
+          voice.push_back(number);
         }
-        for (const auto& [number, count] : EntryTuplets(note, "stop")) {
-          for (size_t i = 0; i < count; ++i) {
-            const auto found = std::find(voice.rbegin(), voice.rend(), number);
-            if (found == voice.rend()) {
-              ++unbalanced;
-            } else {
-              voice.erase(std::next(found).base());
-            }
+      }
+      for (const auto& [number, count] : EntryTuplets(notes, index, "stop")) {
+        for (size_t i = 0; i < count; ++i) {
+          const auto found = std::find(voice.rbegin(), voice.rend(), number);
+          if (found == voice.rend()) {
+            ++unbalanced;
+          } else {
+            voice.erase(std::next(found).base());
           }
         }
       }
