@@ -17,12 +17,18 @@ NoteElements::NoteElements(const pugi::xml_node& of) : note(of) {
         if (name == "beam") take(beam);
         break;
       case 'c':
-        if (name == "chord") take(chord);
-        else if (name == "cue") take(cue);
+        if (name == "chord") {
+          take(chord);
+        } else if (name == "cue") {
+          take(cue);
+        }
         break;
       case 'd':
-        if (name == "duration") take(duration);
-        else if (name == "dot") ++dots;
+        if (name == "duration") {
+          take(duration);
+        } else if (name == "dot") {
+          ++dots;
+        }
         break;
       case 'g':
         if (name == "grace") take(grace);
@@ -40,9 +46,11 @@ NoteElements::NoteElements(const pugi::xml_node& of) : note(of) {
         if (name == "staff") take(staff);
         break;
       case 't':
-        if (name == "type") take(type);
-        else if (name == "time-modification") take(timeModification);
-        else if (name == "tie" && std::string_view(child.attribute("type").value()) == "start") {
+        if (name == "type") {
+          take(type);
+        } else if (name == "time-modification") {
+          take(timeModification);
+        } else if (name == "tie" && std::string_view(child.attribute("type").value()) == "start") {
           tieStart = true;
         }
         break;
