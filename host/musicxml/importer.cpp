@@ -270,12 +270,13 @@ uint64_t LayerKey(const EntryPlace& place) {
 }  // namespace
 
 MusicXmlReader::MusicXmlReader(const std::string& source, const std::string& text,
-                               const MusicXmlImportOptions& options)
-    : source_(source), text_(text), options_(options), noteKey_(std::make_unique<Key>()) {
-  for (size_t at = text_.find('\n'); at != std::string::npos; at = text_.find('\n', at + 1)) {
-    lineStarts_.push_back(at + 1);
-  }
-}
+                               const MusicXmlImportOptions& options,
+                               std::vector<size_t>* unbalanced)
+    : source_(source),
+      text_(text),
+      options_(options),
+      unbalanced_(unbalanced),
+      noteKey_(std::make_unique<Key>()) {}
 
 MusicXmlReader::~MusicXmlReader() = default;
 
@@ -366,6 +367,13 @@ Document MusicXmlReader::Read(const pugi::xml_node& root) {
 std::string MusicXmlReader::Place(const pugi::xml_node& node) const {
   std::string where;
   const ptrdiff_t offset = node.offset_debug();
+  // Where the lines start is looked for once a message needs it.
+  if (offset >= 0 && !linesFound_) {
+    for (size_t at = text_.find('\n'); at != std::string::npos; at = text_.find('\n', at + 1)) {
+      lineStarts_.push_back(at + 1);
+    }
+    linesFound_ = true;
+  }
   if (offset >= 0) {
     const auto line =
         std::upper_bound(lineStarts_.begin(), lineStarts_.end(), static_cast<size_t>(offset)) -
@@ -455,6 +463,7 @@ void MusicXmlReader::ReadPart(const pugi::xml_node& part, int16_t firstStaff, in
   part_.warnedKeyMeasure = SIZE_MAX;
   part_.measureLength = kWholeUnits;
   part_.notes = NotesOfPart(part);
+  if (unbalanced_ != nullptr) unbalanced_->push_back(UnbalancedTupletNotations(part_.notes));
   AssignLayers(staffCount);
   RankTupletEnds();
   part_.voices.clear();
@@ -1402,13 +1411,13 @@ bool ParseMusicXmlText(const std::string& text, const std::string& source, pugi:
 
 namespace {
 
-// The import of a parsed file, and with `trace` where its tuplets are. A place the parser's
-// offsets do not show in the text fails the import where `placesRequired`, else is kept as
-// the trace's `placeError`.
+// The import of a parsed file, and with `trace` where its tuplets are, with `unbalanced` the
+// balance of each part's tuplet notations. A place the parser's offsets do not show in the
+// text fails the import where `placesRequired`, else is kept as the trace's `placeError`.
 bool ImportTree(const pugi::xml_document& xml, const std::string& text, const std::string& source,
                 const MusicXmlImportOptions& options, MusicXmlImport& result, std::string& error,
-                ImportTrace* trace, bool placesRequired) {
-  MusicXmlReader importer(source, text, options);
+                ImportTrace* trace, bool placesRequired, std::vector<size_t>* unbalanced) {
+  MusicXmlReader importer(source, text, options, unbalanced);
   MusicXmlImport imported;
   try {
     const pugi::xml_node root = xml.document_element();
@@ -1452,8 +1461,9 @@ bool ImportTree(const pugi::xml_document& xml, const std::string& text, const st
 
 bool ImportMusicXmlTree(const pugi::xml_document& xml, const std::string& text,
                         const std::string& source, const MusicXmlImportOptions& options,
-                        MusicXmlImport& result, std::string& error, ImportTrace* trace) {
-  return ImportTree(xml, text, source, options, result, error, trace, true);
+                        MusicXmlImport& result, std::string& error, ImportTrace* trace,
+                        std::vector<size_t>* unbalanced) {
+  return ImportTree(xml, text, source, options, result, error, trace, true, unbalanced);
 }
 
 bool ImportMusicXmlTextTraced(const std::string& text, const std::string& source,
@@ -1461,8 +1471,11 @@ bool ImportMusicXmlTextTraced(const std::string& text, const std::string& source
                               std::string& error, ImportTrace& trace) {
   pugi::xml_document xml;
   if (!ParseMusicXmlText(text, source, xml, error)) return false;
-  if (!ImportTree(xml, text, source, options, result, error, &trace, false)) return false;
-  if (trace.placeError.empty()) trace.unbalanced = UnbalancedTupletNotations(xml);
+  std::vector<size_t> unbalanced;
+  if (!ImportTree(xml, text, source, options, result, error, &trace, false, &unbalanced)) {
+    return false;
+  }
+  if (trace.placeError.empty()) trace.unbalanced = std::move(unbalanced);
   if (const RecordBytes* definition =
           result.document.records.Find(tags::kTupletPrefs, ItemKey(0))) {
     trace.fileDefinition = *definition;

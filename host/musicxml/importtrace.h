@@ -124,9 +124,12 @@ struct ImportTrace {
 // messages and the offsets of the trace), `source` the name messages give. With `trace`, says
 // where each tuplet was found; a place the parser's offsets do not show in the text fails the
 // import then, with an error naming it.
+// With `unbalanced`, says there by part what UnbalancedTupletNotations (writeback.h) says of
+// the tree, counted from the notes as the import reads them.
 bool ImportMusicXmlTree(const pugi::xml_document& xml, const std::string& text,
                         const std::string& source, const MusicXmlImportOptions& options,
-                        MusicXmlImport& result, std::string& error, ImportTrace* trace);
+                        MusicXmlImport& result, std::string& error, ImportTrace* trace,
+                        std::vector<size_t>* unbalanced = nullptr);
 
 // Parses and imports `text` as ImportMusicXmlText does (importer.h), and says in `trace` what
 // writing the file back needs: the one parse of the file that the write-back takes its places

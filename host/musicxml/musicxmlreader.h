@@ -155,8 +155,10 @@ struct MeasureState {
 
 class MusicXmlReader {
  public:
+  // With `unbalanced`, the reading says there by part how unbalanced its tuplet notations
+  // are (UnbalancedTupletNotations, writeback.h).
   MusicXmlReader(const std::string& source, const std::string& text,
-                 const MusicXmlImportOptions& options);
+                 const MusicXmlImportOptions& options, std::vector<size_t>* unbalanced = nullptr);
   ~MusicXmlReader();
 
   // The document the score's root element gives.
@@ -239,7 +241,10 @@ class MusicXmlReader {
   const std::string& source_;
   const std::string& text_;
   const MusicXmlImportOptions options_;
-  std::vector<size_t> lineStarts_;
+  std::vector<size_t>* unbalanced_;
+  // Where each line of the text starts, found for the first message.
+  mutable std::vector<size_t> lineStarts_;
+  mutable bool linesFound_ = false;
   Document document_;
   std::vector<std::string> warnings_;
   std::vector<FoundTuplet> tuplets_;

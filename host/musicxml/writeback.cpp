@@ -508,41 +508,44 @@ std::map<std::string, size_t> EntryTuplets(const std::vector<NoteElements>& note
 
 }  // namespace
 
-std::vector<size_t> UnbalancedTupletNotations(const pugi::xml_document& xml) {
-  std::vector<size_t> parts;
-  for (pugi::xml_node part : xml.document_element().children("part")) {
-    size_t unbalanced = 0;
-    std::map<std::string, std::vector<std::string>> open;  // by voice
-    const std::vector<NoteElements> notes = NotesOfPart(part);
-    for (size_t index = 0; index < notes.size(); ++index) {
-      if (notes[index].chord) continue;
-      std::vector<std::string>& voice = open[VoiceOfNote(notes[index])];
-      // An entry with no notations gives no tuplet.
-      bool notated = false;
-      for (size_t at = index; !notated && at < notes.size(); ++at) {
-        notated = static_cast<bool>(notes[at].notations);
-        if (!notes[at].chordFollows) break;
+size_t UnbalancedTupletNotations(const std::vector<NoteElements>& notes) {
+  size_t unbalanced = 0;
+  std::map<std::string, std::vector<std::string>> open;  // by voice
+  for (size_t index = 0; index < notes.size(); ++index) {
+    if (notes[index].chord) continue;
+    std::vector<std::string>& voice = open[VoiceOfNote(notes[index])];
+    // An entry with no notations gives no tuplet.
+    bool notated = false;
+    for (size_t at = index; !notated && at < notes.size(); ++at) {
+      notated = static_cast<bool>(notes[at].notations);
+      if (!notes[at].chordFollows) break;
+    }
+    if (!notated) continue;
+    for (const auto& [number, count] : EntryTuplets(notes, index, "start")) {
+      for (size_t i = 0; i < count; ++i) {
+        if (std::find(voice.begin(), voice.end(), number) != voice.end()) ++unbalanced;
+        voice.push_back(number);
       }
-      if (!notated) continue;
-      for (const auto& [number, count] : EntryTuplets(notes, index, "start")) {
-        for (size_t i = 0; i < count; ++i) {
-          if (std::find(voice.begin(), voice.end(), number) != voice.end()) ++unbalanced;
-          voice.push_back(number);
-        }
-      }
-      for (const auto& [number, count] : EntryTuplets(notes, index, "stop")) {
-        for (size_t i = 0; i < count; ++i) {
-          const auto found = std::find(voice.rbegin(), voice.rend(), number);
-          if (found == voice.rend()) {
-            ++unbalanced;
-          } else {
-            voice.erase(std::next(found).base());
-          }
+    }
+    for (const auto& [number, count] : EntryTuplets(notes, index, "stop")) {
+      for (size_t i = 0; i < count; ++i) {
+        const auto found = std::find(voice.rbegin(), voice.rend(), number);
+        if (found == voice.rend()) {
+          ++unbalanced;
+        } else {
+          voice.erase(std::next(found).base());
         }
       }
     }
-    for (const auto& [name, voice] : open) unbalanced += voice.size();
-    parts.push_back(unbalanced);
+  }
+  for (const auto& [name, voice] : open) unbalanced += voice.size();
+  return unbalanced;
+}
+
+std::vector<size_t> UnbalancedTupletNotations(const pugi::xml_document& xml) {
+  std::vector<size_t> parts;
+  for (pugi::xml_node part : xml.document_element().children("part")) {
+    parts.push_back(UnbalancedTupletNotations(NotesOfPart(part)));
   }
   return parts;
 }
@@ -562,7 +565,10 @@ bool ReadsBackAs(const std::string& text, const std::string& source, const Docum
   std::string reason;
   if (!ParseMusicXmlText(text, source, xml, reason)) return refuse("it is no XML: " + reason);
   MusicXmlImport reread;
-  if (!ImportMusicXmlTree(xml, text, source, {}, reread, reason, nullptr)) {
+  // The balance of each part is counted by the import, from the notes it reads.
+  std::vector<size_t> after;
+  if (!ImportMusicXmlTree(xml, text, source, {}, reread, reason, nullptr,
+                          unbalancedBefore != nullptr ? &after : nullptr)) {
     return refuse("its import fails: " + reason);
   }
   if (!(reread.document.score == expected.score)) return refuse("the music reads back otherwise");
@@ -592,7 +598,6 @@ bool ReadsBackAs(const std::string& text, const std::string& source, const Docum
   }
   if (!differs.empty()) return refuse(differs);
   if (unbalancedBefore != nullptr) {
-    const std::vector<size_t> after = UnbalancedTupletNotations(xml);
     for (size_t part = 0; part < after.size() && part < unbalancedBefore->size(); ++part) {
       if (after[part] > (*unbalancedBefore)[part]) {
         error = source + ": the text written back would leave the tuplet notations of part " +

@@ -14,6 +14,7 @@ class xml_document;
 namespace finalehost {
 
 struct ImportTrace;
+struct NoteElements;
 
 // Writes into `text` the MusicXML text `original` (named `source` in messages), which
 // `document` was imported from, with each tuplet whose display MusicXML reads otherwise than
@@ -57,5 +58,7 @@ bool MusicXmlReadsBackAs(const std::string& text, const std::string& source,
 // number open, a start of a number already open, a start never stopped. The notes of a chord
 // are one: a number they repeat is one notation. The write-back leaves no part with more.
 std::vector<size_t> UnbalancedTupletNotations(const pugi::xml_document& xml);
+// The same for the notes of one part (noteelements.h).
+size_t UnbalancedTupletNotations(const std::vector<NoteElements>& notes);
 
 }  // namespace finalehost
