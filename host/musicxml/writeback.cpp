@@ -553,17 +553,24 @@ std::vector<size_t> UnbalancedTupletNotations(const pugi::xml_document& xml) {
 namespace {
 
 // MusicXmlReadsBackAs against `expected` with the records of `overrides` in place of its own.
+// `parsedInPlace` is the text parsed in place, which leaves it changed: then a text that does
+// not read back answers false with no error, to be proved again as it is for the reason.
 bool ReadsBackAs(const std::string& text, const std::string& source, const Document& expected,
                  const RecordOverrides& overrides, std::string& error,
-                 const std::vector<size_t>* unbalancedBefore) {
+                 const std::vector<size_t>* unbalancedBefore,
+                 const pugi::xml_document* parsedInPlace = nullptr) {
   const auto refuse = [&](const std::string& what) {
+    if (parsedInPlace != nullptr) return false;
     error = source + ": the text written back does not read back as the records say (" + what +
             "); nothing is written";
     return false;
   };
-  pugi::xml_document xml;
+  pugi::xml_document parsed;
   std::string reason;
-  if (!ParseMusicXmlText(text, source, xml, reason)) return refuse("it is no XML: " + reason);
+  if (parsedInPlace == nullptr && !ParseMusicXmlText(text, source, parsed, reason)) {
+    return refuse("it is no XML: " + reason);
+  }
+  const pugi::xml_document& xml = parsedInPlace != nullptr ? *parsedInPlace : parsed;
   MusicXmlImport reread;
   // The balance of each part is counted by the import, from the notes it reads.
   std::vector<size_t> after;
@@ -600,6 +607,7 @@ bool ReadsBackAs(const std::string& text, const std::string& source, const Docum
   if (unbalancedBefore != nullptr) {
     for (size_t part = 0; part < after.size() && part < unbalancedBefore->size(); ++part) {
       if (after[part] > (*unbalancedBefore)[part]) {
+        if (parsedInPlace != nullptr) return false;
         error = source + ": the text written back would leave the tuplet notations of part " +
                 std::to_string(part + 1) + " less balanced than the file has them (" +
                 std::to_string(after[part]) + " starts or stops that pair with none, against " +
@@ -778,9 +786,22 @@ bool WriteBackMusicXml(const std::string& original, const std::string& source,
   changed = true;
   // The document the file gave, as the imported one with the definition the file gives: a
   // definition set into `imported` since is the document's, not the file's.
-  return ReadsBackAs(text, source, imported,
-                     Restatements(imported, restated, definitionChanged ? *definitionNow : trace.fileDefinition),
-                     error, &trace.unbalanced);
+  const RecordOverrides overrides =
+      Restatements(imported, restated, definitionChanged ? *definitionNow : trace.fileDefinition);
+  // The proof parses the text in place, without a copy of it beside the tree; the parser leaves
+  // the text changed, so it is made again from the edits afterwards. A text that does not read
+  // back is proved again from a copy, as MusicXmlReadsBackAs proves it, for the reason.
+  bool proven = false;
+  {
+    pugi::xml_document xml;
+    if (xml.load_buffer_inplace(text.data(), text.size(), pugi::parse_default,
+                                pugi::encoding_utf8)) {
+      proven = ReadsBackAs(text, source, imported, overrides, error, &trace.unbalanced, &xml);
+    }
+  }
+  Applied(original, edits, text, clash);
+  if (proven) return true;
+  return ReadsBackAs(text, source, imported, overrides, error, &trace.unbalanced);
 }
 
 bool WriteBackMusicXml(const std::string& original, const std::string& source,
