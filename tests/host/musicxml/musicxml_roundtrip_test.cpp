@@ -17,6 +17,7 @@
 #include "host/musicxml/importer.h"
 #include "host/musicxml/tupletdisplay.h"
 #include "tests/host/musicxml/exportfixture.h"
+#include "tests/support/casefiles.h"
 
 namespace {
 
@@ -311,6 +312,27 @@ TEST_F(ExportTest, TupletNotesComeBackWithTheirWrittenDurations) {
   }
   EXPECT_EQ(entries, 38u);
   EXPECT_TRUE(changed.empty()) << "durations changed:" << changed;
+}
+
+// The cases of roundtrip/: each MusicXML file, imported and exported, is written as the
+// NAME_ref.musicxml beside it says, and the export imports again to the same music and records.
+TEST_F(ExportTest, EachRoundTripCaseIsExportedAsItsRefFileAndComesBack) {
+  testsupport::RunCaseFiles(ROUNDTRIP_CASES_DIR, ".musicxml",
+                            [&](const fs::path& casePath, std::string& result) {
+                              ResetHost();
+                              finalehost::Document imported;
+                              std::string error;
+                              if (!ImportMusicXml(casePath.string(), imported, error)) {
+                                ADD_FAILURE() << error;
+                                return false;
+                              }
+                              Use(imported);
+                              const finalehost::Document back = RoundTrip();
+                              result = text_;
+                              EXPECT_EQ(back.score, imported.score);
+                              EXPECT_EQ(back.records, imported.records);
+                              return true;
+                            });
 }
 
 }  // namespace
