@@ -96,12 +96,11 @@ class ExportTest : public testsupport::HostFixture {
 
   void Use(finalehost::Document document) { Host().OpenDocument(std::move(document)); }
 
-  // Opens the shipped example score; `etude` keeps it as read, to compare with what comes back.
-  void UseExample(finalehost::Document& etude) {
+  // Opens a score file; `kept` keeps it as read, to compare with what comes back.
+  void UseScoreFile(const std::string& path, finalehost::Document& kept) {
     std::string error;
-    ASSERT_TRUE(ReadScoreFile(std::string(EXAMPLES_DIR) + "/triplet-etude.json", etude, error))
-        << error;
-    Use(etude);
+    ASSERT_TRUE(ReadScoreFile(path, kept, error)) << error;
+    Use(kept);
   }
 
   // Exports the current document and reads the text back as XML.

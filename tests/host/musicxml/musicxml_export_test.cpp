@@ -18,9 +18,11 @@ namespace {
 using namespace finalehost;
 using namespace finalehost::exporttest;
 
+const std::string kExampleScore = std::string(EXAMPLES_DIR) + "/triplet-etude.json";
+
 TEST_F(ExportTest, TheExampleScore) {
   finalehost::Document etude;
-  ASSERT_NO_FATAL_FAILURE(UseExample(etude));
+  ASSERT_NO_FATAL_FAILURE(UseScoreFile(kExampleScore, etude));
   const pugi::xml_node score = Exported();
   EXPECT_EQ(text_.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
                         "<!DOCTYPE score-partwise PUBLIC \"-//Recordare//DTD MusicXML 4.0 "

@@ -24,6 +24,8 @@ namespace {
 using namespace finalehost;
 using namespace finalehost::exporttest;
 
+const std::string kExampleScore = std::string(EXAMPLES_DIR) + "/triplet-etude.json";
+
 // The music of a document, by slot, measure and layer: what the MusicXML carries of it.
 struct HeardEntry {
   int32_t position;
@@ -96,7 +98,7 @@ void ExpectSameMusic(const finalehost::Document& original, const finalehost::Doc
 
 TEST_F(ExportTest, TheExampleScoreComesBackNoteForNote) {
   finalehost::Document etude;
-  ASSERT_NO_FATAL_FAILURE(UseExample(etude));
+  ASSERT_NO_FATAL_FAILURE(UseScoreFile(kExampleScore, etude));
   ExpectSameMusic(etude, RoundTrip());
 }
 
@@ -292,7 +294,7 @@ TEST_F(ExportTest, ImportedScoresKeepTheirPitchNamesAndKeys) {
 // (341), what <duration> says, instead of <duration> x actual / normal.
 TEST_F(ExportTest, TupletNotesComeBackWithTheirWrittenDurations) {
   finalehost::Document etude;
-  ASSERT_NO_FATAL_FAILURE(UseExample(etude));
+  ASSERT_NO_FATAL_FAILURE(UseScoreFile(kExampleScore, etude));
   const finalehost::Document back = RoundTrip();
   std::string changed;
   size_t entries = 0;
