@@ -55,7 +55,7 @@ TEST_F(Installation, TheBuildTreeLaysOutThePlacesBesideItsProgram) {
 }
 
 TEST_F(Installation, AProgramWithoutAPluginBesideItSaysWhereItLooked) {
-  // This test program lies in the build tree's tests/report/, where no lib/mivo/ is.
+  // This test program lies in the build tree's tests/host/, where no lib/mivo/ is.
   fs::path plugin;
   std::string error;
   EXPECT_FALSE(finalehost::FindInstalledPlugin(plugin, error));

@@ -17,7 +17,7 @@
 #include "host/file/documentfile.h"
 #include "host/musicxml/scorelabels.h"
 #include "host/musicxml/tupletdisplay.h"
-#include "tests/host/musicxmlscores.h"
+#include "tests/host/musicxml/musicxmlscores.h"
 #include "tests/support/files.h"
 #include "tests/support/scratchdirectory.h"
 #include "tests/support/hostprogram.h"
