@@ -4,6 +4,7 @@
 
 #include "platform/platform.h"
 #include "boundary/extension.h"
+#include "tests/host/plugins/smallplugin.h"
 
 namespace {
 
@@ -27,34 +28,11 @@ constexpr AlertCommand kCommands[] = {
 };
 constexpr uint32_t kCommandCount = sizeof kCommands / sizeof kCommands[0];
 
-void CopyText(const char* text, char (&field)[64]) {
-  for (int i = 0; i < 64; ++i) field[i] = 0;
-  for (int i = 0; i < 63 && text[i] != 0; ++i) field[i] = text[i];
-}
-
 }  // namespace
 
-FX_EXPORT uint32_t FX_CALL FinaleExtensionVersion(uint32_t hostVersion) { return hostVersion; }
-
-FX_EXPORT uint32_t FX_CALL FinaleExtensionInit(uint32_t, uint32_t* flags) {
-  if (flags != nullptr) *flags |= 1;
-  return 1;
+const char* smallplugin::MenuText(uint32_t menuIndex) {
+  return menuIndex < kCommandCount ? kCommands[menuIndex].menuText : nullptr;
 }
-
-FX_EXPORT uint32_t FX_CALL FinaleExtensionEnumerate(uint32_t, uint32_t menuIndex,
-                                                    MenuItemRecord* item) {
-  if (menuIndex >= kCommandCount || item == nullptr) return 0;
-  CopyText(kCommands[menuIndex].menuText, item->menuText);
-  CopyText(kCommands[menuIndex].menuText, item->shortTitle);
-  for (char& c : item->description) c = 0;
-  item->option1 = 1;
-  item->option2 = 0;
-  return 1;
-}
-
-FX_EXPORT uint32_t FX_CALL FinaleExtensionGetMenuStatus(uint32_t) { return 1; }
-
-FX_EXPORT void FX_CALL FinaleExtensionTerminate(uint32_t) {}
 
 FX_EXPORT uint32_t FX_CALL FinaleExtensionInvoke(uint32_t, uint32_t menuIndex, EREGION*,
                                                  uint32_t) {

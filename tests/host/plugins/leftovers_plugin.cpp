@@ -8,6 +8,7 @@
 #include "boundary/tags.h"
 #include "hostcall/finalepdk.h"
 #include "platform/platform.h"
+#include "tests/host/plugins/smallplugin.h"
 
 namespace {
 
@@ -17,11 +18,6 @@ constexpr uint32_t kVersion = FINALE_FRAMEWORK_VERSION;
 const char* const kMenuTexts[] = {"Leave an Edit Open", "Leave a Frame Unfreed",
                                   "Free a Frame Twice", "Refuse and Leave an Edit Open"};
 constexpr uint32_t kCommands = sizeof kMenuTexts / sizeof kMenuTexts[0];
-
-void CopyText(const char* text, char (&field)[64]) {
-  for (int i = 0; i < 64; ++i) field[i] = 0;
-  for (int i = 0; i < 63 && text[i] != 0; ++i) field[i] = text[i];
-}
 
 void MoveFirstTuplet() {
   uint8_t key[8] = {};
@@ -33,27 +29,9 @@ void MoveFirstTuplet() {
 
 }  // namespace
 
-FX_EXPORT uint32_t FX_CALL FinaleExtensionVersion(uint32_t hostVersion) { return hostVersion; }
-
-FX_EXPORT uint32_t FX_CALL FinaleExtensionInit(uint32_t, uint32_t* flags) {
-  if (flags != nullptr) *flags |= 1;
-  return 1;
+const char* smallplugin::MenuText(uint32_t menuIndex) {
+  return menuIndex < kCommands ? kMenuTexts[menuIndex] : nullptr;
 }
-
-FX_EXPORT uint32_t FX_CALL FinaleExtensionEnumerate(uint32_t, uint32_t menuIndex,
-                                                    MenuItemRecord* item) {
-  if (menuIndex >= kCommands || item == nullptr) return 0;
-  CopyText(kMenuTexts[menuIndex], item->menuText);
-  CopyText(kMenuTexts[menuIndex], item->shortTitle);
-  for (char& c : item->description) c = 0;
-  item->option1 = 1;
-  item->option2 = 0;
-  return 1;
-}
-
-FX_EXPORT uint32_t FX_CALL FinaleExtensionGetMenuStatus(uint32_t) { return 1; }
-
-FX_EXPORT void FX_CALL FinaleExtensionTerminate(uint32_t) {}
 
 FX_EXPORT uint32_t FX_CALL FinaleExtensionInvoke(uint32_t, uint32_t menuIndex,
                                                  EREGION* selection, uint32_t) {

@@ -8,41 +8,18 @@
 #include "boundary/extension.h"
 #include "boundary/tags.h"
 #include "hostcall/finalepdk.h"
+#include "tests/host/plugins/smallplugin.h"
 
 namespace {
 
 // What a plug-in of this framework passes with its host calls.
 constexpr uint32_t kVersion = FINALE_FRAMEWORK_VERSION;
-constexpr const char* kMenuText = "Move the First Tuplet Slowly";
-
-void CopyText(const char* text, char (&field)[64]) {
-  for (int i = 0; i < 64; ++i) field[i] = 0;
-  for (int i = 0; i < 63 && text[i] != 0; ++i) field[i] = text[i];
-}
 
 }  // namespace
 
-FX_EXPORT uint32_t FX_CALL FinaleExtensionVersion(uint32_t hostVersion) { return hostVersion; }
-
-FX_EXPORT uint32_t FX_CALL FinaleExtensionInit(uint32_t, uint32_t* flags) {
-  if (flags != nullptr) *flags |= 1;
-  return 1;
+const char* smallplugin::MenuText(uint32_t menuIndex) {
+  return menuIndex == 0 ? "Move the First Tuplet Slowly" : nullptr;
 }
-
-FX_EXPORT uint32_t FX_CALL FinaleExtensionEnumerate(uint32_t, uint32_t menuIndex,
-                                                    MenuItemRecord* item) {
-  if (menuIndex >= 1 || item == nullptr) return 0;
-  CopyText(kMenuText, item->menuText);
-  CopyText(kMenuText, item->shortTitle);
-  for (char& c : item->description) c = 0;
-  item->option1 = 1;
-  item->option2 = 0;
-  return 1;
-}
-
-FX_EXPORT uint32_t FX_CALL FinaleExtensionGetMenuStatus(uint32_t) { return 1; }
-
-FX_EXPORT void FX_CALL FinaleExtensionTerminate(uint32_t) {}
 
 FX_EXPORT uint32_t FX_CALL FinaleExtensionInvoke(uint32_t, uint32_t menuIndex, EREGION*,
                                                  uint32_t) {
