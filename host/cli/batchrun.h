@@ -1,0 +1,45 @@
+// run and show over many files: each file run by this program in a process of its own, so many
+// at a time (--jobs), its output kept and printed whole in the files' order, then a table of
+// every file's outcome with the totals (--json: one object a file, then one of the whole run),
+// and with --report one page with a section a file. On a terminal a progress bar stands on
+// standard error while the files run.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "host/cli/batchinputs.h"
+
+namespace finalehost::cli {
+
+// The options of a run over many files, and those by which the batch asks each file's process
+// for its summary and its report's section (hidden: the batch's own).
+struct BatchOptions {
+  size_t jobs = 0;  // 0: one a processor
+  std::string pattern;
+  std::string summaryFile;
+  std::string sectionFile;
+};
+void AddBatchOptions(CLI::App& command, BatchOptions& options);
+
+struct BatchRequest {
+  std::string command;  // "run" or "show"
+  std::vector<BatchFile> files;
+  // The arguments of one file's run after the command's name: the file, and the options.
+  std::function<std::vector<std::string>(const BatchFile&)> arguments;
+  size_t jobs = 0;
+  bool json = false;
+  std::string page;  // --report: the one page of every file; empty for none
+};
+
+// Runs the batch and answers its exit code: the worst of the files'.
+int RunBatch(const BatchRequest& request);
+
+// The processors this process may run on.
+size_t ProcessorCount();
+
+}  // namespace finalehost::cli
