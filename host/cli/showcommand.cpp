@@ -69,7 +69,7 @@ struct ShowScope {
   int16_t lastMeasure = 0;
   int16_t firstSlot = 0;
   int16_t lastSlot = 0;
-  bool Holds(const TupletPlace& place) const {
+  bool Holds(const report::TupletSpot& place) const {
     return (firstMeasure == 0 || (place.measure >= firstMeasure && place.measure <= lastMeasure)) &&
            (firstSlot == 0 || (place.slot >= firstSlot && place.slot <= lastSlot));
   }
@@ -308,8 +308,7 @@ int Fail(const ShowOptions& options, const std::string& message) {
 bool WritePage(const ShowOptions& options, const ShowInput& input, std::string& error) {
   report::ReportOptions drawing;
   drawing.chosen = [&input](const report::TupletSpot& spot) {
-    return input.scope.Holds(TupletPlace{spot.staff, spot.slot, spot.measure, spot.layer,
-                                         spot.entry, spot.position, spot.incidence, {}});
+    return input.scope.Holds(spot);
   };
   if (options.definition.empty() || !input.definition) {
     return DeliverSection(options.report, options.batch.sectionFile,
