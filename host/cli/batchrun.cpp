@@ -249,8 +249,6 @@ int RunBatch(const BatchRequest& request) {
   std::vector<FileRow> rows(count);
   std::vector<std::optional<ChildOutcome>> ended(count);
   size_t printed = 0;
-  size_t done = 0;
-  size_t started = 0;
   Progress progress(count, count > kFilesWithoutProgress && isatty(fileno(stderr)));
   // Each file's output whole, in the files' order, as soon as those before it are out.
   const auto printReady = [&]() {
@@ -277,13 +275,10 @@ int RunBatch(const BatchRequest& request) {
   RunSideBySide(
       programs, request.jobs == 0 ? ProcessorCount() : request.jobs,
       [&](size_t index, ChildOutcome& outcome) {
-        started = std::max(started, index + 1);
-        ++done;
         rows[index] = {request.files[index].path, SummaryOf(summaryFiles[index], outcome)};
         WithoutFileName(rows[index].file, rows[index].summary.reason);
         ended[index] = std::move(outcome);
         printReady();
-        progress.Show(done, started);
       },
       [&](size_t begun, size_t finished) { progress.Show(finished, begun); });
   progress.Clear();

@@ -98,6 +98,8 @@ void RunSideBySide(const std::vector<std::vector<std::string>>& programs, size_t
   std::vector<Running> running;
   size_t next = 0;
   size_t ended = 0;
+  size_t shownStarted = 0;
+  size_t shownEnded = 0;
   while (next < programs.size() || !running.empty()) {
     while (next < programs.size() && running.size() < parallel) {
       Running started;
@@ -110,6 +112,11 @@ void RunSideBySide(const std::vector<std::vector<std::string>>& programs, size_t
       running.push_back(std::move(started));
     }
     if (running.empty()) continue;
+    if (next != shownStarted || ended != shownEnded) {
+      shownStarted = next;
+      shownEnded = ended;
+      waiting(next, ended);
+    }
     std::vector<pollfd> open;
     for (const Running& program : running) {
       open.push_back({program.output, POLLIN, 0});

@@ -23,7 +23,7 @@ struct ChildOutcome {
 // Runs each of `programs` (an argument vector each, the program by its path, never through a
 // shell; standard input from /dev/null), at most `parallel` at a time, in their order. Calls
 // `finished(index, outcome)` as each ends, in the order they end, and `waiting(started,
-// ended)` while none ends, about five times a second.
+// ended)` with the counts so far whenever they change, and about five times a second.
 void RunSideBySide(const std::vector<std::vector<std::string>>& programs, size_t parallel,
                    const std::function<void(size_t, ChildOutcome&)>& finished,
                    const std::function<void(size_t, size_t)>& waiting);

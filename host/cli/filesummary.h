@@ -10,7 +10,7 @@ namespace finalehost::cli {
 struct FileSummary {
   // The tuplets of the document (of the measures and staves show chooses), how many of them
   // differ from the Default Tuplet Definition, and how many the command changed; -1 where the
-  // file got no so far.
+  // file's run did not reach the count.
   int tuplets = -1;
   int different = -1;
   int changed = -1;
