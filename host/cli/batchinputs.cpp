@@ -10,6 +10,8 @@
 #include <system_error>
 #include <utility>
 
+#include "host/file/documentfile.h"
+
 namespace finalehost::cli {
 
 namespace fs = std::filesystem;
@@ -117,8 +119,20 @@ bool ScoreFileFilter::Takes(const std::string& name, const std::string& relative
   return fnmatch(pattern.c_str(), name.c_str(), 0) == 0;
 }
 
+bool NamesOneDocument(const std::vector<std::string>& names) {
+  std::error_code ignored;
+  return names.size() == 1 && (StandardStreamPath(names[0], StandardStream::Input) == "-" ||
+                               !fs::is_directory(names[0], ignored));
+}
+
 bool FindScoreFiles(const std::vector<std::string>& names, const ScoreFileFilter& filter,
                     std::vector<BatchFile>& files, std::string& error) {
+  for (const std::string& name : names) {
+    if (StandardStreamPath(name, StandardStream::Input) == "-") {
+      error = "standard input ('-') cannot be one of several documents";
+      return false;
+    }
+  }
   FolderWalk walk(filter, files);
   const bool several = names.size() > 1;
   for (const std::string& name : names) {

@@ -25,11 +25,15 @@ struct ScoreFileFilter {
   bool Takes(const std::string& name, const std::string& relative) const;
 };
 
+// Whether `names` is one document, run as ever: one name, standard input or no folder.
+bool NamesOneDocument(const std::vector<std::string>& names);
+
 // The files of `names`: a file (or a name that is not there: it fails on its own, as the run
 // of one file fails) is taken as named; a folder is walked through its subfolders, hidden files
 // and folders (a name that starts with '.') left out, links followed but a folder reached twice
 // (a link loop) walked once. The files come sorted by path, each file once however often it is
-// named. False with the error for a folder that cannot be read or that holds no score file.
+// named. False with the error for a folder that cannot be read or that holds no score file,
+// and for standard input ('-') among the names.
 bool FindScoreFiles(const std::vector<std::string>& names, const ScoreFileFilter& filter,
                     std::vector<BatchFile>& files, std::string& error);
 

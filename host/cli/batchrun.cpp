@@ -15,6 +15,7 @@
 #include "host/cli/exitcodes.h"
 #include "host/cli/filesummary.h"
 #include "host/cli/jsonreport.h"
+#include "host/cli/reportoption.h"
 #include "host/report/childprocess.h"
 #include "host/report/htmlreport.h"
 #include "host/report/sectionfile.h"
@@ -210,6 +211,22 @@ void AddBatchOptions(CLI::App& command, BatchOptions& options) {
   // The batch's own: where each file's process leaves its summary and its report's section.
   command.add_option("--batch-summary", options.summaryFile)->group("");
   command.add_option("--batch-section", options.sectionFile)->group("");
+}
+
+bool ClaimBatchPage(const std::string& page, bool force, const std::vector<std::string>& documents,
+                    std::string& error) {
+  if (page == "-") {
+    error = "--report -: the page of several files goes to a file";
+    return false;
+  }
+  return ClaimPage(page, force, "", documents, error);
+}
+
+int RefuseBatch(const std::string& command, bool json, const std::string& message) {
+  const std::string said = PrintError(message);
+  if (json) PrintJson({{"command", command}, {"error", said}, {"exitCode", kExitInputError}});
+  SetExitCode(kExitInputError);
+  return kExitInputError;
 }
 
 size_t ProcessorCount() {

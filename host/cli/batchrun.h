@@ -36,6 +36,15 @@ struct BatchRequest {
   std::string page;  // --report: the one page of every file; empty for none
 };
 
+// Whether the one page of a run over many may go to `page` (empty: none): to a file, never
+// over one of `documents` (those read and written), by the rule of every file written.
+bool ClaimBatchPage(const std::string& page, bool force, const std::vector<std::string>& documents,
+                    std::string& error);
+
+// Says `message` as the error that stops `command` over many files before any runs (with
+// `json`, as an object too); answers its exit code.
+int RefuseBatch(const std::string& command, bool json, const std::string& message);
+
 // Runs the batch and answers its exit code: the worst of the files'.
 int RunBatch(const BatchRequest& request);
 

@@ -481,40 +481,20 @@ bool TargetsOf(const std::string& folder, const std::vector<BatchFile>& files,
   return true;
 }
 
-int RefuseBatch(const RunOptions& options, const std::string& message) {
-  const std::string said = PrintError(message);
-  if (options.json) {
-    PrintJson({{"command", "run"}, {"error", said}, {"exitCode", kExitInputError}});
-  }
-  SetExitCode(kExitInputError);
-  return kExitInputError;
-}
-
 // run on many files: the files found, where each goes, the page's place, then the batch.
 int RunMany(RunOptions options, const std::vector<std::string>& documents) {
   std::string error;
-  for (const std::string& document : documents) {
-    if (StandardStreamPath(document, StandardStream::Input) == "-") {
-      return RefuseBatch(options, "standard input ('-') cannot be one of several documents");
-    }
-  }
-  if (!PluginToLoad(options.plugin, options.plugin, error)) return RefuseBatch(options, error);
   std::vector<BatchFile> files;
-  if (!FindScoreFiles(documents, {options.batch.pattern, options.output}, files, error)) {
-    return RefuseBatch(options, error);
-  }
   std::map<std::string, std::string> targets;
-  if (!options.output.empty() && !TargetsOf(options.output, files, targets, error)) {
-    return RefuseBatch(options, error);
-  }
   std::vector<std::string> written;
-  for (const BatchFile& file : files) written.push_back(file.path);
-  for (const auto& [file, target] : targets) written.push_back(target);
-  if (options.report == "-") {
-    return RefuseBatch(options, "--report -: the page of several files goes to a file");
+  if (PluginToLoad(options.plugin, options.plugin, error) &&
+      FindScoreFiles(documents, {options.batch.pattern, options.output}, files, error) &&
+      (options.output.empty() || TargetsOf(options.output, files, targets, error))) {
+    for (const BatchFile& file : files) written.push_back(file.path);
+    for (const auto& [file, target] : targets) written.push_back(target);
   }
-  if (!ClaimPage(options.report, options.force, "", written, error)) {
-    return RefuseBatch(options, error);
+  if (!error.empty() || !ClaimBatchPage(options.report, options.force, written, error)) {
+    return RefuseBatch("run", options.json, error);
   }
   const std::vector<std::string> shared = OptionArguments(options);
   BatchRequest request{"run", files, nullptr, options.batch.jobs, options.json, options.report};
@@ -531,21 +511,19 @@ int RunMany(RunOptions options, const std::vector<std::string>& documents) {
 // One document, or (outside Windows) many: several names, or a folder.
 void RunNamed(RunOptions& options) {
   const std::vector<std::string> documents = NameTheDocuments(options);
-  std::error_code ignored;
-  if (documents.size() == 1 && (StandardStreamPath(documents[0], StandardStream::Input) == "-" ||
-                                !std::filesystem::is_directory(documents[0], ignored))) {
-    options.document = documents[0];
 #ifndef _WIN32
-    AskForSummary(options.batch.summaryFile);
-#endif
-    Run(options);
+  if (!NamesOneDocument(documents)) {
+    RunMany(options, documents);
     return;
   }
-#ifndef _WIN32
-  RunMany(options, documents);
+  AskForSummary(options.batch.summaryFile);
 #else
-  throw CLI::ValidationError("document", "this host runs a command on one document at a time");
+  if (documents.size() > 1) {
+    throw CLI::ValidationError("document", "this host runs a command on one document at a time");
+  }
 #endif
+  options.document = documents.front();
+  Run(options);
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <filesystem>
 #include <utility>
 #include <cstdio>
 #include <functional>
@@ -345,15 +344,6 @@ int Show(const ShowOptions& options) {
 }
 
 #ifndef _WIN32
-int RefuseBatch(const ShowOptions& options, const std::string& message) {
-  const std::string said = PrintError(message);
-  if (options.json) {
-    PrintJson({{"command", "show"}, {"error", said}, {"exitCode", kExitInputError}});
-  }
-  SetExitCode(kExitInputError);
-  return kExitInputError;
-}
-
 // The options each file's process of a show over many gets: every one given but the batch's.
 std::vector<std::string> OptionArguments(const ShowOptions& options) {
   std::vector<std::string> arguments;
@@ -377,22 +367,13 @@ std::vector<std::string> OptionArguments(const ShowOptions& options) {
 // show on many files: the files found, the page's place, then the batch.
 int ShowMany(const ShowOptions& options) {
   std::string error;
-  for (const std::string& document : options.names) {
-    if (StandardStreamPath(document, StandardStream::Input) == "-") {
-      return RefuseBatch(options, "standard input ('-') cannot be one of several documents");
-    }
-  }
   std::vector<BatchFile> files;
-  if (!FindScoreFiles(options.names, {options.batch.pattern, ""}, files, error)) {
-    return RefuseBatch(options, error);
-  }
   std::vector<std::string> read;
-  for (const BatchFile& file : files) read.push_back(file.path);
-  if (options.report == "-") {
-    return RefuseBatch(options, "--report -: the page of several files goes to a file");
+  if (FindScoreFiles(options.names, {options.batch.pattern, ""}, files, error)) {
+    for (const BatchFile& file : files) read.push_back(file.path);
   }
-  if (!ClaimPage(options.report, options.force, "", read, error)) {
-    return RefuseBatch(options, error);
+  if (!error.empty() || !ClaimBatchPage(options.report, options.force, read, error)) {
+    return RefuseBatch("show", options.json, error);
   }
   const std::vector<std::string> shared = OptionArguments(options);
   BatchRequest request{"show", files, nullptr, options.batch.jobs, options.json, options.report};
@@ -407,22 +388,19 @@ int ShowMany(const ShowOptions& options) {
 
 // One document, or (outside Windows) many: several names, or a folder.
 void ShowNamed(ShowOptions& options) {
-  std::error_code ignored;
-  const std::string& first = options.names.front();
-  if (options.names.size() == 1 && (StandardStreamPath(first, StandardStream::Input) == "-" ||
-                                    !std::filesystem::is_directory(first, ignored))) {
-    options.document = first;
 #ifndef _WIN32
-    AskForSummary(options.batch.summaryFile);
-#endif
-    Show(options);
+  if (!NamesOneDocument(options.names)) {
+    ShowMany(options);
     return;
   }
-#ifndef _WIN32
-  ShowMany(options);
+  AskForSummary(options.batch.summaryFile);
 #else
-  throw CLI::ValidationError("document", "this host shows one document at a time");
+  if (options.names.size() > 1) {
+    throw CLI::ValidationError("document", "this host shows one document at a time");
+  }
 #endif
+  options.document = options.names.front();
+  Show(options);
 }
 
 }  // namespace
