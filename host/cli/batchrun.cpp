@@ -254,12 +254,11 @@ int RunBatch(const BatchRequest& request) {
   for (size_t i = 0; i < count; ++i) {
     summaryFiles.push_back((folder.Path() / (std::to_string(i) + ".summary")).string());
     sectionFiles.push_back((folder.Path() / (std::to_string(i) + ".section")).string());
-    std::vector<std::string> program = {self, request.command};
+    std::vector<std::string> program = {self, request.command, "--batch-summary=" + summaryFiles[i]};
+    if (!request.page.empty()) program.push_back("--batch-section=" + sectionFiles[i]);
     for (std::string& argument : request.arguments(request.files[i])) {
       program.push_back(std::move(argument));
     }
-    program.insert(program.end(), {"--batch-summary", summaryFiles[i]});
-    if (!request.page.empty()) program.insert(program.end(), {"--batch-section", sectionFiles[i]});
     programs.push_back(std::move(program));
   }
 

@@ -29,7 +29,9 @@ void AddBatchOptions(CLI::App& command, BatchOptions& options);
 struct BatchRequest {
   std::string command;  // "run" or "show"
   std::vector<BatchFile> files;
-  // The arguments of one file's run after the command's name: the file, and the options.
+  // The arguments of one file's run after the command's name: the options, each with its value
+  // in one argument ("--staves=Violin I"), then "--" and the file, so that no name or value
+  // reads as another option.
   std::function<std::vector<std::string>(const BatchFile&)> arguments;
   size_t jobs = 0;
   bool json = false;

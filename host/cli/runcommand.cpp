@@ -8,12 +8,12 @@
 
 #include <cctype>
 #include <filesystem>
-#include <map>
-#include <utility>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #if defined(_WIN32)
@@ -430,8 +430,8 @@ int Run(RunOptions options) {
 // The options each file's process of a run over many gets: every one given, but where the
 // document goes and those of the batch itself.
 std::vector<std::string> OptionArguments(const RunOptions& options) {
-  std::vector<std::string> arguments = {"-c", options.command, "--host-version",
-                                        options.hostVersion};
+  std::vector<std::string> arguments = {"--command=" + options.command,
+                                        "--host-version=" + options.hostVersion};
   const SelectionOptions& selection = options.selection;
   const std::pair<const char*, const std::string*> given[] = {
       {"--measures", &selection.measures},   {"--printed-measures", &selection.printedMeasures},
@@ -439,7 +439,7 @@ std::vector<std::string> OptionArguments(const RunOptions& options) {
       {"--end-pos", &selection.endPos},      {"--answer", &options.answer},
       {"--definition", &options.definition}};
   for (const auto& [option, value] : given) {
-    if (!value->empty()) arguments.insert(arguments.end(), {option, *value});
+    if (!value->empty()) arguments.push_back(std::string(option) + "=" + *value);
   }
   const std::pair<const char*, bool> flags[] = {
       {"--force", options.force},   {"--dry-run", options.dryRun},
@@ -499,9 +499,9 @@ int RunMany(RunOptions options, const std::vector<std::string>& documents) {
   const std::vector<std::string> shared = OptionArguments(options);
   BatchRequest request{"run", files, nullptr, options.batch.jobs, options.json, options.report};
   request.arguments = [&](const BatchFile& file) {
-    std::vector<std::string> arguments = {options.plugin, file.path};
-    if (!targets.empty()) arguments.insert(arguments.end(), {"-o", targets.at(file.path)});
-    arguments.insert(arguments.end(), shared.begin(), shared.end());
+    std::vector<std::string> arguments = shared;
+    if (!targets.empty()) arguments.push_back("--output=" + targets.at(file.path));
+    arguments.insert(arguments.end(), {"--", options.plugin, file.path});
     return arguments;
   };
   return RunBatch(request);

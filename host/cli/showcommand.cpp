@@ -353,7 +353,7 @@ std::vector<std::string> OptionArguments(const ShowOptions& options) {
       {"--staves", &options.staves},
       {"--definition", &options.definition}};
   for (const auto& [option, value] : given) {
-    if (!value->empty()) arguments.insert(arguments.end(), {option, *value});
+    if (!value->empty()) arguments.push_back(std::string(option) + "=" + *value);
   }
   const std::pair<const char*, bool> flags[] = {
       {"--differs", options.differs}, {"--verbose", options.verbose}, {"--json", options.json},
@@ -378,8 +378,8 @@ int ShowMany(const ShowOptions& options) {
   const std::vector<std::string> shared = OptionArguments(options);
   BatchRequest request{"show", files, nullptr, options.batch.jobs, options.json, options.report};
   request.arguments = [&shared](const BatchFile& file) {
-    std::vector<std::string> arguments = {file.path};
-    arguments.insert(arguments.end(), shared.begin(), shared.end());
+    std::vector<std::string> arguments = shared;
+    arguments.insert(arguments.end(), {"--", file.path});
     return arguments;
   };
   return RunBatch(request);
