@@ -3,7 +3,8 @@
 // plug-in's alerts and each tuplet it changed, and writes the changed document back in its own
 // format. The steps: which plug-in, where the document comes from and goes, read it, choose the
 // selection, load the plug-in and find the command, run it, report what it did (and draw it:
-// --report), write.
+// --report), write. Several documents, or folders of them, each run in a process of their own
+// (batchrun.h): find the files and where each goes, then run them.
 #include <nlohmann/json.hpp>
 
 #include <cctype>
@@ -530,7 +531,7 @@ void RunNamed(RunOptions& options) {
 
 void AddRunCommand(CLI::App& app) {
   auto options = std::make_shared<RunOptions>();
-  CLI::App* run = app.add_subcommand("run", "Run one command of a plug-in on a document");
+  CLI::App* run = app.add_subcommand("run", "Run one command of a plug-in on a document, or on many and folders of them");
   run->add_option("documents", options->names,
                   "[PLUGIN] DOCUMENT...: the plug-in library (a name ending in .so or .dll; "
                   "left out: the one installed beside the program), then score documents, "

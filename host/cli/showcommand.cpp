@@ -2,7 +2,8 @@
 // settings as this host interprets them and whether it carries the Default Tuplet Definition,
 // and the definition itself; --measures, --staves and --differs choose the tuplets listed. The
 // steps: read the document and the scope asked for, write the HTML page (--report), then print
-// it as text or as one JSON object.
+// it as text or as one JSON object. Several documents, or folders of them, are each shown by a
+// process of their own (batchrun.h): find the files, then run them.
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -407,7 +408,7 @@ void ShowNamed(ShowOptions& options) {
 
 void AddShowCommand(CLI::App& app) {
   auto options = std::make_shared<ShowOptions>();
-  CLI::App* show = app.add_subcommand("show", "Show a document's tuplets and definition");
+  CLI::App* show = app.add_subcommand("show", "Show a document's tuplets and definition, or those of many and folders of them");
   show->add_option("documents", options->names,
                    "Score documents, MusicXML files or folders of them ('-': standard input)")
       ->required()
