@@ -91,9 +91,8 @@ int main(int argc, char** argv) {
   std::vector<Timing> timings;
   for (const std::string jobs : {"1", ""}) {
     const fs::path out = work / ("out" + jobs);
-    std::vector<std::string> arguments = {HOST_PATH, "run",  PLUGIN_PATH, library.string(),
-                                          "-c",      "0",    "--quiet",   "-o",
-                                          out.string()};
+    std::vector<std::string> arguments = {HOST_PATH, "run",     PLUGIN_PATH, library.string(), "-c",
+                                          "0",       "--quiet", "-o",        out.string()};
     if (!jobs.empty()) arguments.insert(arguments.end(), {"--jobs", jobs});
     const Timing timing = Time(arguments);
     if (timing.exitCode != 0) {

@@ -1,12 +1,12 @@
 #include "host/cli/batchrun.h"
 
-#include <nlohmann/json.hpp>
 #include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <thread>
 
@@ -80,8 +80,9 @@ class Progress {
     if (!shown_) return;
     constexpr size_t kWidth = 30;
     const size_t filled = files_ == 0 ? kWidth : done * kWidth / files_;
-    std::fprintf(stderr, "\r\033[K[%s%s] %zu/%zu files, %zu running", std::string(filled, '#').c_str(),
-                 std::string(kWidth - filled, ' ').c_str(), done, files_, started - done);
+    std::fprintf(stderr, "\r\033[K[%s%s] %zu/%zu files, %zu running",
+                 std::string(filled, '#').c_str(), std::string(kWidth - filled, ' ').c_str(), done,
+                 files_, started - done);
     std::fflush(stderr);
   }
   void Clear() {
@@ -158,8 +159,8 @@ void PrintTable(const std::string& command, const std::vector<FileRow>& rows,
        std::to_string(totals.changed), OutcomesText(totals));
 }
 
-Json SummaryJson(const std::string& command, const std::vector<FileRow>& rows,
-                 const Totals& totals, const std::string& page) {
+Json SummaryJson(const std::string& command, const std::vector<FileRow>& rows, const Totals& totals,
+                 const std::string& page) {
   Json files = Json::array();
   for (const FileRow& row : rows) {
     Json file = {{"document", row.file},
@@ -172,9 +173,8 @@ Json SummaryJson(const std::string& command, const std::vector<FileRow>& rows,
     files.push_back(std::move(file));
   }
   Json json = {{"command", command}, {"summary", true}, {"files", std::move(files)}};
-  json["totals"] = {{"files", rows.size()},
-                    {"tuplets", totals.tuplets},
-                    {"different", totals.different}};
+  json["totals"] = {
+      {"files", rows.size()}, {"tuplets", totals.tuplets}, {"different", totals.different}};
   if (command == "run") json["totals"]["changed"] = totals.changed;
   json["totals"]["outcomes"] = totals.outcomes;
   if (!page.empty()) json["report"] = page;
@@ -202,8 +202,9 @@ bool WritePage(const BatchRequest& request, const std::vector<FileRow>& rows,
 }  // namespace
 
 void AddBatchOptions(CLI::App& command, BatchOptions& options) {
-  command.add_option("--jobs,-j", options.jobs,
-                     "Files run at once, each in a process of its own (default: one a processor)")
+  command
+      .add_option("--jobs,-j", options.jobs,
+                  "Files run at once, each in a process of its own (default: one a processor)")
       ->check(CLI::PositiveNumber);
   command.add_option("--pattern", options.pattern,
                      "In the folders named, only the score files whose name matches this shell "
@@ -254,7 +255,8 @@ int RunBatch(const BatchRequest& request) {
   for (size_t i = 0; i < count; ++i) {
     summaryFiles.push_back((folder.Path() / (std::to_string(i) + ".summary")).string());
     sectionFiles.push_back((folder.Path() / (std::to_string(i) + ".section")).string());
-    std::vector<std::string> program = {self, request.command, "--batch-summary=" + summaryFiles[i]};
+    std::vector<std::string> program = {self, request.command,
+                                        "--batch-summary=" + summaryFiles[i]};
     if (!request.page.empty()) program.push_back("--batch-section=" + sectionFiles[i]);
     for (std::string& argument : request.arguments(request.files[i])) {
       program.push_back(std::move(argument));

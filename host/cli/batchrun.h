@@ -5,12 +5,11 @@
 // standard error while the files run.
 #pragma once
 
+#include <CLI/CLI.hpp>
 #include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <CLI/CLI.hpp>
 
 #include "host/cli/batchinputs.h"
 

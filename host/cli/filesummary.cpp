@@ -1,8 +1,7 @@
 #include "host/cli/filesummary.h"
 
-#include <nlohmann/json.hpp>
-
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 namespace finalehost::cli {
@@ -26,12 +25,9 @@ FileSummary& SummaryOfThisRun() {
 void WriteSummaryOfThisRun(int exitCode) {
   if (SummaryPath().empty()) return;
   const FileSummary& summary = SummaryOfThisRun();
-  const nlohmann::ordered_json json = {{"tuplets", summary.tuplets},
-                                       {"different", summary.different},
-                                       {"changed", summary.changed},
-                                       {"outcome", summary.outcome},
-                                       {"reason", summary.reason},
-                                       {"exitCode", exitCode}};
+  const nlohmann::ordered_json json = {
+      {"tuplets", summary.tuplets}, {"different", summary.different}, {"changed", summary.changed},
+      {"outcome", summary.outcome}, {"reason", summary.reason},       {"exitCode", exitCode}};
   std::ofstream file(SummaryPath(), std::ios::binary | std::ios::trunc);
   file << json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
 }

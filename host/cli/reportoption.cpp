@@ -12,7 +12,8 @@ namespace finalehost::cli {
 void AddReportOption([[maybe_unused]] CLI::App& command, [[maybe_unused]] std::string& page,
                      [[maybe_unused]] const std::string& drawn) {
 #ifndef _WIN32
-  command.add_option("--report", page, "Write an HTML page of " + drawn + " ('-': standard output)")
+  command
+      .add_option("--report", page, "Write an HTML page of " + drawn + " ('-': standard output)")
       ->check(FileNameValidator());
 #endif
 }
@@ -22,7 +23,8 @@ bool ClaimPage(const std::string& page, bool force, const std::string& alsoOnSta
   if (page.empty()) return true;
   if (page == "-") {
     if (alsoOnStandardOutput.empty()) return true;
-    error = alsoOnStandardOutput + " and the report would both go to standard output; give "
+    error = alsoOnStandardOutput +
+            " and the report would both go to standard output; give "
             "--report FILE";
     return false;
   }

@@ -467,8 +467,8 @@ bool TargetsOf(const std::string& folder, const std::vector<BatchFile>& files,
   for (const BatchFile& file : files) {
     const auto [at, fresh] = placed.emplace(file.relative, file.path);
     if (!fresh) {
-      error = "-o " + folder + ": " + at->second + " and " + file.path + " would both be written to " +
-              (fs::path(folder) / file.relative).string();
+      error = "-o " + folder + ": " + at->second + " and " + file.path +
+              " would both be written to " + (fs::path(folder) / file.relative).string();
       return false;
     }
     const fs::path target = fs::path(folder) / file.relative;
@@ -531,7 +531,8 @@ void RunNamed(RunOptions& options) {
 
 void AddRunCommand(CLI::App& app) {
   auto options = std::make_shared<RunOptions>();
-  CLI::App* run = app.add_subcommand("run", "Run one command of a plug-in on a document, or on many and folders of them");
+  CLI::App* run = app.add_subcommand(
+      "run", "Run one command of a plug-in on a document, or on many and folders of them");
   run->add_option("documents", options->names,
                   "[PLUGIN] DOCUMENT...: the plug-in library (a name ending in .so or .dll; "
                   "left out: the one installed beside the program), then score documents, "

@@ -408,7 +408,8 @@ void ShowNamed(ShowOptions& options) {
 
 void AddShowCommand(CLI::App& app) {
   auto options = std::make_shared<ShowOptions>();
-  CLI::App* show = app.add_subcommand("show", "Show a document's tuplets and definition, or those of many and folders of them");
+  CLI::App* show = app.add_subcommand(
+      "show", "Show a document's tuplets and definition, or those of many and folders of them");
   show->add_option("documents", options->names,
                    "Score documents, MusicXML files or folders of them ('-': standard input)")
       ->required()

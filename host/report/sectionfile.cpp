@@ -1,10 +1,9 @@
 #include "host/report/sectionfile.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 namespace finalehost::report {
@@ -39,8 +38,8 @@ bool WriteSectionFile(const std::string& path, const ReportSection& section, std
                         {"before", drawing.before},
                         {"after", drawing.after}});
   }
-  const Json json = {{"title", section.title},     {"summary", section.summary},
-                     {"compared", section.compared}, {"rows", std::move(rows)},
+  const Json json = {{"title", section.title},          {"summary", section.summary},
+                     {"compared", section.compared},    {"rows", std::move(rows)},
                      {"drawings", std::move(drawings)}, {"notes", section.notes}};
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file << json.dump(-1, ' ', false, Json::error_handler_t::replace);

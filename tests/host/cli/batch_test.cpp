@@ -4,10 +4,10 @@
 // interleaved while the runs overlap, -o FOLDER keeping the tree, --json lines, one page for
 // all, and the corpus.
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -140,7 +140,8 @@ TEST_F(Batch, AFailingFileDoesNotStopTheOthers) {
       // A file named twice is one file, yet a run over many: it ends with the table.
       {good + " " + good, 0, {{good, "written"}}},
       {good + " " + refused, 1, {{good, "written"}, {refused, "refused"}}},
-      {Path("lib") + " " + missing, 2,
+      {Path("lib") + " " + missing,
+       2,
        {{good, "written"}, {refused, "refused"}, {broken, "failed"}, {missing, "failed"}}},
   };
   for (const Case& c : cases) {
@@ -197,8 +198,8 @@ TEST_F(Batch, AFailingFileDoesNotStopTheOthers) {
 TEST_F(Batch, LeftoversAreTheWorstOutcome) {
   const std::string good = Put(kExample, "a.json");
   const std::string broken = PutText("{", "b.json");
-  const Outcome run = Host(std::string("run ") + LEFTOVERS_PLUGIN_PATH + " " + good + " " +
-                           broken + " -c 0 --json");
+  const Outcome run = Host(std::string("run ") + LEFTOVERS_PLUGIN_PATH + " " + good + " " + broken +
+                           " -c 0 --json");
   EXPECT_EQ(run.exitCode, 3) << run.out << run.err;
   Json summary = Summary(run.out);
   ASSERT_TRUE(summary.is_object()) << run.out;
@@ -294,8 +295,8 @@ TEST_F(Batch, OutputFolderKeepsTheTree) {
                              " " + Path("other/a.json") + " -c 0 -o " + Path("three"));
   EXPECT_EQ(clash.exitCode, 2);
   EXPECT_TRUE(Contains(clash.err, "would both be written to")) << clash.err;
-  const Outcome file = Host(std::string("run ") + TEST_PLUGIN_PATH + " " + Path("lib") +
-                            " -c 0 -o " + alone);
+  const Outcome file =
+      Host(std::string("run ") + TEST_PLUGIN_PATH + " " + Path("lib") + " -c 0 -o " + alone);
   EXPECT_EQ(file.exitCode, 2);
   EXPECT_TRUE(Contains(file.err, "-o names a folder")) << file.err;
 }
@@ -321,8 +322,7 @@ TEST_F(Batch, OnePageWithASectionAFile) {
     EXPECT_TRUE(Contains(html, Path("lib/" + name))) << name;
   }
   EXPECT_TRUE(Contains(html, "Nothing to show: failed")) << html.substr(0, 2000);
-  const Outcome toStandardOutput =
-      Host(std::string("show ") + Path("lib") + " --report -");
+  const Outcome toStandardOutput = Host(std::string("show ") + Path("lib") + " --report -");
   EXPECT_EQ(toStandardOutput.exitCode, 2);
 }
 
@@ -347,8 +347,8 @@ TEST_F(Batch, TheCorpus) {
   ASSERT_TRUE(reset.is_object()) << run.out;
   EXPECT_EQ(reset["totals"]["changed"], shown["totals"]["different"]);
   for (Json& file : reset["files"]) {
-    const fs::path written = Path("reset") / fs::path(file["document"].get<std::string>())
-                                                 .lexically_relative(kCorpus);
+    const fs::path written =
+        Path("reset") / fs::path(file["document"].get<std::string>()).lexically_relative(kCorpus);
     EXPECT_TRUE(file["outcome"] == "written") << file;
     EXPECT_TRUE(fs::is_regular_file(written)) << written;
   }
