@@ -15,6 +15,7 @@
 #include "tests/support/files.h"
 #include "tests/support/hostprogram.h"
 #include "tests/support/scratchdirectory.h"
+#include "tests/support/shellcommand.h"
 
 namespace {
 
@@ -259,6 +260,32 @@ TEST_F(Batch, OverlappingRunsPrintEachFileWhole) {
   EXPECT_EQ(summary["summary"], true);
   EXPECT_EQ(summary["totals"]["changed"], 6);  // the first tuplet of each
   EXPECT_EQ(summary["totals"]["outcomes"]["written"], 6);
+}
+
+// On a terminal the progress bar stands on standard error while the files run (script(1) gives
+// the run one), and is cleared before each file's lines.
+TEST_F(Batch, AProgressBarOnATerminal) {
+  if (testsupport::RunShellCommand("command -v script >/dev/null").exitCode != 0) {
+    GTEST_SKIP() << "no script(1) to give the run a terminal";
+  }
+  for (char name = 'a'; name <= 'f'; ++name) {
+    Put(kExample, std::string("lib/") + name + ".json");
+  }
+  const std::string run = std::string(HOST_PROGRAM) + " run " + SLOW_PLUGIN_PATH + " " +
+                          Path("lib") + " -c 0 --jobs 2 --dry-run";
+  const testsupport::ShellOutcome terminal = testsupport::RunShellCommand(
+      "script -qec '" + run + " >/dev/null' /dev/null </dev/null 2>&1");
+  EXPECT_EQ(terminal.exitCode, 0) << terminal.output;
+  EXPECT_TRUE(Contains(terminal.output, "\r\033[K[")) << terminal.output;
+  EXPECT_TRUE(Contains(terminal.output, "] 1/6 files, 2 running")) << terminal.output;
+  // The bar is gone at the end: cleared after its last drawing.
+  const std::string& drawn = terminal.output;
+  EXPECT_TRUE(Contains(drawn.substr(drawn.rfind(" running")), "\r\033[K")) << drawn;
+  // The same run in a pipe: nothing of it.
+  const Outcome pipe = Host(std::string("run ") + SLOW_PLUGIN_PATH + " " + Path("lib") +
+                            " -c 0 --jobs 2 --dry-run");
+  EXPECT_EQ(pipe.exitCode, 0);
+  EXPECT_FALSE(Contains(pipe.err, "files")) << pipe.err;
 }
 
 // -o FOLDER writes each file at its place in the same tree, each as the run of that file alone
