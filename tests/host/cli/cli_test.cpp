@@ -239,10 +239,13 @@ TEST_F(RunCommandLine, AFileThatCannotBeReadOrWrittenSaysWhy) {
   const std::string dir = directory_.string();
   const std::string missing = (directory_ / "missing.json").string();
   const std::string unwritable = (directory_ / "no-such-folder" / "out.json").string();
+  // A folder is walked for the score files in it: one that holds none is refused.
+  const std::string empty = (directory_ / "empty").string();
+  std::filesystem::create_directory(empty);
   const Case cases[] = {
-      {"show " + dir, dir + ": cannot read: it is a directory"},
-      {std::string("run ") + TEST_PLUGIN_PATH + " " + dir + " -c 1",
-       dir + ": cannot read: it is a directory"},
+      {"show " + empty, empty + ": the folder holds no score file"},
+      {std::string("run ") + TEST_PLUGIN_PATH + " " + empty + " -c 1",
+       empty + ": the folder holds no score file"},
       {"show " + missing, missing + ": cannot open: No such file or directory"},
       {std::string("run ") + TEST_PLUGIN_PATH + " " + score_ + " -c 0 -o " + unwritable,
        unwritable + ": cannot create a temporary file beside it: No such file or directory"},
