@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "boundary/tags.h"
-#include "host/file/tuplettext.h"
 #include "host/host.h"
 #include "host/musicxml/exporter.h"
 #include "host/musicxml/importer.h"
 #include "host/musicxml/importtrace.h"
-#include "host/musicxml/tupletdisplay.h"
 #include "host/musicxml/writeback.h"
+#include "host/notation/tupletdisplay.h"
+#include "host/notation/tuplettext.h"
 
 namespace fuzzharness {
 

@@ -10,7 +10,7 @@
 #include "host/cli/outputfile.h"
 #include "host/cli/subcommands.h"
 #include "host/cli/warnings.h"
-#include "host/file/documentfile.h"
+#include "host/documentfile.h"
 #include "host/file/filelock.h"
 #include "host/host.h"
 #include "host/musicxml/exporter.h"

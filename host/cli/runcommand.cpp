@@ -32,7 +32,7 @@
 #include "host/cli/tupletplaces.h"
 #include "host/cli/warnings.h"
 #include "host/commandrun.h"
-#include "host/file/documentfile.h"
+#include "host/documentfile.h"
 #include "host/file/filelock.h"
 #include "host/host.h"
 #include "host/pluginlibrary.h"

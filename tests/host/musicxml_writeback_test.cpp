@@ -18,12 +18,12 @@
 #include <vector>
 
 #include "boundary/tags.h"
-#include "host/file/documentfile.h"
+#include "host/documentfile.h"
 #include "host/file/mxlcontainer.h"
-#include "host/file/tuplettext.h"
 #include "host/musicxml/importer.h"
-#include "host/musicxml/tupletdisplay.h"
 #include "host/musicxml/writeback.h"
+#include "host/notation/tupletdisplay.h"
+#include "host/notation/tuplettext.h"
 #include "host/pluginlibrary.h"
 #include "tests/host/musicxmlscores.h"
 #include "tests/host/writtenmusicxml.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "host/commandrun.h"
-#include "host/file/documentfile.h"
+#include "host/documentfile.h"
 #include "host/host.h"
 #include "host/musicxml/scorelabels.h"
 #include "host/pluginlibrary.h"
