@@ -241,8 +241,7 @@ bool ClaimPage(const RunOptions& options, const RunPaths& paths, std::string& er
 }
 
 #ifndef _WIN32
-// The page of the run: the tuplets the command changed, drawn before and after. Drawing a
-// score document replaces the host's document with a copy of the one after the command.
+// The page of the run: the tuplets the command changed, drawn before and after.
 bool WritePage(const std::string& page, const DocumentFile& file, const CommandRun& run,
                const std::string& command, RunReport& said, std::string& error) {
   const report::ReportSection section =
@@ -276,7 +275,7 @@ bool Invoke(const RunOptions& options, const RunPaths& paths, const EREGION& sel
   ParseVersion(options.hostVersion, hostVersion);
   library = PluginLibrary::Open(options.plugin, error);
   if (!library) return false;
-  const std::vector<PluginCommand> commands = library->StartUp(hostVersion);
+  const std::vector<PluginCommand> commands = library->StartUp(host, hostVersion);
   const PluginCommand* command = FindCommand(commands, options.command, error);
   if (command == nullptr) return false;
   menuText = command->menuText;

@@ -113,7 +113,7 @@ class WriteBack : public testsupport::HostFixture {
     if (!plugin_) {
       plugin_ = PluginLibrary::Open(TEST_PLUGIN_PATH, error);
       ASSERT_TRUE(plugin_) << error;
-      plugin_->StartUp(0x11000000);
+      plugin_->StartUp(Host(), 0x11000000);
     }
     EREGION region = Document().WholeDocument();
     Document().selection = region;
