@@ -10,7 +10,7 @@
 #include <system_error>
 #include <utility>
 
-#include "host/file/documentfile.h"
+#include "host/documentfile.h"
 
 namespace finalehost::cli {
 

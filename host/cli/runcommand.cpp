@@ -45,7 +45,7 @@
 #include "host/cli/tupletverdict.h"
 #include "host/cli/warnings.h"
 #include "host/commandrun.h"
-#include "host/file/documentfile.h"
+#include "host/documentfile.h"
 #include "host/file/filelock.h"
 #include "host/host.h"
 #include "host/pluginlibrary.h"
@@ -247,8 +247,7 @@ bool ClaimTarget(const RunOptions& options, const RunPaths& paths, FileLock& loc
 }
 
 #ifndef _WIN32
-// The page of the run: the tuplets the command changed, drawn before and after. Drawing a
-// score document replaces the host's document with a copy of the one after the command.
+// The page of the run: the tuplets the command changed, drawn before and after.
 bool WritePage(const RunOptions& options, const DocumentFile& file, const CommandRun& run,
                const std::string& command, RunReport& said, std::string& error) {
   const report::ReportSection section =
@@ -282,7 +281,7 @@ bool Invoke(const RunOptions& options, const RunPaths& paths, const EREGION& sel
   ParseVersion(options.hostVersion, hostVersion);
   library = PluginLibrary::Open(options.plugin, error);
   if (!library) return false;
-  const std::vector<PluginCommand> commands = library->StartUp(hostVersion);
+  const std::vector<PluginCommand> commands = library->StartUp(host, hostVersion);
   const PluginCommand* command = FindCommand(commands, options.command, error);
   if (command == nullptr) return false;
   menuText = command->menuText;

@@ -20,9 +20,9 @@
 #include "host/cli/batchrun.h"
 #endif
 #include "host/cli/console.h"
+#include "host/cli/definitionsource.h"
 #include "host/cli/exitcodes.h"
 #include "host/cli/jsonreport.h"
-#include "host/cli/definitionsource.h"
 #include "host/cli/filesummary.h"
 #include "host/cli/outputfile.h"
 #include "host/cli/printedlabels.h"
@@ -31,8 +31,8 @@
 #include "host/cli/tupletplaces.h"
 #include "host/cli/tupletverdict.h"
 #include "host/cli/warnings.h"
-#include "host/file/documentfile.h"
-#include "host/file/tuplettext.h"
+#include "host/documentfile.h"
+#include "host/notation/tuplettext.h"
 #include "host/report/placenames.h"
 #ifndef _WIN32
 #include "host/report/htmlreport.h"

@@ -104,23 +104,19 @@
 
 #include "boundary/littleendian.h"
 #include "boundary/tags.h"
-#include "host/file/tuplettext.h"
 #include "host/musicxml/definitionfield.h"
 #include "host/musicxml/importtrace.h"
 #include "host/musicxml/scorelabels.h"
+#include "host/notation/notetypes.h"
+#include "host/notation/pitch.h"
+#include "host/notation/scorelimits.h"
+#include "host/notation/tuplettext.h"
 
 namespace finalehost {
 
 namespace {
 
-constexpr double kQuarterUnits = 1024.0;
-constexpr int32_t kWholeUnits = 4096;
-constexpr int kLetters = 7;
 constexpr uint16_t kShapeBracket = 0x2000;  // shape style 1
-// Incidences are signed 16-bit key words: an entry's tuplets are numbered 0 to 32767.
-constexpr size_t kEntryTupletLimit = static_cast<size_t>(INT16_MAX) + 1;
-// A frame counts its entries and its tuplets in signed 16-bit words.
-constexpr size_t kFrameCapacity = INT16_MAX;
 // An alteration, with what the key does to the letter, fits the note's signed 16-bit word.
 constexpr long kAlterLimit = 16383;
 // Half a unit: closer than that, two times are the same.
@@ -129,15 +125,6 @@ constexpr double kSameTime = 0.5;
 struct ImportFailure {
   std::string message;
 };
-
-int Mod7(int value) { return ((value % kLetters) + kLetters) % kLetters; }
-
-int LetterIndex(std::string_view step) {
-  static constexpr std::string_view kSteps = "CDEFGAB";
-  if (step.size() != 1) return -1;
-  const size_t at = kSteps.find(step[0]);
-  return at == std::string_view::npos ? -1 : static_cast<int>(at);
-}
 
 std::string Trimmed(const char* text) {
   std::string value(text);
@@ -169,33 +156,6 @@ bool Fits16(const Ratio& ratio) { return ratio.actual <= UINT16_MAX && ratio.nor
 TupletRatio Stored(const Ratio& ratio) {
   if (!Fits16(ratio)) return {};
   return {static_cast<uint16_t>(ratio.actual), static_cast<uint16_t>(ratio.normal)};
-}
-
-// The key in effect: the letter of its tonic and what it does to each letter.
-struct Key {
-  int tonic = 0;
-  int alterations[kLetters] = {};
-};
-
-// Past seven sharps or flats the signature doubles them, up to the seven letters seven times.
-constexpr int kLargestFifths = 49;
-constexpr uint16_t kMinorMode = 1;
-
-// The key a measure record's key value stands for.
-Key KeyOfValue(uint16_t value) {
-  const int fifths = static_cast<int8_t>(value & 0xFF);
-  Key key;
-  key.tonic = Mod7(fifths * 4 + ((value >> 8) == kMinorMode ? 5 : 0));
-  // Sharps come F C G D A E B, flats the other way.
-  static constexpr int kSharpOrder[kLetters] = {3, 0, 4, 1, 5, 2, 6};
-  for (int i = 0; i < std::abs(fifths); ++i) {
-    if (fifths > 0) {
-      ++key.alterations[kSharpOrder[i % kLetters]];
-    } else {
-      --key.alterations[kSharpOrder[kLetters - 1 - i % kLetters]];
-    }
-  }
-  return key;
 }
 
 struct EntryPlace {
@@ -250,24 +210,6 @@ struct Voice {
   pugi::xml_node lastNote;
   size_t lastOrder = 0;
 };
-
-// The written value of a note type in units, 0 for a name that is none.
-double TypeUnits(std::string_view type) {
-  static constexpr std::pair<std::string_view, double> kTypes[] = {
-      {"maxima", 32768}, {"long", 16384}, {"breve", 8192}, {"whole", 4096}, {"half", 2048},
-      {"quarter", 1024}, {"eighth", 512},  {"16th", 256},  {"32nd", 128},   {"64th", 64},
-      {"128th", 32},     {"256th", 16},    {"512th", 8},   {"1024th", 4}};
-  for (const auto& [name, units] : kTypes) {
-    if (name == type) return units;
-  }
-  return 0;
-}
-
-double Dotted(double units, int dots) {
-  double value = units;
-  for (int i = 0; i < dots; ++i) value += units / static_cast<double>(2 << i);
-  return value;
-}
 
 // The <miscellaneous-field> that holds the file's Default Tuplet Definition, or null.
 pugi::xml_node DefinitionFieldOf(const pugi::xml_node& root) {
@@ -534,7 +476,7 @@ class Importer {
       // Not kept, but still read: a step or alteration out of range is an error all the same.
       for (pugi::xml_node item : key.children()) {
         const std::string_view name = item.name();
-        if (name == "key-step" && LetterIndex(Trimmed(item.child_value())) < 0) {
+        if (name == "key-step" && StepLetter(Trimmed(item.child_value())) < 0) {
           Fail(item, "expected a step from A to G");
         }
         if (name == "key-alter") Alteration(item);
@@ -549,12 +491,12 @@ class Importer {
     if (!minor && !mode.empty() && mode != "major" && mode != "ionian" && mode != "none") {
       Warn(key, "the mode " + mode + " is kept as the major key of the same signature");
     }
-    partKey_ = static_cast<uint16_t>((minor ? kMinorMode << 8 : 0) | static_cast<uint8_t>(fifths));
+    partKey_ = KeyValueOf(fifths, minor);
   }
 
   // The key the notes of the measure being read are named under: the measure's own, fixed by
   // the first part that names a note in it.
-  const Key& NoteKey(const pugi::xml_node& note) {
+  const KeySignature& NoteKey(const pugi::xml_node& note) {
     if (!measureKeySet_[measureIndex_]) {
       measureKeys_[measureIndex_] = partKey_;
       measureKeySet_[measureIndex_] = true;
@@ -773,15 +715,15 @@ class Importer {
     pugi::xml_node step = pitch.child(stepName);
     pugi::xml_node octave = pitch.child(octaveName);
     if (!step || !octave) Fail(pitch, std::string("needs <") + stepName + "> and <" + octaveName + ">");
-    const int letter = LetterIndex(Trimmed(step.child_value()));
+    const int letter = StepLetter(Trimmed(step.child_value()));
     if (letter < 0) Fail(step, "expected a step from A to G");
     const long octaveNumber = Integer(octave, 0, 9);
     const long alter = pitch.child("alter") ? Alteration(pitch.child("alter")) : 0;
     const int index = entry.noteCount;
     EXNOTE made{};
-    const Key& key = NoteKey(note);
-    made.displacement = static_cast<int16_t>((octaveNumber - 4) * kLetters + letter - key.tonic);
-    made.raiseLower = static_cast<int16_t>(alter - key.alterations[letter]);
+    const NotePitch placed = PlacePitch(letter, alter, octaveNumber, NoteKey(note));
+    made.displacement = placed.displacement;
+    made.raiseLower = placed.raiseLower;
     made.noteID = static_cast<int16_t>(index + 1);
     made.noteFlags = kNoteCreated | (static_cast<uint32_t>(made.noteID & 0x1F) << 16);
     for (pugi::xml_node tie : note.children("tie")) {
@@ -816,15 +758,15 @@ class Importer {
   double ImpliedUnit(const pugi::xml_node& note, double written) {
     const pugi::xml_node modification = note.child("time-modification");
     if (pugi::xml_node normalType = modification.child("normal-type")) {
-      const double units = TypeUnits(Trimmed(normalType.child_value()));
+      const double units = NoteTypeUnits(Trimmed(normalType.child_value()));
       const int dots = static_cast<int>(std::distance(modification.children("normal-dot").begin(),
                                                       modification.children("normal-dot").end()));
-      if (units > 0) return Dotted(units, dots);
+      if (units > 0) return DottedUnits(units, dots);
     }
     if (pugi::xml_node type = note.child("type")) {
-      const double units = TypeUnits(Trimmed(type.child_value()));
+      const double units = NoteTypeUnits(Trimmed(type.child_value()));
       const int dots = static_cast<int>(std::distance(note.children("dot").begin(), note.children("dot").end()));
-      if (units > 0) return Dotted(units, dots);
+      if (units > 0) return DottedUnits(units, dots);
     }
     return written;
   }
@@ -945,9 +887,9 @@ class Importer {
 
   // The value a note's <type> and dots write, in units; 0 when it has no known type.
   static double TypedValue(const pugi::xml_node& note) {
-    const double typed = TypeUnits(Trimmed(note.child_value("type")));
+    const double typed = NoteTypeUnits(Trimmed(note.child_value("type")));
     if (typed <= 0) return 0;
-    return Dotted(typed, static_cast<int>(std::distance(note.children("dot").begin(), note.children("dot").end())));
+    return DottedUnits(typed, static_cast<int>(std::distance(note.children("dot").begin(), note.children("dot").end())));
   }
 
   // Whether `ratio` plays a note written `written` units long in `sounding` units, within
@@ -1273,7 +1215,7 @@ class Importer {
   std::vector<uint16_t> measureKeys_;
   std::vector<bool> measureKeySet_;
   uint16_t noteKeyValue_ = 0;
-  Key noteKey_;
+  KeySignature noteKey_;
   int32_t measureLength_ = kWholeUnits;
   // Per staff of the part, its voices by layer ("" for a layer no voice takes), then those that
   // share layer 4.

@@ -33,9 +33,9 @@
 #include <tuple>
 
 #include "boundary/tags.h"
-#include "host/file/tuplettext.h"
 #include "host/musicxml/definitionfield.h"
 #include "host/musicxml/importtrace.h"
+#include "host/notation/tuplettext.h"
 
 namespace finalehost {
 

@@ -135,7 +135,7 @@ TEST_F(Changes, ACommandRunInvokesThePluginAndSeesWhatItLeft) {
     MakeScore(1, 1);
     PutRecord(tags::kTuplet, EntryKey(AddEntry(1, 1, 0, 1024, {{0, 0, 1}})),
               std::vector<uint8_t>(30, 0));
-    plugin->StartUp(Host::kAnnouncedVersion);
+    plugin->StartUp(Host(), Host::kAnnouncedVersion);
     const finalehost::Document kept = Document();
     CommandRun run(Host(), kept);
     EXPECT_EQ(&run.Before(), &kept) << "no copy of a document the caller keeps";

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "boundary/tags.h"
-#include "host/file/documentfile.h"
+#include "host/documentfile.h"
 #include "host/file/scorefile.h"
 #include "tests/support/files.h"
 #include "tests/support/scratchdirectory.h"

@@ -18,7 +18,7 @@
 #include "host/file/scorefile.h"
 #include "host/musicxml/exporter.h"
 #include "host/musicxml/importer.h"
-#include "host/musicxml/tupletdisplay.h"
+#include "host/notation/tupletdisplay.h"
 #include "tests/support/hostfixture.h"
 
 namespace finalehost::exporttest {

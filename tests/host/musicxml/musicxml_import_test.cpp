@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "boundary/tags.h"
-#include "host/file/documentfile.h"
+#include "host/documentfile.h"
 #include "host/musicxml/scorelabels.h"
-#include "host/musicxml/tupletdisplay.h"
+#include "host/notation/tupletdisplay.h"
 #include "tests/host/musicxml/musicxmlscores.h"
 #include "tests/support/files.h"
-#include "tests/support/scratchdirectory.h"
 #include "tests/support/hostprogram.h"
+#include "tests/support/scratchdirectory.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include "boundary/tags.h"
 #include "host/musicxml/importer.h"
-#include "host/musicxml/tupletdisplay.h"
+#include "host/notation/tupletdisplay.h"
 #include "tests/host/musicxml/exportfixture.h"
 #include "tests/support/casefiles.h"
 

@@ -211,7 +211,7 @@ TEST_F(ImportedScoreCommands, CompareCountsTheImportedTuplets) {
   ASSERT_TRUE(ImportMusicXml(path, Document(), error)) << error;
   auto plugin = PluginLibrary::Open(TEST_PLUGIN_PATH, error);
   ASSERT_TRUE(plugin) << error;
-  plugin->StartUp(0x11000000);
+  plugin->StartUp(Host(), 0x11000000);
   EREGION region = Document().WholeDocument();
   Document().selection = region;
 

@@ -18,12 +18,12 @@
 #include <vector>
 
 #include "boundary/tags.h"
-#include "host/file/documentfile.h"
+#include "host/documentfile.h"
 #include "host/file/mxlcontainer.h"
-#include "host/file/tuplettext.h"
 #include "host/musicxml/importer.h"
-#include "host/musicxml/tupletdisplay.h"
 #include "host/musicxml/writeback.h"
+#include "host/notation/tupletdisplay.h"
+#include "host/notation/tuplettext.h"
 #include "host/pluginlibrary.h"
 #include "tests/host/musicxml/musicxmlscores.h"
 #include "tests/host/musicxml/writtenmusicxml.h"
@@ -113,7 +113,7 @@ class WriteBack : public testsupport::HostFixture {
     if (!plugin_) {
       plugin_ = PluginLibrary::Open(TEST_PLUGIN_PATH, error);
       ASSERT_TRUE(plugin_) << error;
-      plugin_->StartUp(0x11000000);
+      plugin_->StartUp(Host(), 0x11000000);
     }
     EREGION region = Document().WholeDocument();
     Document().selection = region;

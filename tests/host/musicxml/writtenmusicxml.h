@@ -16,9 +16,9 @@
 
 #include "boundary/tags.h"
 #include "host/document/document.h"
-#include "host/file/tuplettext.h"
 #include "host/musicxml/importer.h"
-#include "host/musicxml/tupletdisplay.h"
+#include "host/notation/tupletdisplay.h"
+#include "host/notation/tuplettext.h"
 
 namespace writtenmusicxml {
 

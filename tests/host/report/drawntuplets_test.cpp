@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "boundary/tags.h"
-#include "host/file/documentfile.h"
-#include "host/musicxml/tupletdisplay.h"
+#include "host/documentfile.h"
+#include "host/notation/tupletdisplay.h"
 
 namespace {
 

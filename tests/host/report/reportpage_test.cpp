@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "host/commandrun.h"
-#include "host/file/documentfile.h"
+#include "host/documentfile.h"
 #include "host/host.h"
 #include "host/musicxml/scorelabels.h"
 #include "host/pluginlibrary.h"
@@ -74,7 +74,7 @@ ReportSection ResetSection(const DocumentFile& file) {
   auto library = PluginLibrary::Open(TEST_PLUGIN_PATH, error);
   EXPECT_TRUE(library) << error;
   if (!library) return {};
-  library->StartUp(Host::kAnnouncedVersion);
+  library->StartUp(host, Host::kAnnouncedVersion);
   EREGION selection = document.selection;
   run.Invoke(*library, kReset, &selection);
   library->Terminate();

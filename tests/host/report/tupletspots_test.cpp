@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "boundary/tags.h"
-#include "host/file/documentfile.h"
+#include "host/documentfile.h"
 
 namespace {
 

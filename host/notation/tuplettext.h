@@ -9,7 +9,7 @@
 
 namespace finalehost {
 
-struct TupletRatio;  // host/musicxml/tupletdisplay.h, which includes this header
+struct TupletRatio;  // host/notation/tupletdisplay.h, which includes this header
 
 // The style settings as the plug-in decodes them: every bit pattern gives a value.
 struct TupletStyles {
@@ -54,7 +54,7 @@ std::string DescribeTuplet(const EDTTuplet2005& tuplet);
 bool ReadTupletSettings(const std::string& text, EDTTuplet2005& tuplet, std::string& error);
 
 // The ratio a tuplet shows: the one its record holds in bytes 0-3, else the triplet it plays
-// as when it holds none (host/musicxml/tupletdisplay.h).
+// as when it holds none (host/notation/tupletdisplay.h).
 TupletRatio ShownTupletRatio(const EDTTuplet2005& tuplet);
 
 // The ratio the tuplet shows as its record holds it in bytes 0-3 ("7:5", whatever bytes 4-7

@@ -1,6 +1,6 @@
 // The tuplet display table both ways: every record value and every MusicXML statement has one
 // row that reads back as it says, and the styles and ratios in the record's bits.
-#include "host/musicxml/tupletdisplay.h"
+#include "host/notation/tupletdisplay.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "host/file/tuplettext.h"
+#include "host/notation/tuplettext.h"
 
 #include <algorithm>
 #include <climits>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "host/musicxml/tupletdisplay.h"
+#include "host/notation/tupletdisplay.h"
 
 namespace finalehost {
 

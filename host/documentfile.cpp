@@ -1,4 +1,4 @@
-#include "host/file/documentfile.h"
+#include "host/documentfile.h"
 
 #include <cctype>
 #include <cerrno>

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/file/tuplettext.h"
 #include "boundary/records.h"
+#include "host/notation/tuplettext.h"
 
 namespace finalehost {
 

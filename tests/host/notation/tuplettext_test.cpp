@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "host/file/tuplettext.h"
-#include "host/musicxml/tupletdisplay.h"
 #include "boundary/tupletfields.h"
+#include "host/notation/tupletdisplay.h"
+#include "host/notation/tuplettext.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "host/musicxml/tupletdisplay.h"
+#include "host/notation/tupletdisplay.h"
 
 #include <algorithm>
 #include <cmath>
