@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "boundary/tags.h"
-#include "host/file/tuplettext.h"
 #include "host/musicxml/importer.h"
-#include "host/musicxml/tupletdisplay.h"
 #include "host/musicxml/writeback.h"
+#include "host/notation/tupletdisplay.h"
+#include "host/notation/tuplettext.h"
 
 namespace {
 

@@ -338,7 +338,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 2;
   }
-  plugin->StartUp(Host::kAnnouncedVersion);
+  plugin->StartUp(Host::Current(), Host::kAnnouncedVersion);
 #if !defined(_WIN32)
   bench::CountAsPlugin(plugin->Module() != nullptr
                            ? dlsym(plugin->Module(), "FinaleExtensionInvoke")

@@ -124,7 +124,7 @@ Problem RunCommand(PluginLibrary& plugin, const Document& input, const PluginCom
   // stays as it is: the document before.
   CommandRun run(host, input);
 
-  plugin.StartUp(Host::kAnnouncedVersion);
+  plugin.StartUp(host, Host::kAnnouncedVersion);
   host.SetAlertAnswerer([&outcome, answer](const Alert& alert) {
     if ((alert.style & platform::kMessageBoxButtonMask) != platform::kMessageBoxYesNo) {
       return platform::kAnswerOk;
@@ -163,8 +163,9 @@ bool SameAlerts(const std::vector<Alert>& first, const std::vector<Alert>& secon
 
 // Every command with both answers on one document that the reader took.
 Problem CheckEveryCommand(PluginLibrary& plugin, const Document& input) {
-  Host::Current().Reset();
-  const std::vector<PluginCommand> commands = plugin.StartUp(Host::kAnnouncedVersion);
+  Host& host = Host::Current();
+  host.Reset();
+  const std::vector<PluginCommand> commands = plugin.StartUp(host, Host::kAnnouncedVersion);
   plugin.Terminate();
   if (commands.empty()) return std::string("the plug-in offers no command");
   for (const PluginCommand& command : commands) {

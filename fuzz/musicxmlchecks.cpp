@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "boundary/tags.h"
-#include "host/file/tuplettext.h"
 #include "host/host.h"
 #include "host/musicxml/exporter.h"
 #include "host/musicxml/importer.h"
 #include "host/musicxml/importtrace.h"
-#include "host/musicxml/tupletdisplay.h"
 #include "host/musicxml/writeback.h"
+#include "host/notation/tupletdisplay.h"
+#include "host/notation/tuplettext.h"
 
 namespace fuzzharness {
 
@@ -143,13 +143,10 @@ std::optional<std::string> CheckMusicXmlWriteBack(const std::string& text,
 }
 
 std::optional<std::string> CheckMusicXmlExport(const Document& imported) {
-  finalehost::Host& host = finalehost::Host::Current();
-  host.Reset();
-  const Document& current = host.OpenDocument(imported);
   std::string text;
   std::string error;
   // A document that MusicXML cannot hold as the import reads it is refused, which is clean.
-  if (!finalehost::ExportMusicXml(current, text, error)) return std::nullopt;
+  if (!finalehost::ExportMusicXml(imported, text, error)) return std::nullopt;
   finalehost::MusicXmlImport back;
   if (!finalehost::ImportMusicXmlText(text, "exported", {}, back, error)) {
     return "the import refuses what the export wrote: " + error;

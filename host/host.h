@@ -208,7 +208,6 @@ class Host {
   // The call logs, kept while logging is on (off after Reset): every entry call in order, and
   // the data-record calls again by tag and key. Turning logging on starts both logs afresh.
   void LogCalls(bool on);
-  void RecordDataCalls(bool on) { LogCalls(on); }  // the name the record tests know it by
   bool LoggingCalls() const { return loggingCalls_; }
   std::vector<EntryCall>& Calls() { return calls_; }
   std::vector<DataRecordCall>& DataRecordCalls() { return dataRecordCalls_; }

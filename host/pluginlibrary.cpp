@@ -81,8 +81,8 @@ PluginLibrary::~PluginLibrary() {
   if (module_ != nullptr) CloseModule(module_);
 }
 
-std::vector<PluginCommand> PluginLibrary::StartUp(uint32_t hostVersion) {
-  Host::Current().SetVersion(hostVersion);
+std::vector<PluginCommand> PluginLibrary::StartUp(Host& host, uint32_t hostVersion) {
+  host.SetVersion(hostVersion);
   Version(hostVersion);
   uint32_t flags = 0;
   Init(flags);

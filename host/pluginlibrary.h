@@ -11,6 +11,8 @@
 
 namespace finalehost {
 
+class Host;
+
 // One command as the plug-in enumerated it, with the fields exactly as the host received them.
 struct PluginCommand {
   int16_t menuIndex = 0;
@@ -31,7 +33,8 @@ class PluginLibrary {
   PluginLibrary& operator=(const PluginLibrary&) = delete;
 
   // The host's start-up order: version, init, then enumerate from index 0 until it answers 0.
-  std::vector<PluginCommand> StartUp(uint32_t hostVersion);
+  // `host`, the host the plug-in calls, keeps its records in the layout of `hostVersion`.
+  std::vector<PluginCommand> StartUp(Host& host, uint32_t hostVersion);
 
   uint32_t Version(uint32_t hostVersion) { return version_(hostVersion); }
   uint32_t Init(uint32_t& flags) { return init_(0, &flags); }

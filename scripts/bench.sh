@@ -12,12 +12,14 @@ cd "$(dirname "$0")/.."
 wine=no
 musicxmlSizes=()
 scoreSizes=()
+batchFiles=()
 for option in "$@"; do
   case "$option" in
     --wine) wine=yes ;;
     --quick)
       musicxmlSizes=(--sizes 1000,10000,100000)
       scoreSizes=(62500 125000 250000)
+      batchFiles=(--files 250)
       ;;
     *) echo "usage: scripts/bench.sh [--wine] [--quick]" >&2; exit 2 ;;
   esac
@@ -25,11 +27,14 @@ done
 bash scripts/install-deps.sh >/dev/null
 cmake --preset native-release >/dev/null
 cmake --build --preset native-release -j "$(nproc)" --target reset_benchmark \
-  musicxml_run_benchmark scorefile_benchmark >/dev/null
+  musicxml_run_benchmark scorefile_benchmark batch_benchmark >/dev/null
 build/native-release/bench/reset_benchmark
 echo
 echo "MusicXML run against its floor:"
 build/native-release/bench/musicxml_run_benchmark "${musicxmlSizes[@]}"
+echo
+echo "run over a library of many files:"
+build/native-release/bench/batch_benchmark "${batchFiles[@]}"
 echo
 build/native-release/bench/scorefile_benchmark "${scoreSizes[@]}"
 if [ "$wine" = yes ]; then

@@ -13,9 +13,17 @@
 # never includes one of entries/ or regions/, so no class's declaration depends on a higher
 # folder), while its sources may use any of its classes, as the one library they build.
 #
-# The substitute host (host/) stands beside the plug-in: it may use everything below the plug-in
-# (it names pitches through the framework) and the plug-in never includes it. Tests,
-# benchmarks and fuzz targets may include anything.
+# The substitute host (host/) stands beside the plug-in as the tests' oracle: it never runs the
+# code it checks, so it uses only what both sides exchange (boundary/) and the operating system's
+# services (platform/), never the host call layer, the framework or the plug-in, and the plug-in
+# never includes it. Within the host, from the bottom:
+#
+#   host/notation/      pitches, note values, tuplet text and display, what keys and frames number
+#   host/document/      the document model
+#   host/file/          score files, atomic writes, the document lock
+#   host/musicxml/      MusicXML import, write-back and export (on score files' record fields)
+#
+# and the rest of host/ above them. Tests, benchmarks and fuzz targets may include anything.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,7 +37,11 @@ declare -A allowed=(
   [framework/regions]="boundary platform hostcall framework/data framework/entries framework/regions"
   [framework]="boundary platform hostcall framework"
   [plugin]="boundary platform hostcall framework plugin"
-  [host]="boundary platform hostcall framework host"
+  [host/notation]="boundary host/notation"
+  [host/document]="boundary platform host/notation host/document"
+  [host/file]="boundary platform host/notation host/document host/file"
+  [host/musicxml]="boundary platform host/notation host/document host/file host/musicxml"
+  [host]="boundary platform host"
 )
 
 # The layer of a path: its longest folder prefix that has rules.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Compares this tree's MusicXML import, export and write-back with those of another revision
 # (by default where this branch left main): both hosts read every MusicXML file and score
-# document of the shared score folder (when there is one), of examples/ and tests/host/data,
+# document of the shared score folder (when there is one), of examples/ and tests/host/musicxml,
 # the MusicXML fuzz regressions and corpus (where a fuzz run left one) and a generated score of
 # the benchmark's kind, and on each run the three commands (`run -c 0`, `-c 1`, `-c 2` with
 # `-o`), `import`, `export` and `show --json`: the same exit codes, the same standard output
@@ -48,10 +48,11 @@ if [ -x "$new/bench/musicxml_run_benchmark" ]; then
   "$new/bench/musicxml_run_benchmark" generate 2000 "$generated" >/dev/null
   printf '%s\n' "$generated" >>"$inputs"
 fi
-for folder in /work/shared/data/musicxml examples tests/host/data fuzz/regressions/musicxml_import \
+for folder in ../shared/data/musicxml examples tests/host/musicxml fuzz/regressions/musicxml_import \
   build/fuzz/corpus/musicxml_import; do
   [ -d "$folder" ] || continue
-  find "$folder" -type f ! -name '*.txt' ! -name '.*' | sort >>"$inputs"
+  find "$folder" -type f \( -iname '*.xml' -o -iname '*.musicxml' -o -iname '*.mxl' \
+    -o -iname '*.json' \) | sort >>"$inputs"
 done
 
 # One input through one host, in a folder of its own (so that the files written have the same

@@ -10,9 +10,8 @@
 #include "host/cli/outputfile.h"
 #include "host/cli/subcommands.h"
 #include "host/cli/warnings.h"
-#include "host/file/documentfile.h"
+#include "host/documentfile.h"
 #include "host/file/filelock.h"
-#include "host/host.h"
 #include "host/musicxml/exporter.h"
 
 namespace finalehost::cli {
@@ -47,10 +46,7 @@ void Export(const ExportOptions& options) {
   DocumentFile file;
   if (!ReadDocumentFile(input, file, error)) return fail(error);
   PrintWarnings(file.warnings, options.quiet);
-  // The pitches are named by the framework, which asks this host: the document is its own.
-  Host& host = Host::Current();
-  host.Reset();
-  const Document& current = host.OpenDocument(std::move(file.document));
+  const Document& current = file.document;
   const std::string source = DocumentFileName(input);
   std::string text;
   if (!ExportMusicXml(current, text, error)) return fail(source + ": " + error);

@@ -12,7 +12,7 @@
 #include "host/cli/outputfile.h"
 #include "host/cli/subcommands.h"
 #include "host/cli/warnings.h"
-#include "host/file/documentfile.h"
+#include "host/documentfile.h"
 #include "host/file/filelock.h"
 
 namespace finalehost::cli {

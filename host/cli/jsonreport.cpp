@@ -5,9 +5,9 @@
 #include <string>
 
 #include "host/cli/tupletplaces.h"
-#include "host/file/documentfile.h"
-#include "host/file/tuplettext.h"
-#include "host/musicxml/tupletdisplay.h"
+#include "host/documentfile.h"
+#include "host/notation/tupletdisplay.h"
+#include "host/notation/tuplettext.h"
 
 namespace finalehost::cli {
 

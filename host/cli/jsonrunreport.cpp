@@ -5,7 +5,7 @@
 #include "host/cli/alerts.h"
 #include "host/cli/jsonreport.h"
 #include "host/cli/runreport.h"
-#include "host/file/documentfile.h"
+#include "host/documentfile.h"
 #include "host/host.h"
 #include "host/messages.h"
 #include "host/pluginlibrary.h"

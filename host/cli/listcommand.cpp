@@ -34,7 +34,7 @@ void RunList(const ListOptions& options) {
     SetExitCode(kExitInputError);
     return;
   }
-  const auto commands = library->StartUp(hostVersion);
+  const auto commands = library->StartUp(Host::Current(), hostVersion);
   std::printf("%s: %zu command%s for host version 0x%08" PRIX32 "\n", plugin.c_str(),
               commands.size(), commands.size() == 1 ? "" : "s", hostVersion);
   for (const PluginCommand& command : commands) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/file/documentfile.h"
+#include "host/documentfile.h"
 
 namespace finalehost {
 class FileLock;

@@ -3,12 +3,18 @@
 // plug-in's alerts and each tuplet it changed, and writes the changed document back in its own
 // format. The steps: which plug-in, where the document comes from and goes, read it, choose the
 // selection, load the plug-in and find the command, run it, report what it did (and draw it:
-// --report), write.
+// --report), write. Several documents, or folders of them, each run in a process of their own
+// (batchrun.h): find the files and where each goes, then run them.
+#include <nlohmann/json.hpp>
+
 #include <cctype>
+#include <filesystem>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #if defined(_WIN32)
@@ -22,17 +28,24 @@
 #include "boundary/tags.h"
 #include "host/cli/alerts.h"
 #include "host/cli/arguments.h"
+#ifndef _WIN32
+#include "host/cli/batchrun.h"
+#endif
 #include "host/cli/console.h"
 #include "host/cli/definitionsource.h"
+#include "host/cli/filesummary.h"
+#include "host/cli/jsonreport.h"
 #include "host/cli/outputfile.h"
 #include "host/cli/pluginargument.h"
+#include "host/cli/reportoption.h"
 #include "host/cli/runreport.h"
 #include "host/cli/runselection.h"
 #include "host/cli/subcommands.h"
 #include "host/cli/tupletplaces.h"
+#include "host/cli/tupletverdict.h"
 #include "host/cli/warnings.h"
 #include "host/commandrun.h"
-#include "host/file/documentfile.h"
+#include "host/documentfile.h"
 #include "host/file/filelock.h"
 #include "host/host.h"
 #include "host/pluginlibrary.h"
@@ -46,6 +59,8 @@ namespace finalehost::cli {
 namespace {
 
 struct RunOptions {
+  // As given: [PLUGIN] DOCUMENT..., sorted out into the plug-in and the document (or many).
+  std::vector<std::string> names;
   std::string plugin;
   std::string document;
   std::string command;
@@ -63,6 +78,9 @@ struct RunOptions {
   bool strict = false;
   bool quiet = false;
   std::string definition;  // --definition: empty for the document's own
+#ifndef _WIN32
+  BatchOptions batch;
+#endif
 };
 
 // Where the document comes from and where it goes: back where it came from unless -o says
@@ -86,19 +104,23 @@ RunPaths PathsOf(const RunOptions& options) {
   return paths;
 }
 
-// "[PLUGIN] DOCUMENT": one name is the document, and the plug-in the one installed beside the
-// program; a lone name that says a plug-in library (pluginargument.h) is a usage error rather
-// than a document that cannot be read.
-void NameTheDocument(RunOptions& options) {
-  if (!options.document.empty()) return;
-  if (options.plugin.empty()) throw CLI::RequiredError("document");
-  if (NamesPluginLibrary(options.plugin)) {
-    throw CLI::ValidationError("document", "'" + options.plugin +
-                                               "' is a plug-in library; name the document to "
-                                               "run its command on");
+// "[PLUGIN] DOCUMENT...": the first name is the plug-in when it says a plug-in library
+// (pluginargument.h), else the plug-in is the one installed beside the program; the other names
+// are the documents. A plug-in library alone is a usage error rather than a document that
+// cannot be read.
+std::vector<std::string> NameTheDocuments(RunOptions& options) {
+  std::vector<std::string> names = options.names;
+  if (names.empty()) throw CLI::RequiredError("document");
+  if (NamesPluginLibrary(names.front())) {
+    options.plugin = names.front();
+    names.erase(names.begin());
+    if (names.empty()) {
+      throw CLI::ValidationError("document", "'" + options.plugin +
+                                                 "' is a plug-in library; name the document to "
+                                                 "run its command on");
+    }
   }
-  options.document = std::move(options.plugin);
-  options.plugin.clear();
+  return names;
 }
 
 // The text report goes to standard error while the document or the page goes to standard
@@ -224,31 +246,14 @@ bool ClaimTarget(const RunOptions& options, const RunPaths& paths, FileLock& loc
          (paths.dryRun || LockForWriting(paths.target, lock, error));
 }
 
-// Whether the page may go where --report says: standard output only while nothing else goes
-// there, never over the document read or written, another file by the rule of every file
-// written.
-bool ClaimPage(const RunOptions& options, const RunPaths& paths, std::string& error) {
-  if (options.report.empty()) return true;
-  if (options.report == "-") {
-    if (options.json || paths.ToStandardOutput()) {
-      error = std::string(options.json ? "--json" : "the document") +
-              " and the report would both go to standard output; give --report FILE";
-      return false;
-    }
-    return true;
-  }
-  return MayWritePage(options.report, options.force, {paths.document, paths.target}, error);
-}
-
 #ifndef _WIN32
-// The page of the run: the tuplets the command changed, drawn before and after. Drawing a
-// score document replaces the host's document with a copy of the one after the command.
-bool WritePage(const std::string& page, const DocumentFile& file, const CommandRun& run,
+// The page of the run: the tuplets the command changed, drawn before and after.
+bool WritePage(const RunOptions& options, const DocumentFile& file, const CommandRun& run,
                const std::string& command, RunReport& said, std::string& error) {
   const report::ReportSection section =
       report::RunReportSection(file, run.Before(), run.After(), command, {});
-  if (!report::WriteHtmlReport(page, {section}, error)) return false;
-  said.PageWritten(page);
+  if (!DeliverSection(options.report, options.batch.sectionFile, section, error)) return false;
+  if (!options.report.empty()) said.PageWritten(options.report);
   return true;
 }
 #endif
@@ -276,7 +281,7 @@ bool Invoke(const RunOptions& options, const RunPaths& paths, const EREGION& sel
   ParseVersion(options.hostVersion, hostVersion);
   library = PluginLibrary::Open(options.plugin, error);
   if (!library) return false;
-  const std::vector<PluginCommand> commands = library->StartUp(hostVersion);
+  const std::vector<PluginCommand> commands = library->StartUp(host, hostVersion);
   const PluginCommand* command = FindCommand(commands, options.command, error);
   if (command == nullptr) return false;
   menuText = command->menuText;
@@ -289,6 +294,37 @@ bool Invoke(const RunOptions& options, const RunPaths& paths, const EREGION& sel
   run.Invoke(*library, static_cast<uint32_t>(command->menuIndex), &passed);
   library->Terminate();
   return true;
+}
+
+// The tuplets of the document as read, and how many differ from its definition (the one
+// --definition chose), for the summary of a run over many files.
+void CountTuplets(const Document& document) {
+  EDTTuplet2005 definition{};
+  const bool defined = FindDefinition(document, definition);
+  FileSummary& summary = SummaryOfThisRun();
+  summary.tuplets = 0;
+  summary.different = 0;
+  ForEachTuplet(document, [&](const TupletPlace&, const EDTTuplet2005& tuplet) {
+    ++summary.tuplets;
+    if (!CompareWithDefinition(tuplet, defined ? &definition : nullptr).differences.empty()) {
+      ++summary.different;
+    }
+  });
+}
+
+// What the summary says of a refusal and of what the plug-in left behind.
+void SummarizeOutcome(const RunOutcome& outcome, const std::string& leftovers,
+                      bool writeAnyway) {
+  FileSummary& summary = SummaryOfThisRun();
+  if (!leftovers.empty()) {
+    summary.outcome = "not written";
+    summary.reason = "the plug-in left " + leftovers;
+    if (!writeAnyway) return;
+  }
+  if (outcome.refused && leftovers.empty()) {
+    summary.outcome = "refused";
+    summary.reason = "the plug-in refused the command with an error alert";
+  }
 }
 
 // The exit code of what the command did. What the plug-in left behind makes the document
@@ -305,7 +341,11 @@ int Run(RunOptions options) {
   const std::unique_ptr<RunReport> report = ReportFor(options, paths);
   if (!pluginFound) return report->Fail(error);
   FileLock lock;
-  if (!ClaimTarget(options, paths, lock, error) || !ClaimPage(options, paths, error)) {
+  const std::string alsoOnStandardOutput =
+      options.json ? "--json" : paths.ToStandardOutput() ? "the document" : "";
+  if (!ClaimTarget(options, paths, lock, error) ||
+      !ClaimPage(options.report, options.force, alsoOnStandardOutput,
+                 {paths.document, paths.target}, error)) {
     return report->Fail(error);
   }
 
@@ -326,6 +366,7 @@ int Run(RunOptions options) {
     }
     UseDefinition(file.document, definition);
   }
+  CountTuplets(file.document);
   // The file keeps its own selection whatever the command ran on.
   const EREGION storedSelection = file.document.selection;
   file.document.selection = selection;
@@ -341,14 +382,17 @@ int Run(RunOptions options) {
 
   const RunOutcome outcome = OutcomeOf(run);
   report->Ran(outcome);
+  SummaryOfThisRun().changed = static_cast<int>(outcome.tuplets.size());
 #ifndef _WIN32
   // The page shows what the command did, whether or not the document is written.
-  if (!options.report.empty() && !WritePage(options.report, file, run, menuText, *report, error)) {
+  const bool drawn = !options.report.empty() || !options.batch.sectionFile.empty();
+  if (drawn && !WritePage(options, file, run, menuText, *report, error)) {
     return report->Fail(error);
   }
 #endif
   const std::string leftovers = WarnOfLeftovers(outcome);
   const int code = ExitCodeOf(outcome, leftovers);
+  SummarizeOutcome(outcome, leftovers, options.writeAnyway);
   // A refused command has nothing to write: it says so, and leaves every file as it was.
   if (outcome.refused) {
     std::fprintf(stderr, "The plug-in refused the command with an error alert%s\n",
@@ -366,28 +410,132 @@ int Run(RunOptions options) {
                       paths.target != paths.document || paths.target == "-";
   if (paths.dryRun) {
     report->WroteNothing(writes ? paths.target : std::string());
-  } else if (writes) {
+    SummaryOfThisRun().outcome = "not written";
+    SummaryOfThisRun().reason = "a dry run";
+  } else if (!writes) {
+    SummaryOfThisRun().outcome = "unchanged";
+  } else {
     // A report that did not reach standard output stops the run before anything is written.
     if (!report->Delivered(error)) return report->Fail(error);
     if (!WriteResult(options, paths, format, file, host.CurrentDocument(), storedSelection,
                      *report, error)) {
       return report->Fail(error);
     }
+    SummaryOfThisRun().outcome = "written";
   }
   return report->Finish(code);
+}
+
+#ifndef _WIN32
+// The options each file's process of a run over many gets: every one given, but where the
+// document goes and those of the batch itself.
+std::vector<std::string> OptionArguments(const RunOptions& options) {
+  std::vector<std::string> arguments = {"--command=" + options.command,
+                                        "--host-version=" + options.hostVersion};
+  const SelectionOptions& selection = options.selection;
+  const std::pair<const char*, const std::string*> given[] = {
+      {"--measures", &selection.measures},   {"--printed-measures", &selection.printedMeasures},
+      {"--staves", &selection.staves},       {"--start-pos", &selection.startPos},
+      {"--end-pos", &selection.endPos},      {"--answer", &options.answer},
+      {"--definition", &options.definition}};
+  for (const auto& [option, value] : given) {
+    if (!value->empty()) arguments.push_back(std::string(option) + "=" + *value);
+  }
+  const std::pair<const char*, bool> flags[] = {
+      {"--force", options.force},   {"--dry-run", options.dryRun},
+      {"--backup", options.backup}, {"--write-anyway", options.writeAnyway},
+      {"--json", options.json},     {"--verbose", options.verbose},
+      {"--strict", options.strict}, {"--quiet", options.quiet}};
+  for (const auto& [flag, on] : flags) {
+    if (on) arguments.push_back(flag);
+  }
+  return arguments;
+}
+
+// Where -o FOLDER puts each file: at its place in the tree of what was named, under the folder
+// (made where it is not there yet). Two files at one place are refused.
+bool TargetsOf(const std::string& folder, const std::vector<BatchFile>& files,
+               std::map<std::string, std::string>& targets, std::string& error) {
+  namespace fs = std::filesystem;
+  std::error_code failed;
+  if (folder == "-" || (fs::exists(folder, failed) && !fs::is_directory(folder, failed))) {
+    error = "-o " + folder + ": with several files, -o names a folder to write them into";
+    return false;
+  }
+  std::map<std::string, std::string> placed;
+  for (const BatchFile& file : files) {
+    const auto [at, fresh] = placed.emplace(file.relative, file.path);
+    if (!fresh) {
+      error = "-o " + folder + ": " + at->second + " and " + file.path +
+              " would both be written to " + (fs::path(folder) / file.relative).string();
+      return false;
+    }
+    const fs::path target = fs::path(folder) / file.relative;
+    fs::create_directories(target.parent_path(), failed);
+    if (failed) {
+      error = target.parent_path().string() + ": cannot make the folder: " + failed.message();
+      return false;
+    }
+    targets[file.path] = target.string();
+  }
+  return true;
+}
+
+// run on many files: the files found, where each goes, the page's place, then the batch.
+int RunMany(RunOptions options, const std::vector<std::string>& documents) {
+  std::string error;
+  std::vector<BatchFile> files;
+  std::map<std::string, std::string> targets;
+  std::vector<std::string> written;
+  if (PluginToLoad(options.plugin, options.plugin, error) &&
+      FindScoreFiles(documents, {options.batch.pattern, options.output}, files, error) &&
+      (options.output.empty() || TargetsOf(options.output, files, targets, error))) {
+    for (const BatchFile& file : files) written.push_back(file.path);
+    for (const auto& [file, target] : targets) written.push_back(target);
+  }
+  if (!error.empty() || !ClaimBatchPage(options.report, options.force, written, error)) {
+    return RefuseBatch("run", options.json, error);
+  }
+  const std::vector<std::string> shared = OptionArguments(options);
+  BatchRequest request{"run", files, nullptr, options.batch.jobs, options.json, options.report};
+  request.arguments = [&](const BatchFile& file) {
+    std::vector<std::string> arguments = shared;
+    if (!targets.empty()) arguments.push_back("--output=" + targets.at(file.path));
+    arguments.insert(arguments.end(), {"--", options.plugin, file.path});
+    return arguments;
+  };
+  return RunBatch(request);
+}
+#endif
+
+// One document, or (outside Windows) many: several names, or a folder.
+void RunNamed(RunOptions& options) {
+  const std::vector<std::string> documents = NameTheDocuments(options);
+#ifndef _WIN32
+  if (!NamesOneDocument(documents)) {
+    RunMany(options, documents);
+    return;
+  }
+  AskForSummary(options.batch.summaryFile);
+#else
+  if (documents.size() > 1) {
+    throw CLI::ValidationError("document", "this host runs a command on one document at a time");
+  }
+#endif
+  options.document = documents.front();
+  Run(options);
 }
 
 }  // namespace
 
 void AddRunCommand(CLI::App& app) {
   auto options = std::make_shared<RunOptions>();
-  CLI::App* run = app.add_subcommand("run", "Run one command of a plug-in on a document");
-  run->add_option("plugin", options->plugin,
-                  "Plug-in library; left out (one name alone is the document): the one "
-                  "installed beside the program")
-      ->check(FileNameValidator());
-  run->add_option("document", options->document,
-                  "Score document or MusicXML file ('-': standard input)")
+  CLI::App* run = app.add_subcommand(
+      "run", "Run one command of a plug-in on a document, or on many and folders of them");
+  run->add_option("documents", options->names,
+                  "[PLUGIN] DOCUMENT...: the plug-in library (a name ending in .so or .dll; "
+                  "left out: the one installed beside the program), then score documents, "
+                  "MusicXML files or folders of them ('-': standard input)")
       ->check(FileNameValidator());
   run->add_option("-c,--command", options->command,
                   "Menu text or menu index of the command, or a part of the menu text that names "
@@ -410,7 +558,8 @@ void AddRunCommand(CLI::App& app) {
       ->check(CLI::IsMember({"yes", "no"}));
   run->add_option("-o,--output", options->output,
                   "Where to write the result ('-': standard output); default: in place, and "
-                  "standard output for a document from standard input")
+                  "standard output for a document from standard input; for several files a "
+                  "folder, which gets the same tree")
       ->check(FileNameValidator());
   run->add_flag("--force", options->force,
                 "Replace an existing file other than the document (-o, --report)");
@@ -425,11 +574,9 @@ void AddRunCommand(CLI::App& app) {
   run->add_flag("--verbose", options->verbose,
                 "Name every setting of a tuplet added or removed, and the whole definition "
                 "before and after when it changed");
+  AddReportOption(*run, options->report, "the tuplets changed, drawn before and after");
 #ifndef _WIN32
-  run->add_option("--report", options->report,
-                  "Write an HTML page of the tuplets changed, drawn before and after "
-                  "('-': standard output)")
-      ->check(FileNameValidator());
+  AddBatchOptions(*run, options->batch);
 #endif
   run->add_flag("--strict", options->strict, "Refuse a file whose reading warns of anything");
   run->add_flag("--quiet", options->quiet,
@@ -441,9 +588,8 @@ void AddRunCommand(CLI::App& app) {
                   "above, number style ratio\"")
       ->check(FileNameValidator());
   run->callback([options] {
-    NameTheDocument(*options);
     try {
-      Run(*options);
+      RunNamed(*options);
     } catch (const std::bad_alloc&) {
       // Reading and writing say so themselves; what else runs out of memory (the document's
       // copy, the command, the report) ends the run with one error naming the document too.

@@ -1,11 +1,15 @@
 #include "host/cli/runreport.h"
 
 #include "host/cli/console.h"
+#include "host/cli/filesummary.h"
 
 namespace finalehost::cli {
 
 int RunReport::Fail(const std::string& message, int code) {
-  Failed(PrintError(message));
+  const std::string said = PrintError(message);
+  Failed(said);
+  SummaryOfThisRun().outcome = "failed";
+  SummaryOfThisRun().reason = said;
   return Finish(code);
 }
 
@@ -18,6 +22,7 @@ int RunReport::Finish(int code) {
     code = kExitInputError;
   }
   SetExitCode(code);
+  WriteSummaryOfThisRun(code);
   return code;
 }
 

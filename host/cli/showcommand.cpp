@@ -2,10 +2,12 @@
 // settings as this host interprets them and whether it carries the Default Tuplet Definition,
 // and the definition itself; --measures, --staves and --differs choose the tuplets listed. The
 // steps: read the document and the scope asked for, write the HTML page (--report), then print
-// it as text or as one JSON object.
+// it as text or as one JSON object. Several documents, or folders of them, are each shown by a
+// process of their own (batchrun.h): find the files, then run them.
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <utility>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -14,18 +16,23 @@
 #include <vector>
 
 #include "host/cli/arguments.h"
+#ifndef _WIN32
+#include "host/cli/batchrun.h"
+#endif
 #include "host/cli/console.h"
+#include "host/cli/definitionsource.h"
 #include "host/cli/exitcodes.h"
 #include "host/cli/jsonreport.h"
-#include "host/cli/definitionsource.h"
+#include "host/cli/filesummary.h"
 #include "host/cli/outputfile.h"
 #include "host/cli/printedlabels.h"
+#include "host/cli/reportoption.h"
 #include "host/cli/subcommands.h"
 #include "host/cli/tupletplaces.h"
 #include "host/cli/tupletverdict.h"
 #include "host/cli/warnings.h"
-#include "host/file/documentfile.h"
-#include "host/file/tuplettext.h"
+#include "host/documentfile.h"
+#include "host/notation/tuplettext.h"
 #include "host/report/placenames.h"
 #ifndef _WIN32
 #include "host/report/htmlreport.h"
@@ -38,6 +45,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 struct ShowOptions {
+  std::vector<std::string> names;  // as given: the documents, or folders of them
   std::string document;
   std::string measures;
   std::string printedMeasures;
@@ -50,6 +58,9 @@ struct ShowOptions {
   bool strict = false;
   bool quiet = false;
   std::string definition;  // --definition: empty for the document's own
+#ifndef _WIN32
+  BatchOptions batch;
+#endif
 };
 
 // The measures and slots whose tuplets are counted and listed; 0 to 0 takes them all.
@@ -58,7 +69,7 @@ struct ShowScope {
   int16_t lastMeasure = 0;
   int16_t firstSlot = 0;
   int16_t lastSlot = 0;
-  bool Holds(const TupletPlace& place) const {
+  bool Holds(const report::TupletSpot& place) const {
     return (firstMeasure == 0 || (place.measure >= firstMeasure && place.measure <= lastMeasure)) &&
            (firstSlot == 0 || (place.slot >= firstSlot && place.slot <= lastSlot));
   }
@@ -142,6 +153,8 @@ TupletCounts ListTuplets(
     if (!verdict.differences.empty()) ++counts.different;
     if (Listed(verdict, options.differs)) list(place, tuplet, verdict);
   });
+  SummaryOfThisRun().tuplets = counts.counted;
+  SummaryOfThisRun().different = counts.different;
   return counts;
 }
 
@@ -276,6 +289,9 @@ void ShowJson(const ShowOptions& options, const ShowInput& input) {
 
 int Fail(const ShowOptions& options, const std::string& message) {
   const std::string shortened = PrintError(message);
+  SummaryOfThisRun().outcome = "failed";
+  SummaryOfThisRun().reason = shortened;
+  WriteSummaryOfThisRun(kExitInputError);
   if (options.json) {
     PrintJson({{"command", "show"},
                {"document", options.document},
@@ -287,46 +303,35 @@ int Fail(const ShowOptions& options, const std::string& message) {
 }
 
 #ifndef _WIN32
-// Whether the page may go to `options.report`: standard output only while nothing else goes
-// there, never over the document read, another file only by the rule of every file written.
-bool ClaimPage(const ShowOptions& options, std::string& error) {
-  if (options.report == "-" && options.json) {
-    error = "--json and the report would both go to standard output; give --report FILE";
-    return false;
-  }
-  if (options.report == "-") return true;
-  return MayWritePage(options.report, options.force,
-                      {StandardStreamPath(options.document, StandardStream::Input)}, error);
-}
-
 // The page of the tuplets of the scope that differ from the definition (the one --definition
 // chooses, put into a copy of the document), drawn as the score is.
 bool WritePage(const ShowOptions& options, const ShowInput& input, std::string& error) {
   report::ReportOptions drawing;
   drawing.chosen = [&input](const report::TupletSpot& spot) {
-    return input.scope.Holds(TupletPlace{spot.staff, spot.slot, spot.measure, spot.layer,
-                                         spot.entry, spot.position, spot.incidence, {}});
+    return input.scope.Holds(spot);
   };
   if (options.definition.empty() || !input.definition) {
-    return report::WriteHtmlReport(options.report,
-                                   {report::ShowReportSection(input.file, drawing)}, error);
+    return DeliverSection(options.report, options.batch.sectionFile,
+                          report::ShowReportSection(input.file, drawing), error);
   }
   DocumentFile chosen = input.file;
   UseDefinition(chosen.document, *input.definition);
-  return report::WriteHtmlReport(options.report, {report::ShowReportSection(chosen, drawing)},
-                                 error);
+  return DeliverSection(options.report, options.batch.sectionFile,
+                        report::ShowReportSection(chosen, drawing), error);
 }
 #endif
 
 int Show(const ShowOptions& options) {
   ShowInput input;
   std::string error;
-#ifndef _WIN32
-  if (!options.report.empty() && !ClaimPage(options, error)) return Fail(options, error);
-#endif
+  if (!ClaimPage(options.report, options.force, options.json ? "--json" : "",
+                 {StandardStreamPath(options.document, StandardStream::Input)}, error)) {
+    return Fail(options, error);
+  }
   if (!ReadInput(options, input, error)) return Fail(options, error);
 #ifndef _WIN32
-  if (!options.report.empty() && !WritePage(options, input, error)) return Fail(options, error);
+  const bool drawn = !options.report.empty() || !options.batch.sectionFile.empty();
+  if (drawn && !WritePage(options, input, error)) return Fail(options, error);
 #endif
   if (options.json) {
     ShowJson(options, input);
@@ -334,16 +339,79 @@ int Show(const ShowOptions& options) {
     ShowText(options.report == "-" ? stderr : stdout, options, input);
   }
   SetExitCode(kExitDone);
+  SummaryOfThisRun().outcome = "shown";
+  WriteSummaryOfThisRun(kExitDone);
   return kExitDone;
+}
+
+#ifndef _WIN32
+// The options each file's process of a show over many gets: every one given but the batch's.
+std::vector<std::string> OptionArguments(const ShowOptions& options) {
+  std::vector<std::string> arguments;
+  const std::pair<const char*, const std::string*> given[] = {
+      {"--measures", &options.measures},
+      {"--printed-measures", &options.printedMeasures},
+      {"--staves", &options.staves},
+      {"--definition", &options.definition}};
+  for (const auto& [option, value] : given) {
+    if (!value->empty()) arguments.push_back(std::string(option) + "=" + *value);
+  }
+  const std::pair<const char*, bool> flags[] = {
+      {"--differs", options.differs}, {"--verbose", options.verbose}, {"--json", options.json},
+      {"--strict", options.strict},   {"--quiet", options.quiet}};
+  for (const auto& [flag, on] : flags) {
+    if (on) arguments.push_back(flag);
+  }
+  return arguments;
+}
+
+// show on many files: the files found, the page's place, then the batch.
+int ShowMany(const ShowOptions& options) {
+  std::string error;
+  std::vector<BatchFile> files;
+  std::vector<std::string> read;
+  if (FindScoreFiles(options.names, {options.batch.pattern, ""}, files, error)) {
+    for (const BatchFile& file : files) read.push_back(file.path);
+  }
+  if (!error.empty() || !ClaimBatchPage(options.report, options.force, read, error)) {
+    return RefuseBatch("show", options.json, error);
+  }
+  const std::vector<std::string> shared = OptionArguments(options);
+  BatchRequest request{"show", files, nullptr, options.batch.jobs, options.json, options.report};
+  request.arguments = [&shared](const BatchFile& file) {
+    std::vector<std::string> arguments = shared;
+    arguments.insert(arguments.end(), {"--", file.path});
+    return arguments;
+  };
+  return RunBatch(request);
+}
+#endif
+
+// One document, or (outside Windows) many: several names, or a folder.
+void ShowNamed(ShowOptions& options) {
+#ifndef _WIN32
+  if (!NamesOneDocument(options.names)) {
+    ShowMany(options);
+    return;
+  }
+  AskForSummary(options.batch.summaryFile);
+#else
+  if (options.names.size() > 1) {
+    throw CLI::ValidationError("document", "this host shows one document at a time");
+  }
+#endif
+  options.document = options.names.front();
+  Show(options);
 }
 
 }  // namespace
 
 void AddShowCommand(CLI::App& app) {
   auto options = std::make_shared<ShowOptions>();
-  CLI::App* show = app.add_subcommand("show", "Show a document's tuplets and definition");
-  show->add_option("document", options->document,
-                   "Score document or MusicXML file ('-': standard input)")
+  CLI::App* show = app.add_subcommand(
+      "show", "Show a document's tuplets and definition, or those of many and folders of them");
+  show->add_option("documents", options->names,
+                   "Score documents, MusicXML files or folders of them ('-': standard input)")
       ->required()
       ->check(FileNameValidator());
   show->add_option("--measures", options->measures,
@@ -359,12 +427,10 @@ void AddShowCommand(CLI::App& app) {
                  "List only the tuplets that differ from the Default Tuplet Definition");
   show->add_flag("--verbose", options->verbose,
                  "Name every setting of each tuplet, also those that match the definition");
+  AddReportOption(*show, options->report, "the tuplets that differ, drawn as the score is");
 #ifndef _WIN32
-  show->add_option("--report", options->report,
-                   "Write an HTML page of the tuplets that differ, drawn as the score is "
-                   "('-': standard output)")
-      ->check(FileNameValidator());
   show->add_flag("--force", options->force, "Replace an existing file with the report");
+  AddBatchOptions(*show, options->batch);
 #endif
   show->add_flag("--json", options->json, "Print one JSON object instead of text");
   show->add_flag("--strict", options->strict, "Refuse a file whose reading warns of anything");
@@ -374,7 +440,7 @@ void AddShowCommand(CLI::App& app) {
                    "MusicXML file's, or settings by name, e.g. \"placement above, number style "
                    "ratio\"")
       ->check(FileNameValidator());
-  show->callback([options] { Show(*options); });
+  show->callback([options] { ShowNamed(*options); });
 }
 
 }  // namespace finalehost::cli

@@ -8,9 +8,10 @@ namespace finalehost::cli {
 // "list [PLUGIN]": the plug-in's menu as the host receives it. A plug-in left out is the one
 // installed beside the program (pluginargument.h), for run and validate too.
 void AddListCommand(CLI::App& app);
-// "run [PLUGIN] DOCUMENT --command C": one command on a document, its alerts and its changes.
+// "run [PLUGIN] DOCUMENT... --command C": one command on a document, its alerts and its changes;
+// on several documents or folders, on each (batchrun.h).
 void AddRunCommand(CLI::App& app);
-// "show DOCUMENT": tuplets and the Default Tuplet Definition.
+// "show DOCUMENT...": tuplets and the Default Tuplet Definition, of each document named or found.
 void AddShowCommand(CLI::App& app);
 // "validate [PLUGIN] [DOCUMENT]": exports, menu, and what the commands leave behind.
 void AddValidateCommand(CLI::App& app);

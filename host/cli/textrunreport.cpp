@@ -6,9 +6,9 @@
 #include "host/cli/console.h"
 #include "host/cli/runreport.h"
 #include "host/document/document.h"
-#include "host/file/documentfile.h"
-#include "host/file/tuplettext.h"
+#include "host/documentfile.h"
 #include "host/messages.h"
+#include "host/notation/tuplettext.h"
 #include "host/pluginlibrary.h"
 #include "host/report/placenames.h"
 

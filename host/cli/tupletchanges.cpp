@@ -8,7 +8,7 @@
 #include "boundary/tags.h"
 #include "host/cli/tupletverdict.h"
 #include "host/document/document.h"
-#include "host/file/tuplettext.h"
+#include "host/notation/tuplettext.h"
 
 namespace finalehost::cli {
 

@@ -11,8 +11,7 @@
 namespace finalehost::cli {
 
 std::string DescribePlace(const report::PlaceNames& names, const TupletPlace& place) {
-  return names.Full({place.staff, place.slot, place.measure, place.layer, place.entry,
-                     place.position, place.incidence});
+  return names.Full(place);
 }
 
 std::map<uint32_t, TupletPlace> PlacesOfEntries(const Document& document,
@@ -27,10 +26,10 @@ std::map<uint32_t, TupletPlace> PlacesOfEntries(const Document& document,
         // Fields of packed records are read as values, never bound to references.
         const uint32_t number = entry.entryNumber;
         if (number == 0 || !std::binary_search(entries.begin(), entries.end(), number)) continue;
-        places.emplace(number, TupletPlace{cell.first,
-                                           score.SlotOfStaff(cell.first, kGlobalInstrumentList),
-                                           cell.second, layer + 1, number, entry.position, 0,
-                                           LabelOfMeasure(printed, cell.second)});
+        const report::TupletSpot spot{cell.first,
+                                      score.SlotOfStaff(cell.first, kGlobalInstrumentList),
+                                      cell.second, layer + 1, number, entry.position, 0};
+        places.emplace(number, TupletPlace{spot, LabelOfMeasure(printed, cell.second)});
       }
     }
   }
@@ -39,29 +38,11 @@ std::map<uint32_t, TupletPlace> PlacesOfEntries(const Document& document,
 
 void ForEachTuplet(const Document& document,
                    const std::function<void(const TupletPlace&, const EDTTuplet2005&)>& visit) {
-  const Score& score = document.score;
   const std::vector<std::string> printed = PrintedMeasureLabels(document);
-  for (const auto& [cell, music] : score.Cells()) {
-    const int16_t slot = score.SlotOfStaff(cell.first, kGlobalInstrumentList);
-    const std::string& printedMeasure = LabelOfMeasure(printed, cell.second);
-    for (int layer = 0; layer < kHostLayers; ++layer) {
-      for (const EXENTRY& entry : music.layers[layer]) {
-        if (entry.entryNumber == 0) continue;
-        // Incidences are signed 16-bit key words: an entry has at most 32768 tuplets.
-        for (int32_t incidence = 0; incidence <= INT16_MAX; ++incidence) {
-          const auto key = static_cast<int16_t>(incidence);
-          const RecordBytes* record =
-              document.records.Find(tags::kTuplet, EntryKey(entry.entryNumber, key));
-          if (record == nullptr) break;
-          EDTTuplet2005 tuplet{};
-          std::memcpy(&tuplet, record->data(), std::min(record->size(), sizeof tuplet));
-          visit(TupletPlace{cell.first, slot, cell.second, layer + 1, entry.entryNumber,
-                            entry.position, key, printedMeasure},
-                tuplet);
-        }
-      }
-    }
-  }
+  report::ForEachTupletSpot(document, [&](const report::TupletSpot& spot,
+                                          const EDTTuplet2005& tuplet) {
+    visit(TupletPlace{spot, LabelOfMeasure(printed, spot.measure)}, tuplet);
+  });
 }
 
 bool FindDefinition(const Document& document, EDTTuplet2005& definition) {

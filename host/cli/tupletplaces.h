@@ -10,10 +10,7 @@
 #include <vector>
 
 #include "boundary/records.h"
-
-namespace finalehost {
-class Document;
-}  // namespace finalehost
+#include "host/report/tupletspots.h"
 
 namespace finalehost::report {
 class PlaceNames;
@@ -21,17 +18,10 @@ class PlaceNames;
 
 namespace finalehost::cli {
 
-// Where a tuplet is: its entry's staff, measure, layer and position, and the tuplet's
-// incidence on the entry. `layer` is 0 for an entry that no cell holds.
-struct TupletPlace {
-  int16_t staff = 0;
-  int16_t slot = 0;  // in the global instrument list; 0 for a staff that is in none
-  int16_t measure = 0;
-  int layer = 0;  // 1 to 4
-  uint32_t entry = 0;
-  int32_t position = 0;
-  int16_t incidence = 0;
-  // The number the score prints for the measure, where it prints another (a pickup's "0").
+// Where a tuplet is (the report's spot: its entry's staff, slot, measure, layer and position,
+// and the tuplet's incidence on the entry), with the number the score prints for the measure
+// where it prints another (a pickup's "0"), which --json gives.
+struct TupletPlace : report::TupletSpot {
   std::string printedMeasure;
 };
 // Where the tuplet is as musicians name it, then as the plug-in does: "m. 12, beat 2.5, Violin
@@ -45,8 +35,8 @@ std::string DescribePlace(const report::PlaceNames& names, const TupletPlace& pl
 std::map<uint32_t, TupletPlace> PlacesOfEntries(const Document& document,
                                                 const std::vector<uint32_t>& entries);
 
-// Every tuplet of the document as a frame gives it to the plug-in: on each numbered entry, cell
-// by cell (staff, then measure), layer by layer, the incidences from 0 up to the first missing.
+// Every tuplet of the document as a frame gives it to the plug-in (report::ForEachTupletSpot),
+// each place with its printed measure number.
 void ForEachTuplet(const Document& document,
                    const std::function<void(const TupletPlace&, const EDTTuplet2005&)>& visit);
 

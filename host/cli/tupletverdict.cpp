@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "host/file/tuplettext.h"
-#include "host/musicxml/tupletdisplay.h"
+#include "host/notation/tupletdisplay.h"
+#include "host/notation/tuplettext.h"
 #include "host/report/tupletspots.h"
 
 namespace finalehost::cli {

@@ -23,7 +23,7 @@
 #include "host/cli/pluginargument.h"
 #include "host/cli/subcommands.h"
 #include "host/document/document.h"
-#include "host/file/documentfile.h"
+#include "host/documentfile.h"
 #include "host/validate/check.h"
 #include "host/validate/checkprocess.h"
 #include "host/validate/report.h"

@@ -30,9 +30,8 @@ constexpr size_t kKeySize = sizeof(RecordKey);
 // key; the data-record log the tag, the key, whether a block came and the size (a load's
 // capacity, a save's size).
 template <typename... Arguments>
-bool AcceptDataCall(EntryId entry, uint32_t version, uint32_t tag, const void* key,
+bool AcceptDataCall(Host& host, EntryId entry, uint32_t version, uint32_t tag, const void* key,
                     const void* block, int32_t size, const Arguments&... afterKey) {
-  Host& host = Host::Current();
   const bool carriedOut = host.Accept(entry, version, tag, LoggedBytes{key, kKeySize}, afterKey...);
   if (host.LoggingCalls()) {
     host.DataRecordCalls().push_back(
@@ -41,27 +40,27 @@ bool AcceptDataCall(EntryId entry, uint32_t version, uint32_t tag, const void* k
   return carriedOut;
 }
 
-RecordStore& Records() { return Host::Current().CurrentDocument().records; }
-
-bool FitsLayout(uint32_t tag, uint32_t version, int32_t writtenSize) {
-  return FitsHostLayout(tag, version, writtenSize, Host::Current().Version());
+bool FitsLayout(const Host& host, uint32_t tag, uint32_t version, int32_t writtenSize) {
+  return FitsHostLayout(tag, version, writtenSize, host.Version());
 }
 
 // Detail records of an entry are written by their full key: a save under an incidence past
 // the entry's last stores a new record, appended as the next incidence so that the incidences
 // stay gapless (an entry's copied articulations keep their source's spacing, and may skip one).
-bool StoreAsNextIncidence(uint32_t tag, const RecordKey& key, RecordBytes bytes) {
+bool StoreAsNextIncidence(RecordStore& records, uint32_t tag, const RecordKey& key,
+                          RecordBytes bytes) {
   if (KeyFormOf(tag) != KeyForm::EntryIncidence) return false;
   const uint16_t incidence = recordkey::Word(key, 2);
   if (incidence >= 0x8000) return false;
   RecordKey created = key;
-  return Records().Create(tag, created, std::move(bytes));
+  return records.Create(tag, created, std::move(bytes));
 }
 
 // The load of FX_LoadEData once the host has taken the call.
-int32_t Load(uint32_t tag, void* key, void* block, int32_t* size, uint32_t version) {
-  if (key == nullptr || size == nullptr || !FitsLayout(tag, version, 0)) return 0;
-  const RecordBytes* record = Records().Find(tag, ReadKey(key));
+int32_t Load(Host& host, uint32_t tag, void* key, void* block, int32_t* size,
+             uint32_t version) {
+  if (key == nullptr || size == nullptr || !FitsLayout(host, tag, version, 0)) return 0;
+  const RecordBytes* record = host.CurrentDocument().records.Find(tag, ReadKey(key));
   if (record == nullptr) return 0;
   const auto recordSize = static_cast<int32_t>(record->size());
   if (block == nullptr) {
@@ -78,67 +77,85 @@ int32_t Load(uint32_t tag, void* key, void* block, int32_t* size, uint32_t versi
 
 HOST_ENTRY int32_t FX_CALL FX_LoadEData(uint32_t tag, void* key, void* block, int32_t* size,
                                         uint32_t version) {
+  Host& host = Host::Current();
   const int32_t capacity = size != nullptr ? *size : 0;
-  const bool carriedOut =
-      AcceptDataCall(EntryId::FX_LoadEData, version, tag, key, block, capacity, block, size);
-  const int32_t answer = carriedOut ? Load(tag, key, block, size, version) : 0;
-  const Host::FailedLoadFiller& fill = Host::Current().FailedLoadFill();
+  const bool carriedOut = AcceptDataCall(host, EntryId::FX_LoadEData, version, tag, key, block,
+                                         capacity, block, size);
+  const int32_t answer = carriedOut ? Load(host, tag, key, block, size, version) : 0;
+  const Host::FailedLoadFiller& fill = host.FailedLoadFill();
   if (answer == 0 && block != nullptr && fill) fill(tag, static_cast<uint8_t*>(block), capacity);
   return answer;
 }
 
 HOST_ENTRY int32_t FX_CALL FX_SaveEData(uint32_t tag, void* key, const void* block, int32_t size,
                                         uint32_t version) {
-  if (!AcceptDataCall(EntryId::FX_SaveEData, version, tag, key, block, size, block, size)) return 0;
-  if (key == nullptr || block == nullptr || size <= 0 || !FitsLayout(tag, version, size)) return 0;
-  Document& document = Host::Current().CurrentDocument();
+  Host& host = Host::Current();
+  if (!AcceptDataCall(host, EntryId::FX_SaveEData, version, tag, key, block, size, block, size)) {
+    return 0;
+  }
+  if (key == nullptr || block == nullptr || size <= 0 || !FitsLayout(host, tag, version, size)) {
+    return 0;
+  }
+  Document& document = host.CurrentDocument();
   // A save of the record's own size, the usual one, overwrites it where it is.
   if (document.records.Replace(tag, ReadKey(key), static_cast<const uint8_t*>(block),
                                static_cast<size_t>(size))) {
     if (tag == tags::kTuplet) document.savedTuplets.push_back(ReadKey(key));
     return 1;
   }
-  if (!StoreAsNextIncidence(tag, ReadKey(key), BlockBytes(block, size))) return 0;
-  Host::Current().CountSaveCreatingRecord();
+  if (!StoreAsNextIncidence(document.records, tag, ReadKey(key), BlockBytes(block, size))) {
+    return 0;
+  }
+  host.CountSaveCreatingRecord();
   return 1;
 }
 
 HOST_ENTRY int32_t FX_CALL FX_CreateEData(uint32_t tag, void* key, const void* block,
                                           int32_t size, uint32_t version) {
-  if (!AcceptDataCall(EntryId::FX_CreateEData, version, tag, key, block, size, block, size)) {
+  Host& host = Host::Current();
+  if (!AcceptDataCall(host, EntryId::FX_CreateEData, version, tag, key, block, size, block,
+                      size)) {
     return 0;
   }
-  if (key == nullptr || block == nullptr || size <= 0 || !FitsLayout(tag, version, size)) return 0;
+  if (key == nullptr || block == nullptr || size <= 0 || !FitsLayout(host, tag, version, size)) {
+    return 0;
+  }
   RecordKey newKey = ReadKey(key);
-  if (!Records().Create(tag, newKey, BlockBytes(block, size))) return 0;
+  if (!host.CurrentDocument().records.Create(tag, newKey, BlockBytes(block, size))) return 0;
   WriteKey(key, newKey);
   return 1;
 }
 
 HOST_ENTRY int32_t FX_CALL FX_DeleteEData(uint32_t tag, void* key, uint32_t version) {
-  if (!AcceptDataCall(EntryId::FX_DeleteEData, version, tag, key, nullptr, 0)) return 0;
+  Host& host = Host::Current();
+  if (!AcceptDataCall(host, EntryId::FX_DeleteEData, version, tag, key, nullptr, 0)) return 0;
   if (key == nullptr) return 0;
-  return Records().Delete(tag, ReadKey(key)) ? 1 : 0;
+  return host.CurrentDocument().records.Delete(tag, ReadKey(key)) ? 1 : 0;
 }
 
 HOST_ENTRY int32_t FX_CALL FX_NextEData(uint32_t tag, void* key, void* block, int32_t size,
                                         uint32_t version) {
-  if (!AcceptDataCall(EntryId::FX_NextEData, version, tag, key, block, size, block, size)) return 0;
+  Host& host = Host::Current();
+  if (!AcceptDataCall(host, EntryId::FX_NextEData, version, tag, key, block, size, block, size)) {
+    return 0;
+  }
   if (key == nullptr) return 0;
   RecordKey next = ReadKey(key);
-  if (!Records().Next(tag, next)) return 0;
+  if (!host.CurrentDocument().records.Next(tag, next)) return 0;
   WriteKey(key, next);
   return 1;
 }
 
 HOST_ENTRY int32_t FX_CALL FX_PreviousEData(uint32_t tag, void* key, void* block, int32_t size,
                                             uint32_t version) {
-  if (!AcceptDataCall(EntryId::FX_PreviousEData, version, tag, key, block, size, block, size)) {
+  Host& host = Host::Current();
+  if (!AcceptDataCall(host, EntryId::FX_PreviousEData, version, tag, key, block, size, block,
+                      size)) {
     return 0;
   }
   if (key == nullptr) return 0;
   RecordKey previous = ReadKey(key);
-  if (!Records().Previous(tag, previous)) return 0;
+  if (!host.CurrentDocument().records.Previous(tag, previous)) return 0;
   WriteKey(key, previous);
   return 1;
 }

@@ -11,8 +11,8 @@
 #include "host/file/jsonfields.h"
 #include "host/file/namedrecords.h"
 #include "host/file/scorefile.h"
-#include "host/file/scorelimits.h"
 #include "host/file/scorerecords.h"
+#include "host/notation/scorelimits.h"
 
 namespace finalehost {
 

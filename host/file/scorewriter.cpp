@@ -7,8 +7,8 @@
 #include "boundary/tags.h"
 #include "host/file/namedrecords.h"
 #include "host/file/scorefile.h"
-#include "host/file/scorelimits.h"
 #include "host/file/scorerecords.h"
+#include "host/notation/scorelimits.h"
 
 namespace finalehost {
 

@@ -27,10 +27,10 @@
 // tuplets that start on it.
 //
 // Entries. A rest (note flag clear, or no notes) is a <rest/>. A note entry writes its notes in
-// record order, the second and later with <chord/>. Pitch: <step> from CalcPitchChar, <alter>
-// from CalcPitchRaiseLower, <octave> from GetOctave under the measure's key less the octave
-// base of general preferences 1 (MusicXML puts middle C in octave 4 whatever the document
-// calls it). Ties: a note with the tie bit gets <tie type="start"/> and <tied type="start"/>;
+// record order, the second and later with <chord/>. Pitch: <step>, <alter> and <octave> as the
+// note's displacement and raiseLower spell under the measure's key (pitch.h; middle C in
+// octave 4, as MusicXML counts it, whatever octave base the document's preferences give note
+// names). Ties: a note with the tie bit gets <tie type="start"/> and <tied type="start"/>;
 // the note of the same pitch in the layer's next entry (in this measure or a later one) gets
 // the stops. <type> and <dot/> come from the written duration, when one with at most three
 // dots matches it; otherwise no <type> is written.
@@ -81,24 +81,18 @@
 #include <utility>
 #include <vector>
 
+#include "boundary/littleendian.h"
 #include "boundary/tags.h"
-#include "framework/data/keysignature.h"
-#include "framework/data/measure.h"
-#include "framework/data/generalprefs.h"
-#include "framework/entries/note.h"
-#include "framework/entries/noteentry.h"
-#include "host/file/tuplettext.h"
-#include "host/host.h"
 #include "host/musicxml/scorelabels.h"
-#include "host/musicxml/tupletdisplay.h"
+#include "host/notation/notetypes.h"
+#include "host/notation/pitch.h"
+#include "host/notation/tupletdisplay.h"
+#include "host/notation/tuplettext.h"
 
 namespace finalehost {
 
 namespace {
 
-constexpr int32_t kQuarterUnits = 1024;
-constexpr int32_t kWholeUnits = 4096;
-constexpr uint16_t kFirstNonStandardKey = 0x0200;
 // What the import reads back: a <time-modification> of at most 65535 notes a side, and a
 // note's <duration> of at most what an entry holds.
 constexpr uint64_t kMostModificationNotes = UINT16_MAX;
@@ -141,13 +135,6 @@ struct PlannedLayer {
   int32_t end = 0;  // where the last entry ends
   // Why the layer cannot be written as MusicXML that reads back; empty when it can.
   std::string refusal;
-};
-
-struct Pitch {
-  char step = 'C';
-  int alter = 0;
-  int octave = 4;
-  bool operator==(const Pitch&) const = default;
 };
 
 std::vector<EDTTuplet2005> TupletsOf(const RecordStore& records, const EXENTRY& entry) {
@@ -217,28 +204,6 @@ bool Multiply(uint64_t& actual, uint64_t& normal, const TupletRatio& ratio, std:
   return true;
 }
 
-struct NoteType {
-  const char* name;
-  int32_t units;
-};
-constexpr NoteType kNoteTypes[] = {
-    {"maxima", 8 * kWholeUnits}, {"long", 4 * kWholeUnits}, {"breve", 2 * kWholeUnits},
-    {"whole", kWholeUnits},      {"half", 2048},            {"quarter", kQuarterUnits},
-    {"eighth", 512},             {"16th", 256},             {"32nd", 128},
-    {"64th", 64},                {"128th", 32},             {"256th", 16},
-    {"512th", 8},                {"1024th", 4}};
-constexpr int kMostDots = 3;
-
-// Whether `units` is a note value, plain or dotted, within `slack`.
-bool IsNoteValue(double units, double slack) {
-  for (const NoteType& type : kNoteTypes) {
-    if (std::abs(units - type.units) <= slack || std::abs(units - 1.5 * type.units) <= slack) {
-      return true;
-    }
-  }
-  return false;
-}
-
 // The last of the entries first..count-1 that a tuplet of `actual` notes covers: the first
 // where `actual` times a note value, plain or dotted and no shorter than the first entry, is
 // what their durations add up to (`weight` of each as it counts inside the tuplet, up to
@@ -250,7 +215,7 @@ size_t ReachOf(size_t first, size_t count, uint16_t actual, double slack, Weight
                MayEnd mayEnd) {
   constexpr double kExact = 1e-6;
   const double firstUnit = weight(first);
-  const double longest = 1.5 * kNoteTypes[0].units;
+  const double longest = 1.5 * NoteTypes().front().units;
   double sum = 0;
   for (size_t last = first; last < count; ++last) {
     sum += weight(last);
@@ -387,25 +352,6 @@ PlannedLayer PlanLayer(int layerIndex, const std::vector<EXENTRY>& stored,
   return plan;
 }
 
-// The note value and dots of a written duration, when one lies within `slack` of it.
-bool FindNoteType(double written, double slack, const char*& name, int& dots) {
-  double best = slack + 1e-9;
-  bool found = false;
-  for (const NoteType& type : kNoteTypes) {
-    for (int dotCount = 0; dotCount <= kMostDots; ++dotCount) {
-      const double value = type.units * (2.0 - std::ldexp(1.0, -dotCount));
-      const double distance = std::abs(written - value);
-      if (distance < best) {
-        best = distance;
-        name = type.name;
-        dots = dotCount;
-        found = true;
-      }
-    }
-  }
-  return found;
-}
-
 // The simplest n/4, n/8, n/16, ... that gives the length (see the top of the file).
 std::pair<int32_t, int32_t> TimeSignatureOf(int32_t length) {
   int32_t beatType = 4;
@@ -508,17 +454,20 @@ class Exporter {
     unit_ = static_cast<int32_t>(unit);
   }
 
-  // The key of every measure, as the framework loads it; C major where no measure record loads.
+  // The key of every measure, from its measure record; C major where the measure has none.
+  // A record too short for the key word reads as zero past its end.
   void ReadKeys() {
     for (int16_t measure = 1; measure <= document_.score.MeasureCount(); ++measure) {
-      FCMeasure record;
-      keys_.push_back(record.Load(static_cast<uint16_t>(measure))
-                          ? record.GetKeySignature()->GetKeyValue()
-                          : uint16_t{0});
+      const RecordBytes* record =
+          document_.records.Find(tags::kMeasure, ItemKey(static_cast<uint16_t>(measure)));
+      uint8_t keyWord[2] = {};
+      if (record != nullptr && record->size() > kMeasureKeyOffset) {
+        const size_t held = std::min(sizeof keyWord, record->size() - kMeasureKeyOffset);
+        std::memcpy(keyWord, record->data() + kMeasureKeyOffset, held);
+      }
+      keys_.push_back(littleendian::ReadU16(keyWord, 0));
+      signatures_.push_back(KeyOfValue(keys_.back()));
     }
-    FCGeneralPrefs prefs;
-    prefs.Load(1);
-    octaveBase_ = prefs.CalcOctaveBase();
   }
 
   std::string Units(int64_t units) const { return std::to_string(units / unit_); }
@@ -539,7 +488,7 @@ class Exporter {
           if (cursor > 0) node.append_child("backup").append_child("duration").text() = Units(cursor).c_str();
           for (const PlannedEntry& entry : layer.entries) {
             WriteMove(node, entry.moveBefore, layer.layer);
-            WriteEntry(node, layer, entry, measure, staff);
+            WriteEntry(node, layer, entry, measure);
           }
           cursor = layer.end;
           layerIndex = layer.layer;
@@ -590,35 +539,28 @@ class Exporter {
     if (move > 0) node.append_child("voice").text() = layer + 1;
   }
 
-  // The pitches of an entry's notes, through the framework's pitch calculations.
-  std::vector<Pitch> PitchesOf(const EXENTRY& entry, int16_t measure, int16_t staff) const {
-    EXENTRY record = entry;
-    EXTGF2005a frame{};
-    FCNoteEntry view(&record, &frame, measure, staff);
-    view._UpdateNoteCollection();
-    FCKeySignature key;
-    key.SetKeyValue(keys_[static_cast<size_t>(measure - 1)]);
-    std::vector<Pitch> pitches;
-    for (int i = 0; i < view.GetCount(); ++i) {
-      FCNote* note = view.GetItemAt(i);
-      Pitch pitch;
-      pitch.step = note->CalcPitchChar();
-      pitch.alter = note->CalcPitchRaiseLower();
-      pitch.octave = note->GetOctave(&key) - octaveBase_;
-      pitches.push_back(pitch);
+  // The pitches of an entry's notes (as many as its note slots hold) under its measure's key.
+  std::vector<SpelledPitch> PitchesOf(const EXENTRY& entry, int16_t measure) const {
+    const KeySignature& key = signatures_[static_cast<size_t>(measure - 1)];
+    const int notes = std::clamp<int>(entry.noteCount, 0, kEntryNoteSlots);
+    std::vector<SpelledPitch> pitches;
+    for (int i = 0; i < notes; ++i) {
+      const EXNOTE& note = entry.notes[i];
+      pitches.push_back(SpellPitch({note.displacement, note.raiseLower}, key));
     }
     return pitches;
   }
 
   void WriteEntry(pugi::xml_node measure, const PlannedLayer& layer, const PlannedEntry& planned,
-                  int16_t measureNumber, int16_t staff) {
+                  int16_t measureNumber) {
     const EXENTRY& entry = *planned.entry;
     const uint32_t flags = entry.flags;
     const bool rest = (flags & kEntryNote) == 0 || entry.noteCount <= 0;
-    const std::vector<Pitch> pitches = rest ? std::vector<Pitch>{} : PitchesOf(entry, measureNumber, staff);
-    std::vector<Pitch>& pending = pending_[static_cast<size_t>(layer.layer)];
-    std::vector<Pitch> tied;
-    const char* typeName = nullptr;
+    const std::vector<SpelledPitch> pitches =
+        rest ? std::vector<SpelledPitch>{} : PitchesOf(entry, measureNumber);
+    std::vector<SpelledPitch>& pending = pending_[static_cast<size_t>(layer.layer)];
+    std::vector<SpelledPitch> tied;
+    std::string_view typeName;
     int dots = 0;
     const bool typed = FindNoteType(planned.written, planned.writtenSlack, typeName, dots);
     const size_t notes = std::max<size_t>(1, pitches.size());
@@ -630,7 +572,7 @@ class Exporter {
       if (rest) {
         note.append_child("rest");
       } else {
-        const Pitch& pitch = pitches[i];
+        const SpelledPitch& pitch = pitches[i];
         pugi::xml_node node = note.append_child("pitch");
         const char step[2] = {pitch.step, '\0'};
         node.append_child("step").text() = step;
@@ -646,7 +588,7 @@ class Exporter {
       if (tieStart) note.append_child("tie").append_attribute("type") = "start";
       note.append_child("voice").text() = layer.layer + 1;
       if (typed) {
-        note.append_child("type").text() = typeName;
+        note.append_child("type").text() = std::string(typeName).c_str();
         for (int dot = 0; dot < dots; ++dot) note.append_child("dot");
       }
       if (planned.covered) {
@@ -700,19 +642,15 @@ class Exporter {
   StoredDurations stored_ = StoredDurations::Written;
   std::map<std::pair<int16_t, int16_t>, std::vector<PlannedLayer>> plans_;  // by staff, measure
   int32_t unit_ = 1;
-  std::vector<uint16_t> keys_;  // by measure, from 1
+  std::vector<uint16_t> keys_;  // the key values, by measure from 1
+  std::vector<KeySignature> signatures_;  // the same keys, as pitches are spelled under them
   std::vector<std::string> printed_;  // the measure numbers printed, by measure from 1
-  int octaveBase_ = 0;
-  std::vector<std::vector<Pitch>> pending_;  // per layer: the pitches tied into the next entry
+  std::vector<std::vector<SpelledPitch>> pending_;  // per layer: the pitches tied into the next entry
 };
 
 }  // namespace
 
 bool ExportMusicXml(const Document& document, std::string& text, std::string& error) {
-  if (&Host::Current().CurrentDocument() != &document) {
-    error = "the document to export is not the host's current document";
-    return false;
-  }
   if (document.score.GlobalStaves().empty()) {
     error = "the document has no staves; a MusicXML score needs at least one part";
     return false;

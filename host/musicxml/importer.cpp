@@ -105,39 +105,26 @@
 
 #include "boundary/littleendian.h"
 #include "boundary/tags.h"
-#include "host/file/tuplettext.h"
 #include "host/musicxml/definitionfield.h"
 #include "host/musicxml/importtrace.h"
 #include "host/musicxml/musicxmlreader.h"
 #include "host/musicxml/noteelements.h"
 #include "host/musicxml/scorelabels.h"
 #include "host/musicxml/writeback.h"
+#include "host/notation/notetypes.h"
+#include "host/notation/pitch.h"
+#include "host/notation/scorelimits.h"
+#include "host/notation/tuplettext.h"
 
 namespace finalehost::musicxmlimport {
 
 namespace {
 
-constexpr double kQuarterUnits = 1024.0;
-constexpr int32_t kWholeUnits = 4096;
-constexpr int kLetters = 7;
 constexpr uint16_t kShapeBracket = 0x2000;  // shape style 1
-// Incidences are signed 16-bit key words: an entry's tuplets are numbered 0 to 32767.
-constexpr size_t kEntryTupletLimit = static_cast<size_t>(INT16_MAX) + 1;
-// A frame counts its entries and its tuplets in signed 16-bit words.
-constexpr size_t kFrameCapacity = INT16_MAX;
 // An alteration, with what the key does to the letter, fits the note's signed 16-bit word.
 constexpr long kAlterLimit = 16383;
 // Half a unit: closer than that, two times are the same.
 constexpr double kSameTime = 0.5;
-
-int Mod7(int value) { return ((value % kLetters) + kLetters) % kLetters; }
-
-int LetterIndex(std::string_view step) {
-  static constexpr std::string_view kSteps = "CDEFGAB";
-  if (step.size() != 1) return -1;
-  const size_t at = kSteps.find(step[0]);
-  return at == std::string_view::npos ? -1 : static_cast<int>(at);
-}
 
 // The text without the white space around it, in place.
 std::string_view TrimmedView(std::string_view value) {
@@ -178,55 +165,6 @@ TupletRatio Stored(const Ratio& ratio) {
   return {static_cast<uint16_t>(ratio.actual), static_cast<uint16_t>(ratio.normal)};
 }
 
-}  // namespace
-
-// The key in effect: the letter of its tonic and what it does to each letter.
-struct Key {
-  int tonic = 0;
-  int alterations[kLetters] = {};
-};
-
-namespace {
-
-// Past seven sharps or flats the signature doubles them, up to the seven letters seven times.
-constexpr int kLargestFifths = 49;
-constexpr uint16_t kMinorMode = 1;
-
-// The key a measure record's key value stands for.
-Key KeyOfValue(uint16_t value) {
-  const int fifths = static_cast<int8_t>(value & 0xFF);
-  Key key;
-  key.tonic = Mod7(fifths * 4 + ((value >> 8) == kMinorMode ? 5 : 0));
-  // Sharps come F C G D A E B, flats the other way.
-  static constexpr int kSharpOrder[kLetters] = {3, 0, 4, 1, 5, 2, 6};
-  for (int i = 0; i < std::abs(fifths); ++i) {
-    if (fifths > 0) {
-      ++key.alterations[kSharpOrder[i % kLetters]];
-    } else {
-      --key.alterations[kSharpOrder[kLetters - 1 - i % kLetters]];
-    }
-  }
-  return key;
-}
-
-// The written value of a note type in units, 0 for a name that is none.
-double TypeUnits(std::string_view type) {
-  static constexpr std::pair<std::string_view, double> kTypes[] = {
-      {"maxima", 32768}, {"long", 16384}, {"breve", 8192}, {"whole", 4096}, {"half", 2048},
-      {"quarter", 1024}, {"eighth", 512}, {"16th", 256},   {"32nd", 128},   {"64th", 64},
-      {"128th", 32},     {"256th", 16},   {"512th", 8},    {"1024th", 4}};
-  for (const auto& [name, units] : kTypes) {
-    if (name == type) return units;
-  }
-  return 0;
-}
-
-double Dotted(double units, int dots) {
-  double value = units;
-  for (int i = 0; i < dots; ++i) value += units / static_cast<double>(2 << i);
-  return value;
-}
-
 // The <miscellaneous-field> that holds the file's Default Tuplet Definition, or null.
 pugi::xml_node DefinitionFieldOf(const pugi::xml_node& root) {
   for (pugi::xml_node field :
@@ -256,9 +194,9 @@ std::string TupletNumber(const pugi::xml_node& tuplet) {
 
 // The value a note's <type> and dots write, in units; 0 when it has no known type.
 double TypedValue(const NoteElements& note) {
-  const double typed = TypeUnits(TrimmedView(note.type.child_value()));
+  const double typed = NoteTypeUnits(TrimmedView(note.type.child_value()));
   if (typed <= 0) return 0;
-  return Dotted(typed, note.dots);
+  return DottedUnits(typed, note.dots);
 }
 
 uint64_t LayerKey(const EntryPlace& place) {
@@ -272,13 +210,7 @@ uint64_t LayerKey(const EntryPlace& place) {
 MusicXmlReader::MusicXmlReader(const std::string& source, const std::string& text,
                                const MusicXmlImportOptions& options,
                                std::vector<size_t>* unbalanced)
-    : source_(source),
-      text_(text),
-      options_(options),
-      unbalanced_(unbalanced),
-      noteKey_(std::make_unique<Key>()) {}
-
-MusicXmlReader::~MusicXmlReader() = default;
+    : source_(source), text_(text), options_(options), unbalanced_(unbalanced) {}
 
 Document MusicXmlReader::Read(const pugi::xml_node& root) {
   std::vector<pugi::xml_node> parts;
@@ -542,7 +474,7 @@ void MusicXmlReader::ReadKey(const pugi::xml_node& key) {
     // Not kept, but still read: a step or alteration out of range is an error all the same.
     for (pugi::xml_node item : key.children()) {
       const std::string_view name = item.name();
-      if (name == "key-step" && LetterIndex(Trimmed(item.child_value())) < 0) {
+      if (name == "key-step" && StepLetter(Trimmed(item.child_value())) < 0) {
         Fail(item, "expected a step from A to G");
       }
       if (name == "key-alter") Alteration(item);
@@ -557,12 +489,12 @@ void MusicXmlReader::ReadKey(const pugi::xml_node& key) {
   if (!minor && !mode.empty() && mode != "major" && mode != "ionian" && mode != "none") {
     Warn(key, "the mode " + mode + " is kept as the major key of the same signature");
   }
-  part_.key = static_cast<uint16_t>((minor ? kMinorMode << 8 : 0) | static_cast<uint8_t>(fifths));
+  part_.key = KeyValueOf(fifths, minor);
 }
 
 // The key the notes of the measure being read are named under: the measure's own, fixed by
 // the first part that names a note in it.
-const Key& MusicXmlReader::NoteKey(const pugi::xml_node& note) {
+const KeySignature& MusicXmlReader::NoteKey(const pugi::xml_node& note) {
   if (!measures_[measure_.index].keySet) {
     measures_[measure_.index].key = part_.key;
     measures_[measure_.index].keySet = true;
@@ -576,9 +508,9 @@ const Key& MusicXmlReader::NoteKey(const pugi::xml_node& note) {
   }
   if (noteKeyValue_ != measures_[measure_.index].key) {
     noteKeyValue_ = measures_[measure_.index].key;
-    *noteKey_ = KeyOfValue(noteKeyValue_);
+    noteKey_ = KeyOfValue(noteKeyValue_);
   }
-  return *noteKey_;
+  return noteKey_;
 }
 
 // An <alter> or <key-alter> in whole semitones.
@@ -784,15 +716,15 @@ void MusicXmlReader::AddNote(EXENTRY& entry, const NoteElements& elements) {
   pugi::xml_node octave = pitch.child(octaveName);
   if (!step || !octave)
     Fail(pitch, std::string("needs <") + stepName + "> and <" + octaveName + ">");
-  const int letter = LetterIndex(Trimmed(step.child_value()));
+  const int letter = StepLetter(Trimmed(step.child_value()));
   if (letter < 0) Fail(step, "expected a step from A to G");
   const long octaveNumber = Integer(octave, 0, 9);
   const long alter = pitch.child("alter") ? Alteration(pitch.child("alter")) : 0;
   const int index = entry.noteCount;
   EXNOTE made{};
-  const Key& key = NoteKey(note);
-  made.displacement = static_cast<int16_t>((octaveNumber - 4) * kLetters + letter - key.tonic);
-  made.raiseLower = static_cast<int16_t>(alter - key.alterations[letter]);
+  const NotePitch placed = PlacePitch(letter, alter, octaveNumber, NoteKey(note));
+  made.displacement = placed.displacement;
+  made.raiseLower = placed.raiseLower;
   made.noteID = static_cast<int16_t>(index + 1);
   made.noteFlags = kNoteCreated | (static_cast<uint32_t>(made.noteID & 0x1F) << 16);
   if (elements.tieStart) made.noteFlags |= kNoteTie;
@@ -824,14 +756,14 @@ Ratio MusicXmlReader::Modification(const NoteElements& note) {
 double MusicXmlReader::ImpliedUnit(const NoteElements& note, double written) {
   const pugi::xml_node& modification = note.timeModification;
   if (pugi::xml_node normalType = modification.child("normal-type")) {
-    const double units = TypeUnits(Trimmed(normalType.child_value()));
+    const double units = NoteTypeUnits(Trimmed(normalType.child_value()));
     const int dots = static_cast<int>(std::distance(modification.children("normal-dot").begin(),
                                                     modification.children("normal-dot").end()));
-    if (units > 0) return Dotted(units, dots);
+    if (units > 0) return DottedUnits(units, dots);
   }
   if (note.type) {
-    const double units = TypeUnits(TrimmedView(note.type.child_value()));
-    if (units > 0) return Dotted(units, note.dots);
+    const double units = NoteTypeUnits(TrimmedView(note.type.child_value()));
+    if (units > 0) return DottedUnits(units, note.dots);
   }
   return written;
 }

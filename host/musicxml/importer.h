@@ -34,7 +34,7 @@ bool MusicXmlTextIsWide(const std::string& text);
 
 // Reads the MusicXML file at `path` into `document`, which it replaces as a whole (its number
 // kept); the warnings are dropped. On failure `document` is unchanged. A compressed (.mxl)
-// file is refused: ReadDocumentFile (host/file/documentfile.h) opens those.
+// file is refused: ReadDocumentFile (host/documentfile.h) opens those.
 bool ImportMusicXml(const std::string& path, Document& document, std::string& error);
 
 }  // namespace finalehost

@@ -12,8 +12,8 @@
 
 #include "host/document/document.h"
 #include "host/musicxml/importer.h"
-#include "host/musicxml/tupletdisplay.h"
 #include "host/musicxml/xmlspans.h"
+#include "host/notation/tupletdisplay.h"
 
 namespace finalehost {
 

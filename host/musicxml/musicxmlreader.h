@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <numeric>
 #include <pugixml.hpp>
 #include <set>
@@ -24,7 +23,8 @@
 #include "host/musicxml/importer.h"
 #include "host/musicxml/importtrace.h"
 #include "host/musicxml/noteelements.h"
-#include "host/musicxml/tupletdisplay.h"
+#include "host/notation/pitch.h"
+#include "host/notation/tupletdisplay.h"
 
 namespace finalehost::musicxmlimport {
 
@@ -50,9 +50,6 @@ struct Ratio {
     return Ratio{actual * other.normal, normal * other.actual}.Reduced();
   }
 };
-
-// The key notes are named under (importer.cpp).
-struct Key;
 
 // Where an entry is: its staff, measure and layer, and its index in that layer.
 struct EntryPlace {
@@ -159,7 +156,6 @@ class MusicXmlReader {
   // are (UnbalancedTupletNotations, writeback.h).
   MusicXmlReader(const std::string& source, const std::string& text,
                  const MusicXmlImportOptions& options, std::vector<size_t>* unbalanced = nullptr);
-  ~MusicXmlReader();
 
   // The document the score's root element gives.
   Document Read(const pugi::xml_node& root);
@@ -210,7 +206,7 @@ class MusicXmlReader {
 
   // Time, entries and pitches.
   void Advance(const pugi::xml_node& node, double by);
-  const Key& NoteKey(const pugi::xml_node& note);
+  const KeySignature& NoteKey(const pugi::xml_node& note);
   EXENTRY& Entry(const EntryPlace& place);
   Ratio Modification(const NoteElements& note);
   double ImpliedUnit(const NoteElements& note, double written);
@@ -256,7 +252,7 @@ class MusicXmlReader {
   MeasureState measure_;
   // The key notes are named under, kept from one note to the next with its value.
   uint16_t noteKeyValue_ = 0;
-  std::unique_ptr<Key> noteKey_;
+  KeySignature noteKey_;
 };
 
 }  // namespace finalehost::musicxmlimport

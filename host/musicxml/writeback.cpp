@@ -33,10 +33,10 @@
 #include <tuple>
 
 #include "boundary/tags.h"
-#include "host/file/tuplettext.h"
 #include "host/musicxml/definitionfield.h"
 #include "host/musicxml/importtrace.h"
 #include "host/musicxml/noteelements.h"
+#include "host/notation/tuplettext.h"
 
 namespace finalehost {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <tuple>
 
-#include "host/musicxml/tupletdisplay.h"
+#include "host/notation/tupletdisplay.h"
 #include "host/report/tupletspots.h"
 
 namespace finalehost::report {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <set>
 
-#include "host/host.h"
 #include "host/musicxml/exporter.h"
 #include "host/musicxml/writeback.h"
 #include "host/report/drawntuplets.h"
@@ -37,15 +36,10 @@ std::string Counted(size_t count, const char* one, const char* many) {
 enum class State { Before, After };
 
 // The MusicXML text the engraver draws `document` from: a MusicXML score's own text (before)
-// or the text written back from it (after); a score document's export, made in the host of
-// this process, whose current document becomes a copy of `document`.
+// or the text written back from it (after); a score document's export.
 bool MusicXmlOf(const DocumentFile& file, const Document& document, State state, std::string& text,
                 std::string& error) {
-  if (file.format == DocumentFormat::Score) {
-    Host& host = Host::Current();
-    const Document& current = host.OpenDocument(document);
-    return ExportMusicXml(current, text, error);
-  }
+  if (file.format == DocumentFormat::Score) return ExportMusicXml(document, text, error);
   if (state == State::Before) {
     text = file.original;
     return true;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "host/document/document.h"
-#include "host/file/documentfile.h"
+#include "host/documentfile.h"
 #include "host/report/engraver.h"
 #include "host/report/tupletspots.h"
 

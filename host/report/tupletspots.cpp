@@ -8,7 +8,7 @@
 
 #include "boundary/tags.h"
 #include "host/document/changes.h"
-#include "host/file/tuplettext.h"
+#include "host/notation/tuplettext.h"
 
 namespace finalehost::report {
 

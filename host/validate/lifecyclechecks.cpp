@@ -128,7 +128,7 @@ CheckOutcome LoadUnloadCheck(const CheckSettings& settings, CheckLog& log) {
         failure.reason = "load " + std::to_string(cycle) + " failed: " + failure.reason;
         return failure;
       }
-      library->StartUp(settings.hostVersion);
+      library->StartUp(Host::Current(), settings.hostVersion);
       library->Terminate();
     }
     if (cycle == kWarmUpCycles) first = CurrentResourceUsage();

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "host/host.h"
+
 namespace finalehost::validate {
 
 namespace {
@@ -37,7 +39,7 @@ bool OpenOnExample(const CheckSettings& settings, CheckLog& log, ExampleSession&
 std::vector<PluginCommand> StartPlugin(PluginLibrary& library, uint32_t hostVersion,
                                        CheckLog& log) {
   log.Step("starting the plug-in: version, init and menu");
-  return library.StartUp(hostVersion);
+  return library.StartUp(Host::Current(), hostVersion);
 }
 
 PatternedMenuRecord::PatternedMenuRecord(uint8_t pattern) : pattern_(pattern) {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "boundary/tags.h"
-#include "host/file/documentfile.h"
+#include "host/documentfile.h"
 #include "host/file/scorefile.h"
 #include "host/validate/examplescore.h"
 

@@ -11,7 +11,7 @@
 #include "boundary/tags.h"
 #include "host/commandrun.h"
 #include "host/document/changes.h"
-#include "host/file/tuplettext.h"
+#include "host/notation/tuplettext.h"
 #include "host/pluginlibrary.h"
 #include "tests/support/pluginfixture.h"
 

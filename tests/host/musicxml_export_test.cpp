@@ -21,11 +21,11 @@
 
 #include "boundary/tags.h"
 #include "host/file/scorefile.h"
-#include "host/file/tuplettext.h"
 #include "host/musicxml/exporter.h"
 #include "host/musicxml/importer.h"
 #include "host/musicxml/scorelabels.h"
-#include "host/musicxml/tupletdisplay.h"
+#include "host/notation/tupletdisplay.h"
+#include "host/notation/tuplettext.h"
 #include "tests/support/files.h"
 #include "tests/support/hostfixture.h"
 #include "tests/support/hostprogram.h"
@@ -836,7 +836,7 @@ TEST_F(ExportTest, MeasuresAndPartsKeepTheirPrintedNumbersAndNames) {
   EXPECT_EQ(StaffName(back, 2), "Cello");
 }
 
-TEST_F(ExportTest, RefusesWhatMusicXmlCannotHoldAndDocumentsNotCurrent) {
+TEST_F(ExportTest, RefusesWhatMusicXmlCannotHold) {
   std::string text;
   std::string error;
   EXPECT_FALSE(ExportMusicXml(Document(), text, error));  // no staves
@@ -844,12 +844,33 @@ TEST_F(ExportTest, RefusesWhatMusicXmlCannotHoldAndDocumentsNotCurrent) {
   Score({1}, {});
   EXPECT_FALSE(ExportMusicXml(Document(), text, error));
   EXPECT_NE(error.find("no measures"), std::string::npos) << error;
-  Document().score.AddMeasure(4096);
-  const finalehost::Document copy = Document();
-  EXPECT_FALSE(ExportMusicXml(copy, text, error));
-  EXPECT_NE(error.find("not the host's current document"), std::string::npos) << error;
   EXPECT_TRUE(text.empty());
+  Document().score.AddMeasure(4096);
   EXPECT_TRUE(ExportMusicXml(Document(), text, error)) << error;
+}
+
+// The export reads only the document it is given, never the host's: a document the host does
+// not hold exports as it would held, whatever the host's current document says of keys and
+// octaves.
+TEST_F(ExportTest, ExportsTheDocumentGivenWhateverTheHostHolds) {
+  Score({1}, {4096});
+  Key(1, 2);  // D major: the displacement 2 is F sharp
+  Add(1, 1, 0, 0, 4096, {{2}});
+  const finalehost::Document given = Document();
+  std::string held;
+  std::string error;
+  ASSERT_TRUE(ExportMusicXml(given, held, error)) << error;
+  EXPECT_NE(held.find("<step>F</step>"), std::string::npos) << held;
+  EXPECT_NE(held.find("<alter>1</alter>"), std::string::npos) << held;
+  // The host now holds another document: C major, octave base 5 for note names.
+  Use(finalehost::Document());
+  Score({1}, {4096});
+  std::vector<uint8_t> prefs(66);
+  prefs[40] = 60;
+  PutRecord(tags::kGeneralPrefs, ItemKey(1), prefs);
+  std::string apart;
+  ASSERT_TRUE(ExportMusicXml(given, apart, error)) << error;
+  EXPECT_EQ(apart, held);
 }
 
 // The export writes only what the import reads back: tuplets that play together more than a

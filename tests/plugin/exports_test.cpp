@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "host/host.h"
 #include "host/pluginlibrary.h"
 
 namespace {
@@ -110,13 +111,13 @@ TEST_F(Exports, TheChangeCommandNeedsAHostOfVersion0x11000000) {
   EXPECT_EQ(library_->Enumerate(2, item.record), 0u) << "no version announced yet";
   EXPECT_TRUE(AllBytesAre(&item, sizeof item, 0xAB));
 
-  EXPECT_EQ(library_->StartUp(0x10FFFFFF).size(), 2u);
-  EXPECT_EQ(library_->StartUp(0x11000000).size(), 3u);
-  EXPECT_EQ(library_->StartUp(0xF0000000).size(), 3u);
+  EXPECT_EQ(library_->StartUp(finalehost::Host::Current(), 0x10FFFFFF).size(), 2u);
+  EXPECT_EQ(library_->StartUp(finalehost::Host::Current(), 0x11000000).size(), 3u);
+  EXPECT_EQ(library_->StartUp(finalehost::Host::Current(), 0xF0000000).size(), 3u);
 }
 
 TEST_F(Exports, StartUpListsTheCommandsInMenuOrder) {
-  const auto commands = library_->StartUp(0x11000000);
+  const auto commands = library_->StartUp(finalehost::Host::Current(), 0x11000000);
   ASSERT_EQ(commands.size(), 3u);
   for (size_t i = 0; i < commands.size(); ++i) {
     EXPECT_EQ(commands[i].menuIndex, static_cast<int16_t>(i));

@@ -350,7 +350,7 @@ TEST_F(TupletRecords, AnEntryFlagOfItsOwnAndTheDefinitionAtRecordZero) {
   EDTTuplet2005 stored{};
   stored.setting1 = 33;
   PutRecord(tags::kTupletPrefs, finalehost::ItemKey(0), stored);
-  Host().RecordDataCalls(true);
+  Host().LogCalls(true);
   FCTupletPrefs prefs;
   ASSERT_TRUE(prefs.Load());
   EXPECT_EQ(prefs.Record().setting1, 33);
@@ -396,7 +396,7 @@ TEST_F(TupletRecords, AShortTupletLoadsWithItsOwnBytesAndTheNextOneFollows) {
 // A clone from an object of another class has nothing to copy: the tuplet or the definition is
 // left unloaded, and no save stores the bytes it held before.
 TEST_F(TupletRecords, ACloneFromAnotherClassLeavesTheObjectUnloaded) {
-  Host().RecordDataCalls(true);
+  Host().LogCalls(true);
   FCTupletPrefs definition;
   definition.SetRecord(FullTuplet());
   FCTuplet tuplet;

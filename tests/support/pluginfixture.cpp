@@ -9,7 +9,7 @@ void PluginFixture::SetUp() {
   std::string error;
   plugin_ = finalehost::PluginLibrary::Open(TEST_PLUGIN_PATH, error);
   ASSERT_TRUE(plugin_) << error;
-  plugin_->StartUp(finalehost::Host::kAnnouncedVersion);
+  plugin_->StartUp(Host(), finalehost::Host::kAnnouncedVersion);
 }
 
 }  // namespace testsupport

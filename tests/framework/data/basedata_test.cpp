@@ -23,7 +23,7 @@ class BaseDataTest : public testsupport::HostFixture {};
 
 TEST_F(BaseDataTest, LoadAsksForTheCapacityUnderTheKeyWithTheRecordVersion) {
   PutRecord(kTestTag, ItemKey(4), Pattern(10));
-  Host().RecordDataCalls(true);
+  Host().LogCalls(true);
   Record record;
   ASSERT_TRUE(record.Load(4));
 
@@ -77,13 +77,13 @@ TEST_F(BaseDataTest, AFixedSizeRecordKeepsTheCountTheHostDelivered) {
     expected.resize(kTestSize, 0);
     EXPECT_EQ(record.Array(), expected);
 
-    Host().RecordDataCalls(true);
+    Host().LogCalls(true);
     ASSERT_TRUE(record.Save());
     const auto& calls = Host().DataRecordCalls();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].size, c.loaded);
     EXPECT_EQ(*FindRecord(kTestTag, ItemKey(3)), Pattern(20, c.loaded));
-    Host().RecordDataCalls(false);
+    Host().LogCalls(false);
   }
 }
 
@@ -95,7 +95,7 @@ TEST_F(BaseDataTest, ADynamicSizeRecordSavesTheDeliveredCount) {
   ASSERT_TRUE(record.Load(3));
   EXPECT_EQ(record.GetDataSize(), 5);
 
-  Host().RecordDataCalls(true);
+  Host().LogCalls(true);
   ASSERT_TRUE(record.Save());
   const auto& calls = Host().DataRecordCalls();
   ASSERT_EQ(calls.size(), 1u);
@@ -214,7 +214,7 @@ TEST_F(BaseDataTest, LoadNextFollowsTheHostOrderAndStopsAtTheEnd) {
   EXPECT_EQ(record.GetItemNo(), 5);
   EXPECT_EQ(record.Bytes(), Pattern(2));
 
-  Host().RecordDataCalls(true);
+  Host().LogCalls(true);
   EXPECT_FALSE(record.LoadNext());
   EXPECT_EQ(record.GetDataSize(), kTestSize);
   EXPECT_EQ(record.Bytes(), Pattern(2));

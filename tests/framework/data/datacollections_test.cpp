@@ -124,7 +124,7 @@ TEST_F(DataCollectionTest, DeleteDataForItemDeletesFromTheHighestIncidenceDown) 
   PutList(tags::kStaffListMode1, 3, {4});
   FCStaffListElements list;
   list.LoadAllForItem(3);
-  Host().RecordDataCalls(true);
+  Host().LogCalls(true);
   EXPECT_TRUE(list.DeleteDataForItem(2));
   EXPECT_EQ(KeysOfCalls("FX_DeleteEData"),
             (std::vector<RecordKey>{ItemKey(2, 2), ItemKey(2, 1), ItemKey(2, 0)}));
@@ -217,7 +217,7 @@ TEST_F(DataCollectionTest, NoInciDetailLoadRunsFromTheSecondNumberToTheFirstGap)
               std::vector<uint8_t>(8, static_cast<uint8_t>(second)));
   }
   PairRecords pairs;
-  Host().RecordDataCalls(true);
+  Host().LogCalls(true);
   pairs.LoadAllForItem(7, 2);
   ASSERT_EQ(pairs.GetCount(), 2);
   EXPECT_EQ(KeyOf(*pairs.GetItemAt(0)), ItemPairKey(7, 2));

@@ -93,7 +93,7 @@ TEST_F(DetailTest, WalkVisitsTheIncidencesOfOneEntryAndStaysOnTheLast) {
   LooseEntry owner(7);
   EntryRecord record;
   record.SetConnectedEntry(&owner.entry);
-  Host().RecordDataCalls(true);
+  Host().LogCalls(true);
 
   std::vector<int16_t> seen;
   for (bool loaded = record.LoadFirst(); loaded; loaded = record.LoadNext()) {
@@ -110,7 +110,7 @@ TEST_F(DetailTest, LoadNextAfterAFailedLoadFirstTriesIncidenceOne) {
   LooseEntry owner(9);
   EntryRecord record;
   record.SetConnectedEntry(&owner.entry);
-  Host().RecordDataCalls(true);
+  Host().LogCalls(true);
   EXPECT_FALSE(record.LoadFirst());
   EXPECT_FALSE(record.LoadNext());
   EXPECT_EQ(KeysOf("FX_LoadEData"), (std::vector<RecordKey>{EntryKey(9, 0), EntryKey(9, 1)}));
@@ -121,7 +121,7 @@ TEST_F(DetailTest, EntryWithoutARecordLoadsUnderEntryNumberZero) {
   FCNoteEntry recordless(nullptr, nullptr, 1, 1);
   EntryRecord record;
   record.SetConnectedEntry(&recordless);
-  Host().RecordDataCalls(true);
+  Host().LogCalls(true);
   EXPECT_FALSE(record.LoadFirst());
   EXPECT_EQ(KeysOf("FX_LoadEData"), std::vector<RecordKey>{EntryKey(0, 0)});
 
@@ -158,7 +158,7 @@ TEST_F(DetailTest, WithoutAConnectedEntryNothingReachesTheHost) {
   EXPECT_EQ(copy->GetConnectedEntry(), nullptr);
   EXPECT_EQ(copy->GetDataKey(), EntryKey(7, 0));
 
-  Host().RecordDataCalls(true);
+  Host().LogCalls(true);
   EXPECT_FALSE(copy->LoadFirst());
   EXPECT_FALSE(copy->SaveNew());
   EXPECT_EQ(Calls(), 0u);
@@ -171,7 +171,7 @@ TEST_F(DetailTest, SaveNewAppendsUnderTheKeysEntryAndFlagsTheConnectedEntry) {
   EntryRecord record;
   record.SetConnectedEntry(&other.entry);
   ASSERT_TRUE(record.Load(7, 1));
-  Host().RecordDataCalls(true);
+  Host().LogCalls(true);
 
   ASSERT_TRUE(record.SaveNew());
   EXPECT_EQ(LastCall().entry, "FX_CreateEData");
@@ -193,7 +193,7 @@ TEST_F(DetailTest, SaveNewWithoutDataStillAsksTheHost) {
   LooseEntry owner(7);
   EntryRecord record;
   record.SetConnectedEntry(&owner.entry);
-  Host().RecordDataCalls(true);
+  Host().LogCalls(true);
   record.SaveNew();
   ASSERT_EQ(Calls(), 1u);
   EXPECT_EQ(LastCall().entry, "FX_CreateEData");
@@ -216,7 +216,7 @@ TEST_F(DetailTest, HasAnyModLooksAtIncidenceZeroWithoutTouchingTheObject) {
   LooseEntry without(9, {{.noteID = 1}});
   EntryRecord record;
   ASSERT_TRUE(record.Load(8, 0));
-  Host().RecordDataCalls(true);
+  Host().LogCalls(true);
   EXPECT_TRUE(record._HasAnyMod(withRecords.entry.GetItemAt(0)));
   EXPECT_FALSE(record._HasAnyMod(without.entry.GetItemAt(0)));
   EXPECT_EQ(KeysOf("FX_LoadEData"), (std::vector<RecordKey>{EntryKey(7, 0), EntryKey(9, 0)}));
@@ -276,7 +276,7 @@ TEST_F(DetailTest, CellDetailWalksOneCell) {
   PutRecord(tags::kMidiExpression, ItemPairKey(2, 3, 1), Block(11));
   PutRecord(tags::kMidiExpression, ItemPairKey(2, 4, 0), Block(12));
   CellRecord record;
-  Host().RecordDataCalls(true);
+  Host().LogCalls(true);
   EXPECT_FALSE(record.LoadFirst());
   EXPECT_EQ(Calls(), 0u);
 

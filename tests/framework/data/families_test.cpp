@@ -59,7 +59,7 @@ TEST_F(FamiliesTest, NumberedLoadWritesOnlyTheRecordNumber) {
   for (__FCBaseData* record : records) {
     for (int i = 2; i < 8; ++i) record->GetDataKey()[i] = static_cast<uint8_t>(0xA0 + i);
   }
-  Host().RecordDataCalls(true);
+  Host().LogCalls(true);
   EXPECT_TRUE(prefs.Load(3));
   EXPECT_TRUE(globals.Load(3));
   const auto& calls = Host().DataRecordCalls();
@@ -89,7 +89,7 @@ TEST_F(FamiliesTest, LoadFirstStartsAtTheFamilysFirstNumber) {
     SCOPED_TRACE(c.family);
     PutRecord(c.tag, c.key, Pattern(9));
     Host().DataRecordCalls().clear();
-    Host().RecordDataCalls(true);
+    Host().LogCalls(true);
     EXPECT_TRUE(c.record->LoadFirst());
     ASSERT_EQ(Host().DataRecordCalls().size(), 1u);
     EXPECT_EQ(Host().DataRecordCalls()[0].key, c.key);
@@ -139,7 +139,7 @@ TEST_F(FamiliesTest, SaveNewMovesTheObjectToTheNewRecord) {
   PutRecord(kTestTag, ItemKey(4), Pattern(2));
   FixedRecord<__FCNoInciOther> record;
   ASSERT_TRUE(record.Load(1));
-  Host().RecordDataCalls(true);
+  Host().LogCalls(true);
   ASSERT_TRUE(record.SaveNew());
 
   const auto& calls = Host().DataRecordCalls();
@@ -205,7 +205,7 @@ TEST_F(FamiliesTest, IncidencesAppendAndCloseUpOnDelete) {
 TEST_F(FamiliesTest, InciLoadsItemAndIncidence) {
   PutRecord(kTestTag, ItemKey(3, 1), Pattern(4));
   WalklessRecord<__FCInci> record;
-  Host().RecordDataCalls(true);
+  Host().LogCalls(true);
   ASSERT_TRUE(record.Load(3, 1));
   EXPECT_EQ(Host().DataRecordCalls()[0].key, ItemKey(3, 1));
   EXPECT_EQ(record.Bytes(), Pattern(4));
@@ -215,7 +215,7 @@ TEST_F(FamiliesTest, DetailKeysHoldTwoItemsAndIncidenceZero) {
   PutRecord(tags::kMidiExpression, ItemPairKey(2, 6), Pattern(8));
   WalklessRecord<__FCNoInciDetail> record(tags::kMidiExpression);
   record.GetDataKey()[4] = 9;  // a stale incidence is overwritten with 0
-  Host().RecordDataCalls(true);
+  Host().LogCalls(true);
   ASSERT_TRUE(record.Load(2, 6));
   EXPECT_EQ(Host().DataRecordCalls()[0].key, ItemPairKey(2, 6));
 

@@ -106,10 +106,10 @@ TEST_F(FixedRecordCloneTest, ACloneFromAnotherClassLeavesTheObjectUnloaded) {
     EXPECT_EQ(target->GetDataSize(), 0);
     EXPECT_EQ(target->GetDataBlock(), ArrayOf(*target));
     EXPECT_EQ(BlockOf(*target, own.size()), own) << "its own bytes stay";
-    Host().RecordDataCalls(true);
+    Host().LogCalls(true);
     EXPECT_FALSE(target->Save());
     EXPECT_TRUE(Host().DataRecordCalls().empty());
-    Host().RecordDataCalls(false);
+    Host().LogCalls(false);
   }
 }
 

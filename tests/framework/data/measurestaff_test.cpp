@@ -241,7 +241,7 @@ TEST_F(StaffTest, TranspositionInBothEncodings) {
 
 TEST_F(StaffTest, StaffLoadsWithItsOwnVersion) {
   PutRecord(tags::kStaff, ItemKey(4), WithWord(114, 30, 17));
-  Host().RecordDataCalls(true);
+  Host().LogCalls(true);
   FCStaff staff;
   ASSERT_TRUE(staff.Load(4));
   EXPECT_EQ(Host().DataRecordCalls().back().version, 0x0F000000u);
@@ -262,7 +262,7 @@ TEST_F(StaffTest, AShortStaffRecordLoadsWithItsOwnBytes) {
 
 TEST_F(StaffTest, CurrentStaffSpecLoadsOnlyFromAnEntry) {
   FCCurrentStaffSpec spec;
-  Host().RecordDataCalls(true);
+  Host().LogCalls(true);
   EXPECT_FALSE(spec.LoadFirst());
   EXPECT_FALSE(spec.Load(uint16_t{1}));
   EXPECT_FALSE(spec.SaveAs(1));

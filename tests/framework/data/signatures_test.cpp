@@ -164,7 +164,7 @@ TEST_F(SignatureRecordTest, FreshSignaturesHoldNoDataAndSaveNothing) {
   key.SetKeyValue(Major(2));
   time.SetBeats(3);
   time.SetBeatDuration(1024);
-  Host().RecordDataCalls(true);
+  Host().LogCalls(true);
   EXPECT_FALSE(key.Save());
   EXPECT_FALSE(time.Save());
   EXPECT_TRUE(Host().DataRecordCalls().empty());

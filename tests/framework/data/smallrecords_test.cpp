@@ -42,7 +42,7 @@ TEST_F(SmallRecordTest, EachClassLoadsItsRecordAsTheHostKeepsIt) {
     SCOPED_TRACE(c.name);
     EXPECT_STREQ(c.record->ClassName(), c.name);
     PutRecord(c.tag, c.key, Pattern(1, c.size + 4));  // longer than the class reads
-    Host().RecordDataCalls(true);
+    Host().LogCalls(true);
     Host().DataRecordCalls().clear();
     auto* staffList = dynamic_cast<FCStaffListElement*>(c.record.get());
     ASSERT_TRUE(staffList != nullptr ? staffList->Load(0, 0) : c.record->LoadFirst());
@@ -60,7 +60,7 @@ TEST_F(SmallRecordTest, GeneralPrefsPassTheirOwnVersionInEveryCall) {
   PutRecord(tags::kGeneralPrefs, ItemKey(1), Pattern(0, 66));
   PutRecord(tags::kGeneralPrefs, ItemKey(2), Pattern(9, 66));
   FCGeneralPrefs prefs;
-  Host().RecordDataCalls(true);
+  Host().LogCalls(true);
   ASSERT_TRUE(prefs.Load(1));
   ASSERT_TRUE(prefs.Save());
   ASSERT_TRUE(prefs.LoadNext());

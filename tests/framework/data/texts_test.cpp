@@ -46,7 +46,7 @@ TEST_F(TextsTest, RawTextLoadAsksTheSizeThenLoadsUnderItsTag) {
               Chars(std::string("Other", 6)));
     FCRawText raw;
     raw.SetCustomTag(customTag);
-    Host().RecordDataCalls(true);
+    Host().LogCalls(true);
     ASSERT_TRUE(raw.Load(3));
 
     const auto& calls = Host().DataRecordCalls();
@@ -127,7 +127,7 @@ TEST_F(TextsTest, SetTextMakesATerminatedCopy) {
     ASSERT_EQ(raw.GetDataSize(), static_cast<int32_t>(c.text.size()) + 1);
     EXPECT_EQ(TextOf(raw.CreateString()), c.text);
 
-    Host().RecordDataCalls(true);
+    Host().LogCalls(true);
     ASSERT_TRUE(raw.SaveNew());
     const auto& call = Host().DataRecordCalls().at(0);
     EXPECT_EQ(call.entry, "FX_CreateEData");
@@ -207,7 +207,7 @@ TEST_F(TextsTest, NewTextBlockNamesItsRawText) {
   auto* block = static_cast<FCTextBlock*>(created.get());
   block->SetRawTextNumber(raw.GetNumber());
   block->SetRawTextTagLow(0x7870);
-  Host().RecordDataCalls(true);
+  Host().LogCalls(true);
   ASSERT_TRUE(block->SaveNew());
   EXPECT_EQ(block->GetItemNo(), 2);
 

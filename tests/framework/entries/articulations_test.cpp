@@ -223,7 +223,7 @@ TEST_F(ArticulationTest, AddArticulationsAppendsAfterTheTargetsOwn) {
     LooseEntry source(9);
     LooseEntry target(7);
     target.record.flags = kEntryNote;
-    Host().RecordDataCalls(true);
+    Host().LogCalls(true);
     EXPECT_EQ(target.entry.AddArticulations(&source.entry, c.skipExisting), c.added);
     EXPECT_EQ(SavedKeys(), c.saved);
     EXPECT_EQ(DocumentIDs(7), c.result);
@@ -236,7 +236,7 @@ TEST_F(ArticulationTest, AddArticulationsOntoAnEntryWithoutNumberWritesNothing) 
   PutArticulations(9, {5, 7});
   LooseEntry source(9);
   LooseEntry target(0);
-  Host().RecordDataCalls(true);
+  Host().LogCalls(true);
   EXPECT_EQ(target.entry.AddArticulations(&source.entry, false), 0);
   EXPECT_TRUE(Host().DataRecordCalls().empty());
   EXPECT_EQ(target.record.flags & kEntryArticulation, 0u);

@@ -160,7 +160,7 @@ TEST_F(MeasureNumberTest, LayoutFollowsTheHostVersion) {
   for (const Case& c : cases) {
     SetUp();
     AnnounceVersion(c.hostVersion);
-    Host().RecordDataCalls(true);
+    Host().LogCalls(true);
     FCMeasureNumberRegion& region = Loaded(fields, c.layout);
     EXPECT_EQ(region.GetDataSize(), static_cast<int32_t>(c.layout.size));
     EXPECT_EQ(Displayed(region, 4), "13");
