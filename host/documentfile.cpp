@@ -19,6 +19,7 @@
 #ifndef _WIN32
 #include "host/file/mxlcontainer.h"
 #include "host/musicxml/importer.h"
+#include "host/musicxml/importtrace.h"
 #include "host/musicxml/writeback.h"
 #endif
 
@@ -153,7 +154,11 @@ bool ReadDocument(const std::string& path, DocumentFile& file, std::string& erro
       source = name + ": " + read.containerScore;
     }
     MusicXmlImport imported;
-    if (!ImportMusicXmlText(read.original, source, {options.strict}, imported, error)) return false;
+    auto trace = std::make_shared<ImportTrace>();
+    if (!ImportMusicXmlTextTraced(read.original, source, {options.strict}, imported, error, *trace)) {
+      return false;
+    }
+    read.musicXmlTrace = std::move(trace);
     read.document = std::move(imported.document);
     read.warnings = std::move(imported.warnings);
 #endif
@@ -180,10 +185,20 @@ bool WriteDocument(const std::string& path, const DocumentFile& file, const Docu
   const std::string source = compressed ? name + ": " + file.containerScore : name;
   std::string text;
   std::vector<std::string> notes;
-  if (!WriteBackMusicXml(file.original, source, document, text, notes, error)) return false;
+  bool changed = true;
+  if (file.musicXmlTrace != nullptr) {
+    if (!WriteBackMusicXml(file.original, source, file.document, *file.musicXmlTrace, document, text,
+                           changed, notes, error)) {
+      return false;
+    }
+  } else if (!WriteBackMusicXml(file.original, source, document, text, notes, error)) {
+    return false;
+  }
   if (unwritten != nullptr) *unwritten = std::move(notes);
-  if (!compressed) return WriteFileOrStandardOutput(path, text, error);
-  if (text == file.original) return WriteFileOrStandardOutput(path, file.container, error);
+  // An unchanged file is written from the text read, not a copy of it.
+  const std::string& written = changed ? text : file.original;
+  if (!compressed) return WriteFileOrStandardOutput(path, written, error);
+  if (written == file.original) return WriteFileOrStandardOutput(path, file.container, error);
   if (!file.containerOthers.empty() && unwritten != nullptr) {
     std::string others;
     for (const std::string& other : file.containerOthers) others += (others.empty() ? "" : ", ") + other;

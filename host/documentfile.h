@@ -2,12 +2,15 @@
 // score documents and writes back in their own format. One place decides which a file is.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "host/document/document.h"
 
 namespace finalehost {
+
+struct ImportTrace;
 
 enum class DocumentFormat {
   Score,               // the host's own score file (JSON)
@@ -30,6 +33,11 @@ struct DocumentFile {
   std::string containerScore;
   // Its other MusicXML files, which a file written back copies unchanged.
   std::vector<std::string> containerOthers;
+  // For MusicXML, where the import found the tuplets (host/musicxml/importtrace.h): the write-
+  // back edits the text there without parsing it again. It describes `document` as read, which
+  // a run may give another definition or selection but otherwise leaves as it is (the host
+  // runs the command on its own copy).
+  std::shared_ptr<const ImportTrace> musicXmlTrace;
 };
 
 struct DocumentReadOptions {

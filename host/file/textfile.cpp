@@ -183,11 +183,25 @@ std::string TooLarge(const std::string& name, uint64_t largest) {
 }
 
 // Reads `file` to its end, refusing more than `largest` bytes. `expected` is the size the file
-// says it has (0 for a stream), reserved at once.
+// says it has (0 for a stream): so much is read in one call straight into the text, then the
+// rest, should the file have grown, piece by piece.
 bool ReadToEnd(std::FILE* file, const std::string& name, uint64_t expected, uint64_t largest,
                std::string& text, std::string& error) {
   std::string contents;
-  contents.reserve(static_cast<size_t>(std::min(expected, largest) + 1));
+  const auto sized = static_cast<size_t>(std::min(expected, largest));
+  contents.reserve(sized + 1);
+  if (sized > 0) {
+    // No buffer of the stream's own between the file and the text.
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    contents.resize(sized);
+    size_t filled = 0;
+    while (filled < sized) {
+      const size_t got = std::fread(contents.data() + filled, 1, sized - filled, file);
+      if (got == 0) break;
+      filled += got;
+    }
+    contents.resize(filled);
+  }
   char buffer[1 << 16];
   size_t read = 0;
   while ((read = std::fread(buffer, 1, sizeof buffer, file)) > 0) {

@@ -90,6 +90,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -106,13 +107,16 @@
 #include "boundary/tags.h"
 #include "host/musicxml/definitionfield.h"
 #include "host/musicxml/importtrace.h"
+#include "host/musicxml/musicxmlreader.h"
+#include "host/musicxml/noteelements.h"
 #include "host/musicxml/scorelabels.h"
+#include "host/musicxml/writeback.h"
 #include "host/notation/notetypes.h"
 #include "host/notation/pitch.h"
 #include "host/notation/scorelimits.h"
 #include "host/notation/tuplettext.h"
 
-namespace finalehost {
+namespace finalehost::musicxmlimport {
 
 namespace {
 
@@ -122,34 +126,37 @@ constexpr long kAlterLimit = 16383;
 // Half a unit: closer than that, two times are the same.
 constexpr double kSameTime = 0.5;
 
-struct ImportFailure {
-  std::string message;
-};
-
-std::string Trimmed(const char* text) {
-  std::string value(text);
+// The text without the white space around it, in place.
+std::string_view TrimmedView(std::string_view value) {
   const auto first = value.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
+  if (first == std::string_view::npos) return {};
   return value.substr(first, value.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-// A ratio of actual to normal notes, kept exact.
-struct Ratio {
-  uint64_t actual = 1;
-  uint64_t normal = 1;
-  bool IsOne() const { return actual == normal; }
-  bool Same(const Ratio& other) const { return actual * other.normal == normal * other.actual; }
-  Ratio Reduced() const {
-    const uint64_t common = std::gcd(actual, normal);
-    return common == 0 ? *this : Ratio{actual / common, normal / common};
+std::string Trimmed(const char* text) { return std::string(TrimmedView(text)); }
+
+// A number as strtod reads the whole of `text` (white space trimmed before): false for what it
+// does not read to the end, or reads out of range. std::from_chars reads the decimal numbers
+// of a file in place; what it leaves (a sign '+', hexadecimal, a number out of range) goes to
+// strtod, so that every text reads as strtod reads it.
+bool ParsedNumber(std::string_view text, double& value) {
+  if (text.empty()) return false;
+  const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
+  // strtod says a subnormal result (and one that rounds to zero) is out of range.
+  const auto zero = [&] {
+    const std::string_view mantissa = text.substr(0, text.find_first_of("eE"));
+    return mantissa.find_first_of("123456789") == std::string_view::npos;
+  };
+  if (failure == std::errc() && end == text.data() + text.size() &&
+      (std::isnormal(value) || (value == 0 && zero()) || !std::isfinite(value))) {
+    return true;
   }
-  Ratio Times(const Ratio& other) const {
-    return Ratio{actual * other.actual, normal * other.normal}.Reduced();
-  }
-  Ratio Over(const Ratio& other) const {
-    return Ratio{actual * other.normal, normal * other.actual}.Reduced();
-  }
-};
+  const std::string copy(text);
+  char* stop = nullptr;
+  errno = 0;
+  value = std::strtod(copy.c_str(), &stop);
+  return *stop == '\0' && errno == 0;
+}
 
 bool Fits16(const Ratio& ratio) { return ratio.actual <= UINT16_MAX && ratio.normal <= UINT16_MAX; }
 
@@ -157,59 +164,6 @@ TupletRatio Stored(const Ratio& ratio) {
   if (!Fits16(ratio)) return {};
   return {static_cast<uint16_t>(ratio.actual), static_cast<uint16_t>(ratio.normal)};
 }
-
-struct EntryPlace {
-  int16_t staff = 0;
-  int16_t measure = 0;
-  int layer = 0;
-  size_t index = 0;
-};
-
-// A tuplet of a voice that has started and not yet ended.
-struct OpenTuplet {
-  size_t tuplet = 0;  // index in the tuplets found
-  Ratio played;
-  bool implied = false;
-  std::string number;  // of a <tuplet>; matches its stop
-  // An implied tuplet ends when its notes' written values reach `span`.
-  double written = 0;
-  double span = 0;
-  // What it and the tuplets around it play together.
-  Ratio together;
-};
-
-// A tuplet as the import found it in the tree: what the trace says of it, in nodes.
-struct FoundTuplet {
-  RecordKey key;
-  int part = 0;
-  pugi::xml_node startNote;
-  pugi::xml_node stopNote;
-  size_t startOrder = 0;
-  size_t stopOrder = 0;
-  pugi::xml_node startElement;
-  pugi::xml_node stopElement;
-  std::vector<pugi::xml_node> startRepeats;
-  bool startReadNearest = false;
-  bool firstNoteBeamed = false;
-  TupletRatio shown;
-  TupletRatio played;
-  TupletRatio firstNoteModification;
-};
-
-// A tuplet of grace or cue notes that has started and not yet ended: a number, and its
-// notation in the unread ones.
-struct OpenUnentered {
-  std::string number;
-  size_t unread = 0;
-};
-
-struct Voice {
-  std::vector<OpenTuplet> open;  // outermost first
-  std::vector<OpenUnentered> unentered;
-  // Its last note so far, and that note's place in the part's order.
-  pugi::xml_node lastNote;
-  size_t lastOrder = 0;
-};
 
 // The <miscellaneous-field> that holds the file's Default Tuplet Definition, or null.
 pugi::xml_node DefinitionFieldOf(const pugi::xml_node& root) {
@@ -220,1020 +174,1018 @@ pugi::xml_node DefinitionFieldOf(const pugi::xml_node& root) {
   return {};
 }
 
-class Importer {
- public:
-  Importer(const std::string& source, const std::string& text, const MusicXmlImportOptions& options)
-      : source_(source), text_(text), options_(options) {
+// The voice of a note as the file names it ("1" when it names none).
+std::string VoiceOf(const NoteElements& note) { return VoiceOfNote(note); }
+
+// What the first `count` open tuplets play together.
+Ratio Product(const std::vector<OpenTuplet>& open, size_t count) {
+  return count == 0 ? Ratio{} : open[count - 1].together;
+}
+
+void Open(VoiceTuplets& voice, OpenTuplet tuplet) {
+  tuplet.together = Product(voice.open, voice.open.size()).Times(tuplet.played);
+  voice.open.push_back(std::move(tuplet));
+}
+
+std::string TupletNumber(const pugi::xml_node& tuplet) {
+  const pugi::xml_attribute number = tuplet.attribute("number");
+  return number ? Trimmed(number.value()) : "1";
+}
+
+// The value a note's <type> and dots write, in units; 0 when it has no known type.
+double TypedValue(const NoteElements& note) {
+  const double typed = NoteTypeUnits(TrimmedView(note.type.child_value()));
+  if (typed <= 0) return 0;
+  return DottedUnits(typed, note.dots);
+}
+
+uint64_t LayerKey(const EntryPlace& place) {
+  return (static_cast<uint64_t>(static_cast<uint16_t>(place.staff)) << 32) |
+         (static_cast<uint64_t>(static_cast<uint16_t>(place.measure)) << 16) |
+         static_cast<uint64_t>(place.layer);
+}
+
+}  // namespace
+
+MusicXmlReader::MusicXmlReader(const std::string& source, const std::string& text,
+                               const MusicXmlImportOptions& options,
+                               std::vector<size_t>* unbalanced)
+    : source_(source), text_(text), options_(options), unbalanced_(unbalanced) {}
+
+Document MusicXmlReader::Read(const pugi::xml_node& root) {
+  std::vector<pugi::xml_node> parts;
+  for (pugi::xml_node part : root.children("part")) parts.push_back(part);
+  if (parts.empty()) Fail(root, "holds no <part>");
+  std::vector<int> staffCounts;
+  int16_t staves = 0;
+  size_t measures = 0;
+  for (pugi::xml_node part : parts) {
+    int count = 1;
+    size_t partMeasures = 0;
+    for (pugi::xml_node measure : part.children("measure")) {
+      ++partMeasures;
+      for (pugi::xml_node attributes : measure.children("attributes")) {
+        if (pugi::xml_node given = attributes.child("staves")) {
+          count = std::max(count, static_cast<int>(Integer(given, 1, 64)));
+        }
+      }
+    }
+    if (staves + count > INT16_MAX) Fail(part, "too many staves");
+    staffCounts.push_back(count);
+    staves = static_cast<int16_t>(staves + count);
+    measures = std::max(measures, partMeasures);
+  }
+  if (measures > static_cast<size_t>(INT16_MAX)) Fail(root, "too many measures");
+  auto& global = document_.score.InstrumentList(kGlobalInstrumentList);
+  for (int16_t staff = 1; staff <= staves; ++staff) global.push_back(staff);
+  measures_.assign(measures, {});
+
+  std::map<std::string, std::string, std::less<>> partNames;
+  for (pugi::xml_node scorePart : root.child("part-list").children("score-part")) {
+    partNames[scorePart.attribute("id").value()] = Trimmed(scorePart.child_value("part-name"));
+  }
+
+  int16_t firstStaff = 1;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    part_.index = static_cast<int>(i);
+    ReadPart(parts[i], firstStaff, staffCounts[i]);
+    const auto name = partNames.find(parts[i].attribute("id").value());
+    if (name != partNames.end() && !name->second.empty()) {
+      for (int s = 0; s < staffCounts[i]; ++s) {
+        StoreStaffName(document_, static_cast<int16_t>(firstStaff + s), name->second);
+      }
+    }
+    firstStaff = static_cast<int16_t>(firstStaff + staffCounts[i]);
+  }
+  for (size_t i = 0; i < measures; ++i) {
+    int32_t length = measures_[i].length;
+    // Music that ends elsewhere than the time signature says gives the measure its length.
+    if (measures_[i].reached > 0 && std::abs(measures_[i].reached - length) >= kSameTime) {
+      if (measures_[i].reached > INT32_MAX) Fail(measures_[i].node, "the measure is too long");
+      length = static_cast<int32_t>(std::lround(measures_[i].reached));
+    }
+    document_.score.AddMeasure(length);
+    if (measures_[i].key != 0) {
+      RecordBytes record(kMeasureRecordSize, 0);
+      littleendian::WriteU16(record.data(), kMeasureKeyOffset, measures_[i].key);
+      document_.records.Put(tags::kMeasure, ItemKey(static_cast<uint16_t>(i + 1)),
+                            std::move(record));
+    }
+  }
+  std::vector<std::string> printed;
+  printed.reserve(measures_.size());
+  for (const MeasureFacts& measure : measures_) printed.push_back(measure.printed);
+  for (int16_t measure : StorePrintedMeasureNumbers(document_, printed)) {
+    const size_t index = static_cast<size_t>(measure - 1);
+    Warn(measures_[index].node, "its number \"" + measures_[index].printed +
+                                    "\" is not kept: a measure "
+                                    "number region prints at most " +
+                                    std::to_string(kMeasureNumberAffixLength + 1) +
+                                    " characters; it shows as " + std::to_string(measure));
+  }
+  // Voices that share layer 4 are merged in time order.
+  for (const auto& [cell, music] : document_.score.Cells()) {
+    for (int layer = 0; layer < kHostLayers; ++layer) {
+      auto& entries = document_.score.Layer(cell.first, cell.second, layer);
+      std::stable_sort(entries.begin(), entries.end(), [](const EXENTRY& a, const EXENTRY& b) {
+        return +a.position < +b.position;
+      });
+    }
+  }
+  PutTuplet(tags::kTupletPrefs, ItemKey(0), ReadDefinition(root));
+  return std::move(document_);
+}
+
+std::string MusicXmlReader::Place(const pugi::xml_node& node) const {
+  std::string where;
+  const ptrdiff_t offset = node.offset_debug();
+  // Where the lines start is looked for once a message needs it.
+  if (offset >= 0 && !linesFound_) {
     for (size_t at = text_.find('\n'); at != std::string::npos; at = text_.find('\n', at + 1)) {
       lineStarts_.push_back(at + 1);
     }
+    linesFound_ = true;
   }
-
-  Document Run(const pugi::xml_node& root) {
-    std::vector<pugi::xml_node> parts;
-    for (pugi::xml_node part : root.children("part")) parts.push_back(part);
-    if (parts.empty()) Fail(root, "holds no <part>");
-    std::vector<int> staffCounts;
-    int16_t staves = 0;
-    size_t measures = 0;
-    for (pugi::xml_node part : parts) {
-      int count = 1;
-      size_t partMeasures = 0;
-      for (pugi::xml_node measure : part.children("measure")) {
-        ++partMeasures;
-        for (pugi::xml_node attributes : measure.children("attributes")) {
-          if (pugi::xml_node given = attributes.child("staves")) {
-            count = std::max(count, static_cast<int>(Integer(given, 1, 64)));
-          }
-        }
-      }
-      if (staves + count > INT16_MAX) Fail(part, "too many staves");
-      staffCounts.push_back(count);
-      staves = static_cast<int16_t>(staves + count);
-      measures = std::max(measures, partMeasures);
-    }
-    if (measures > static_cast<size_t>(INT16_MAX)) Fail(root, "too many measures");
-    auto& global = document_.score.InstrumentList(kGlobalInstrumentList);
-    for (int16_t staff = 1; staff <= staves; ++staff) global.push_back(staff);
-    lengths_.assign(measures, 0);
-    lengthSet_.assign(measures, false);
-    reached_.assign(measures, 0.0);
-    measureKeys_.assign(measures, 0);
-    measureKeySet_.assign(measures, false);
-    printed_.assign(measures, {});
-    measureNodes_.assign(measures, {});
-
-    std::map<std::string, std::string, std::less<>> partNames;
-    for (pugi::xml_node scorePart : root.child("part-list").children("score-part")) {
-      partNames[scorePart.attribute("id").value()] = Trimmed(scorePart.child_value("part-name"));
-    }
-
-    int16_t firstStaff = 1;
-    for (size_t i = 0; i < parts.size(); ++i) {
-      partIndex_ = static_cast<int>(i);
-      ReadPart(parts[i], firstStaff, staffCounts[i]);
-      const auto name = partNames.find(parts[i].attribute("id").value());
-      if (name != partNames.end() && !name->second.empty()) {
-        for (int s = 0; s < staffCounts[i]; ++s) {
-          StoreStaffName(document_, static_cast<int16_t>(firstStaff + s), name->second);
-        }
-      }
-      firstStaff = static_cast<int16_t>(firstStaff + staffCounts[i]);
-    }
-    for (size_t i = 0; i < measures; ++i) {
-      int32_t length = lengths_[i];
-      // Music that ends elsewhere than the time signature says gives the measure its length.
-      if (reached_[i] > 0 && std::abs(reached_[i] - length) >= kSameTime) {
-        if (reached_[i] > INT32_MAX) Fail(measureNodes_[i], "the measure is too long");
-        length = static_cast<int32_t>(std::lround(reached_[i]));
-      }
-      document_.score.AddMeasure(length);
-      if (measureKeys_[i] != 0) {
-        RecordBytes record(kMeasureRecordSize, 0);
-        littleendian::WriteU16(record.data(), kMeasureKeyOffset, measureKeys_[i]);
-        document_.records.Put(tags::kMeasure, ItemKey(static_cast<uint16_t>(i + 1)),
-                              std::move(record));
-      }
-    }
-    for (int16_t measure : StorePrintedMeasureNumbers(document_, printed_)) {
-      const size_t index = static_cast<size_t>(measure - 1);
-      Warn(measureNodes_[index], "its number \"" + printed_[index] + "\" is not kept: a measure "
-           "number region prints at most " + std::to_string(kMeasureNumberAffixLength + 1) +
-           " characters; it shows as " + std::to_string(measure));
-    }
-    // Voices that share layer 4 are merged in time order.
-    for (const auto& [cell, music] : document_.score.Cells()) {
-      for (int layer = 0; layer < kHostLayers; ++layer) {
-        auto& entries = document_.score.Layer(cell.first, cell.second, layer);
-        std::stable_sort(entries.begin(), entries.end(), [](const EXENTRY& a, const EXENTRY& b) {
-          return +a.position < +b.position;
-        });
-      }
-    }
-    PutTuplet(tags::kTupletPrefs, ItemKey(0), ReadDefinition(root));
-    return std::move(document_);
+  if (offset >= 0) {
+    const auto line =
+        std::upper_bound(lineStarts_.begin(), lineStarts_.end(), static_cast<size_t>(offset)) -
+        lineStarts_.begin();
+    where = "line " + std::to_string(line + 1) + ": ";
   }
+  return source_ + ": " + where + "<" + node.name() + ">: ";
+}
 
-  std::string Place(const pugi::xml_node& node) const {
-    std::string where;
-    const ptrdiff_t offset = node.offset_debug();
-    if (offset >= 0) {
-      const auto line = std::upper_bound(lineStarts_.begin(), lineStarts_.end(),
-                                         static_cast<size_t>(offset)) - lineStarts_.begin();
-      where = "line " + std::to_string(line + 1) + ": ";
+void MusicXmlReader::Fail(const pugi::xml_node& node, const std::string& message) const {
+  throw ImportFailure{Place(node) + message};
+}
+
+void MusicXmlReader::Warn(const pugi::xml_node& node, const std::string& message) {
+  std::string warning = Place(node) + message;
+  if (options_.strict) throw ImportFailure{warning + " (--strict: a warning is an error)"};
+  warnings_.push_back(std::move(warning));
+}
+
+// The file's own definition (definitionfield.h), else placement manual, number, bracket.
+EDTTuplet2005 MusicXmlReader::ReadDefinition(const pugi::xml_node& root) {
+  EDTTuplet2005 definition{};
+  definition.styleFlags = 1 | kShapeBracket;
+  const pugi::xml_node field = DefinitionFieldOf(root);
+  if (!field) return definition;
+  for (pugi::xml_node other = field.next_sibling("miscellaneous-field"); other;
+       other = other.next_sibling("miscellaneous-field")) {
+    if (std::string_view(other.attribute("name").value()) == kDefinitionFieldName) {
+      Warn(other, std::string("a second field named ") + kDefinitionFieldName +
+                      ": the first one's Default Tuplet Definition is read");
     }
-    return source_ + ": " + where + "<" + node.name() + ">: ";
   }
-
-  [[noreturn]] void Fail(const pugi::xml_node& node, const std::string& message) const {
-    throw ImportFailure{Place(node) + message};
+  std::string reason;
+  if (!ReadDefinitionFieldText(field.text().get(), definition, reason)) {
+    Fail(field, "holds no Default Tuplet Definition: " + reason);
   }
+  return definition;
+}
 
-  void Warn(const pugi::xml_node& node, const std::string& message) {
-    std::string warning = Place(node) + message;
-    if (options_.strict) throw ImportFailure{warning + " (--strict: a warning is an error)"};
-    warnings_.push_back(std::move(warning));
+double MusicXmlReader::Number(const pugi::xml_node& node) const {
+  const std::string_view text = TrimmedView(node.child_value());
+  double value = 0;
+  if (!ParsedNumber(text, value) || !std::isfinite(value)) {
+    Fail(node, "expected a number, found \"" + std::string(text) + "\"");
   }
+  return value;
+}
 
-  std::vector<std::string> TakeWarnings() { return std::move(warnings_); }
-  std::vector<FoundTuplet> TakeTuplets() { return std::move(tuplets_); }
-  std::vector<UnreadNotation> TakeUnread() { return std::move(unread_); }
+long MusicXmlReader::Integer(const pugi::xml_node& node, long low, long high) const {
+  const double value = Number(node);
+  if (value != std::floor(value) || value < static_cast<double>(low) ||
+      value > static_cast<double>(high)) {
+    Fail(node,
+         "expected a whole number from " + std::to_string(low) + " to " + std::to_string(high));
+  }
+  return static_cast<long>(value);
+}
 
- private:
-  // The file's own definition (definitionfield.h), else placement manual, number, bracket.
-  EDTTuplet2005 ReadDefinition(const pugi::xml_node& root) {
-    EDTTuplet2005 definition{};
-    definition.styleFlags = 1 | kShapeBracket;
-    const pugi::xml_node field = DefinitionFieldOf(root);
-    if (!field) return definition;
-    for (pugi::xml_node other = field.next_sibling("miscellaneous-field"); other;
-         other = other.next_sibling("miscellaneous-field")) {
-      if (std::string_view(other.attribute("name").value()) == kDefinitionFieldName) {
-        Warn(other, std::string("a second field named ") + kDefinitionFieldName +
-                        ": the first one's Default Tuplet Definition is read");
+// A <duration> in units: of a note, at most what an entry holds; of a <backup> or
+// <forward>, at most what a measure holds.
+double MusicXmlReader::Units(const pugi::xml_node& duration, bool ofNote) const {
+  const double value = Number(duration);
+  if (value < 0) Fail(duration, "a duration is not negative");
+  const double units = value * kQuarterUnits / part_.divisions;
+  if (ofNote && !(units <= INT16_MAX + kSameTime)) {
+    Fail(duration, "longer than an entry holds (" + std::to_string(INT16_MAX) +
+                       " units, a quarter being " +
+                       std::to_string(static_cast<int>(kQuarterUnits)) + ")");
+  }
+  if (!(units <= INT32_MAX)) Fail(duration, "longer than a measure holds");
+  return units;
+}
+
+void MusicXmlReader::Advance(const pugi::xml_node& node, double by) {
+  measure_.cursor = std::max(measure_.cursor + by, 0.0);
+  if (measure_.cursor > INT32_MAX) Fail(node, "the music reaches past what a measure holds");
+  if (by > 0)
+    measures_[measure_.index].reached =
+        std::max(measures_[measure_.index].reached, measure_.cursor);
+}
+
+void MusicXmlReader::ReadPart(const pugi::xml_node& part, int16_t firstStaff, int staffCount) {
+  part_.firstStaff = firstStaff;
+  part_.staffCount = staffCount;
+  part_.divisions = 1;
+  part_.key = 0;
+  part_.warnedKeyMeasure = SIZE_MAX;
+  part_.measureLength = kWholeUnits;
+  part_.notes = NotesOfPart(part);
+  if (unbalanced_ != nullptr) unbalanced_->push_back(UnbalancedTupletNotations(part_.notes));
+  AssignLayers(staffCount);
+  RankTupletEnds();
+  part_.voices.clear();
+  part_.noteOrder = 0;
+  size_t index = 0;
+  size_t noteIndex = 0;
+  for (pugi::xml_node measure : part.children("measure")) ReadMeasure(measure, index++, noteIndex);
+  for (auto& [name, voice] : part_.voices) {
+    for (const OpenTuplet& open : voice.open) {
+      if (!open.implied) {
+        Warn(tuplets_[open.tuplet].startElement,
+             "a tuplet that is never stopped: it ends on its voice's last note in the part");
       }
     }
-    std::string reason;
-    if (!ReadDefinitionFieldText(field.text().get(), definition, reason)) {
-      Fail(field, "holds no Default Tuplet Definition: " + reason);
+    if (!voice.open.empty()) CloseFrom(voice, 0);
+  }
+  std::vector<NoteElements>().swap(part_.notes);
+}
+
+// The measure at `index` of the part; `noteIndex` counts the part's notes read.
+void MusicXmlReader::ReadMeasure(const pugi::xml_node& measure, size_t index, size_t& noteIndex) {
+  measure_.index = index;
+  measure_.number = static_cast<int16_t>(index + 1);
+  measure_.cursor = 0;
+  measure_.hasLast = false;
+  MeasureFacts& facts = measures_[index];
+  if (!facts.node) {
+    facts.node = measure;
+    const pugi::xml_attribute number = measure.attribute("number");
+    facts.printed = number ? std::string(number.value()) : std::to_string(index + 1);
+  }
+  for (pugi::xml_node item : measure.children()) {
+    const std::string_view name = item.name();
+    if (name == "attributes") {
+      ReadAttributes(item);
+    } else if (name == "note") {
+      ReadNote(noteIndex++);
+    } else if (name == "backup" || name == "forward") {
+      ReadBackupOrForward(item, name == "backup");
     }
-    return definition;
   }
-
-  double Number(const pugi::xml_node& node) const {
-    const std::string text = Trimmed(node.child_value());
-    char* end = nullptr;
-    errno = 0;
-    const double value = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || errno != 0 || !std::isfinite(value)) {
-      Fail(node, "expected a number, found \"" + text + "\"");
-    }
-    return value;
+  // Implied tuplets end with the measure.
+  for (auto& [name, voice] : part_.voices) {
+    while (!voice.open.empty() && voice.open.back().implied)
+      CloseFrom(voice, voice.open.size() - 1);
   }
-
-  long Integer(const pugi::xml_node& node, long low, long high) const {
-    const double value = Number(node);
-    if (value != std::floor(value) || value < static_cast<double>(low) ||
-        value > static_cast<double>(high)) {
-      Fail(node, "expected a whole number from " + std::to_string(low) + " to " +
-                     std::to_string(high));
-    }
-    return static_cast<long>(value);
+  // A measure in which no earlier part named a note takes the key this part ends it in.
+  if (!facts.keySet) {
+    facts.key = part_.key;
+    facts.keySet = true;
   }
-
-  // A <duration> in units: of a note, at most what an entry holds; of a <backup> or
-  // <forward>, at most what a measure holds.
-  double Units(const pugi::xml_node& duration, bool ofNote) const {
-    const double value = Number(duration);
-    if (value < 0) Fail(duration, "a duration is not negative");
-    const double units = value * kQuarterUnits / divisions_;
-    if (ofNote && !(units <= INT16_MAX + kSameTime)) {
-      Fail(duration, "longer than an entry holds (" + std::to_string(INT16_MAX) +
-                         " units, a quarter being " + std::to_string(static_cast<int>(kQuarterUnits)) + ")");
-    }
-    if (!(units <= INT32_MAX)) Fail(duration, "longer than a measure holds");
-    return units;
+  if (!facts.lengthSet) {
+    facts.length = part_.measureLength;
+    facts.lengthSet = true;
   }
+}
 
-  void Advance(const pugi::xml_node& node, double by) {
-    cursor_ = std::max(cursor_ + by, 0.0);
-    if (cursor_ > INT32_MAX) Fail(node, "the music reaches past what a measure holds");
-    if (by > 0) reached_[measureIndex_] = std::max(reached_[measureIndex_], cursor_);
+void MusicXmlReader::ReadBackupOrForward(const pugi::xml_node& item, bool backup) {
+  const pugi::xml_node duration = item.child("duration");
+  if (!duration) Fail(item, "has no <duration>");
+  Advance(item, (backup ? -1 : 1) * Units(duration, false));
+}
+
+void MusicXmlReader::ReadAttributes(const pugi::xml_node& attributes) {
+  if (pugi::xml_node divisions = attributes.child("divisions")) {
+    part_.divisions = Number(divisions);
+    if (part_.divisions <= 0) Fail(divisions, "divisions are positive");
   }
+  if (pugi::xml_node key = attributes.child("key")) ReadKey(key);
+  if (pugi::xml_node time = attributes.child("time")) ReadTime(time);
+}
 
-  void ReadPart(const pugi::xml_node& part, int16_t firstStaff, int staffCount) {
-    firstStaff_ = firstStaff;
-    staffCount_ = staffCount;
-    divisions_ = 1;
-    partKey_ = 0;
-    warnedKeyMeasure_ = SIZE_MAX;
-    measureLength_ = kWholeUnits;
-    AssignLayers(part, staffCount);
-    RankTupletEnds(part);
-    voiceTuplets_.clear();
-    noteOrder_ = 0;
-    size_t index = 0;
-    for (pugi::xml_node measure : part.children("measure")) {
-      measureIndex_ = index;
-      measure_ = static_cast<int16_t>(index + 1);
-      cursor_ = 0;
-      hasLast_ = false;
-      if (!measureNodes_[index]) {
-        measureNodes_[index] = measure;
-        const pugi::xml_attribute number = measure.attribute("number");
-        printed_[index] = number ? std::string(number.value()) : std::to_string(index + 1);
+void MusicXmlReader::ReadKey(const pugi::xml_node& key) {
+  pugi::xml_node fifthsNode = key.child("fifths");
+  if (!fifthsNode) {
+    // Not kept, but still read: a step or alteration out of range is an error all the same.
+    for (pugi::xml_node item : key.children()) {
+      const std::string_view name = item.name();
+      if (name == "key-step" && StepLetter(Trimmed(item.child_value())) < 0) {
+        Fail(item, "expected a step from A to G");
       }
-      for (pugi::xml_node item : measure.children()) {
-        const std::string_view name = item.name();
-        if (name == "attributes") {
-          ReadAttributes(item);
-        } else if (name == "note") {
-          ReadNote(item);
-        } else if (name == "backup" || name == "forward") {
-          pugi::xml_node duration = item.child("duration");
-          if (!duration) Fail(item, "has no <duration>");
-          Advance(item, (name == "backup" ? -1 : 1) * Units(duration, false));
-        }
-      }
-      // Implied tuplets end with the measure.
-      for (auto& [name, voice] : voiceTuplets_) {
-        while (!voice.open.empty() && voice.open.back().implied) CloseFrom(voice, voice.open.size() - 1);
-      }
-      // A measure in which no earlier part named a note takes the key this part ends it in.
-      if (!measureKeySet_[index]) {
-        measureKeys_[index] = partKey_;
-        measureKeySet_[index] = true;
-      }
-      if (!lengthSet_[index]) {
-        lengths_[index] = measureLength_;
-        lengthSet_[index] = true;
-      }
-      ++index;
+      if (name == "key-alter") Alteration(item);
     }
-    for (auto& [name, voice] : voiceTuplets_) {
-      for (const OpenTuplet& open : voice.open) {
-        if (!open.implied) {
-          Warn(tuplets_[open.tuplet].startElement,
-               "a tuplet that is never stopped: it ends on its voice's last note in the part");
-        }
-      }
-      if (!voice.open.empty()) CloseFrom(voice, 0);
-    }
+    Warn(key, "a key of its own is kept as C major; its notes keep their pitches");
+    part_.key = 0;
+    return;
   }
-
-  void ReadAttributes(const pugi::xml_node& attributes) {
-    if (pugi::xml_node divisions = attributes.child("divisions")) {
-      divisions_ = Number(divisions);
-      if (divisions_ <= 0) Fail(divisions, "divisions are positive");
-    }
-    if (pugi::xml_node key = attributes.child("key")) ReadKey(key);
-    if (pugi::xml_node time = attributes.child("time")) ReadTime(time);
+  const int fifths = static_cast<int>(Integer(fifthsNode, -kLargestFifths, kLargestFifths));
+  const std::string mode = Trimmed(key.child_value("mode"));
+  const bool minor = mode == "minor" || mode == "aeolian";
+  if (!minor && !mode.empty() && mode != "major" && mode != "ionian" && mode != "none") {
+    Warn(key, "the mode " + mode + " is kept as the major key of the same signature");
   }
+  part_.key = KeyValueOf(fifths, minor);
+}
 
-  void ReadKey(const pugi::xml_node& key) {
-    pugi::xml_node fifthsNode = key.child("fifths");
-    if (!fifthsNode) {
-      // Not kept, but still read: a step or alteration out of range is an error all the same.
-      for (pugi::xml_node item : key.children()) {
-        const std::string_view name = item.name();
-        if (name == "key-step" && StepLetter(Trimmed(item.child_value())) < 0) {
-          Fail(item, "expected a step from A to G");
-        }
-        if (name == "key-alter") Alteration(item);
+// The key the notes of the measure being read are named under: the measure's own, fixed by
+// the first part that names a note in it.
+const KeySignature& MusicXmlReader::NoteKey(const pugi::xml_node& note) {
+  if (!measures_[measure_.index].keySet) {
+    measures_[measure_.index].key = part_.key;
+    measures_[measure_.index].keySet = true;
+  } else if (measures_[measure_.index].key != part_.key &&
+             part_.warnedKeyMeasure != measure_.index) {
+    part_.warnedKeyMeasure = measure_.index;
+    Warn(note, "this part's key differs from the key of measure " +
+                   std::to_string(measure_.number) +
+                   ", which an earlier part set: its notes are named under that key, their "
+                   "pitches unchanged");
+  }
+  if (noteKeyValue_ != measures_[measure_.index].key) {
+    noteKeyValue_ = measures_[measure_.index].key;
+    noteKey_ = KeyOfValue(noteKeyValue_);
+  }
+  return noteKey_;
+}
+
+// An <alter> or <key-alter> in whole semitones.
+long MusicXmlReader::Alteration(const pugi::xml_node& node) {
+  const double value = Number(node);
+  if (std::abs(value) > static_cast<double>(kAlterLimit)) {
+    Fail(node, "an alteration holds at most " + std::to_string(kAlterLimit) + " semitones");
+  }
+  const long whole = std::lround(value);
+  if (static_cast<double>(whole) != value) {
+    Warn(node, "a microtone: kept as " + std::to_string(whole) + " semitones");
+  }
+  return whole;
+}
+
+void MusicXmlReader::ReadTime(const pugi::xml_node& time) {
+  double length = 0;
+  bool given = false;
+  for (pugi::xml_node beats : time.children("beats")) {
+    pugi::xml_node beatType = beats.next_sibling("beat-type");
+    if (!beatType) Fail(beats, "has no <beat-type>");
+    // Beats may be a sum such as 3+2.
+    double count = 0;
+    std::stringstream parts(Trimmed(beats.child_value()));
+    for (std::string part; std::getline(parts, part, '+');) {
+      char* end = nullptr;
+      const double value = std::strtod(part.c_str(), &end);
+      if (part.empty() || *end != '\0' || !std::isfinite(value) || value <= 0) {
+        Fail(beats, "expected beats such as 3 or 3+2");
       }
-      Warn(key, "a key of its own is kept as C major; its notes keep their pitches");
-      partKey_ = 0;
-      return;
+      count += value;
     }
-    const int fifths = static_cast<int>(Integer(fifthsNode, -kLargestFifths, kLargestFifths));
-    const std::string mode = Trimmed(key.child_value("mode"));
-    const bool minor = mode == "minor" || mode == "aeolian";
-    if (!minor && !mode.empty() && mode != "major" && mode != "ionian" && mode != "none") {
-      Warn(key, "the mode " + mode + " is kept as the major key of the same signature");
-    }
-    partKey_ = KeyValueOf(fifths, minor);
+    const double type = Number(beatType);
+    if (type <= 0) Fail(beatType, "a beat type is positive");
+    length += count * kWholeUnits / type;
+    given = true;
   }
+  if (!given) return;  // senza misura: the length stays
+  if (!std::isfinite(length) || length > INT32_MAX) Fail(time, "the measure is too long");
+  if (std::lround(length) < 1) Fail(time, "the measure is shorter than a unit");
+  part_.measureLength = static_cast<int32_t>(std::lround(length));
+}
 
-  // The key the notes of the measure being read are named under: the measure's own, fixed by
-  // the first part that names a note in it.
-  const KeySignature& NoteKey(const pugi::xml_node& note) {
-    if (!measureKeySet_[measureIndex_]) {
-      measureKeys_[measureIndex_] = partKey_;
-      measureKeySet_[measureIndex_] = true;
-    } else if (measureKeys_[measureIndex_] != partKey_ && warnedKeyMeasure_ != measureIndex_) {
-      warnedKeyMeasure_ = measureIndex_;
-      Warn(note, "this part's key differs from the key of measure " + std::to_string(measure_) +
-                     ", which an earlier part set: its notes are named under that key, their "
-                     "pitches unchanged");
+// Fills part_.layers with the layer order of each staff's voices, read ahead over the whole part.
+// A <staff> that is no staff of the part is skipped here: reading the note reports it.
+void MusicXmlReader::AssignLayers(int staffCount) {
+  std::vector<std::vector<std::string>> seen(static_cast<size_t>(staffCount));
+  for (const NoteElements& note : part_.notes) {
+    if (note.chord || note.grace || note.cue) continue;
+    long staff = 1;
+    if (note.staff) {
+      char* end = nullptr;
+      const std::string text = Trimmed(note.staff.child_value());
+      staff = std::strtol(text.c_str(), &end, 10);
+      if (text.empty() || *end != '\0' || staff < 1 || staff > staffCount) continue;
     }
-    if (noteKeyValue_ != measureKeys_[measureIndex_]) {
-      noteKeyValue_ = measureKeys_[measureIndex_];
-      noteKey_ = KeyOfValue(noteKeyValue_);
-    }
-    return noteKey_;
-  }
-
-  // An <alter> or <key-alter> in whole semitones.
-  long Alteration(const pugi::xml_node& node) {
-    const double value = Number(node);
-    if (std::abs(value) > static_cast<double>(kAlterLimit)) {
-      Fail(node, "an alteration holds at most " + std::to_string(kAlterLimit) + " semitones");
-    }
-    const long whole = std::lround(value);
-    if (static_cast<double>(whole) != value) {
-      Warn(node, "a microtone: kept as " + std::to_string(whole) + " semitones");
-    }
-    return whole;
-  }
-
-  void ReadTime(const pugi::xml_node& time) {
-    double length = 0;
-    bool given = false;
-    for (pugi::xml_node beats : time.children("beats")) {
-      pugi::xml_node beatType = beats.next_sibling("beat-type");
-      if (!beatType) Fail(beats, "has no <beat-type>");
-      // Beats may be a sum such as 3+2.
-      double count = 0;
-      std::stringstream parts(Trimmed(beats.child_value()));
-      for (std::string part; std::getline(parts, part, '+');) {
-        char* end = nullptr;
-        const double value = std::strtod(part.c_str(), &end);
-        if (part.empty() || *end != '\0' || !std::isfinite(value) || value <= 0) {
-          Fail(beats, "expected beats such as 3 or 3+2");
-        }
-        count += value;
-      }
-      const double type = Number(beatType);
-      if (type <= 0) Fail(beatType, "a beat type is positive");
-      length += count * kWholeUnits / type;
-      given = true;
-    }
-    if (!given) return;  // senza misura: the length stays
-    if (!std::isfinite(length) || length > INT32_MAX) Fail(time, "the measure is too long");
-    if (std::lround(length) < 1) Fail(time, "the measure is shorter than a unit");
-    measureLength_ = static_cast<int32_t>(std::lround(length));
-  }
-
-  // The voice of a note as the file names it ("1" when it names none).
-  static std::string VoiceOf(const pugi::xml_node& note) {
-    return note.child("voice") ? Trimmed(note.child_value("voice")) : "1";
-  }
-
-  // Fills voices_ with the layer order of each staff's voices, read ahead over the whole part.
-  // A <staff> that is no staff of the part is skipped here: reading the note reports it.
-  void AssignLayers(const pugi::xml_node& part, int staffCount) {
-    std::vector<std::vector<std::string>> seen(static_cast<size_t>(staffCount));
-    for (pugi::xml_node measure : part.children("measure")) {
-      for (pugi::xml_node note : measure.children("note")) {
-        if (note.child("chord") || note.child("grace") || note.child("cue")) continue;
-        long staff = 1;
-        if (pugi::xml_node given = note.child("staff")) {
-          char* end = nullptr;
-          const std::string text = Trimmed(given.child_value());
-          staff = std::strtol(text.c_str(), &end, 10);
-          if (text.empty() || *end != '\0' || staff < 1 || staff > staffCount) continue;
-        }
-        auto& voices = seen[static_cast<size_t>(staff - 1)];
-        const std::string voice = VoiceOf(note);
-        if (std::find(voices.begin(), voices.end(), voice) == voices.end()) voices.push_back(voice);
-      }
-    }
-    voices_.assign(static_cast<size_t>(staffCount), {});
-    warnedVoices_.clear();
-    for (size_t staff = 0; staff < seen.size(); ++staff) {
-      std::vector<std::string>& voices = seen[staff];
-      // Numbered voices first, by number; the others keep the order they came in.
-      const auto number = [](const std::string& voice) -> long {
-        if (voice.empty() || voice.size() > 4 ||
-            !std::all_of(voice.begin(), voice.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-          return -1;
-        }
-        const long value = std::strtol(voice.c_str(), nullptr, 10);
-        return value >= 1 ? value : -1;
-      };
-      std::stable_sort(voices.begin(), voices.end(), [&number](const std::string& a, const std::string& b) {
-        const long x = number(a);
-        const long y = number(b);
-        return x >= 0 && (y < 0 || x < y);
-      });
-      std::array<bool, kHostLayers> taken{};
-      bool byNumber = true;
-      for (const std::string& voice : voices) {
-        const long value = number(voice);
-        if (value < 0 || taken[static_cast<size_t>((value - 1) % kHostLayers)]) {
-          byNumber = false;
-          break;
-        }
-        taken[static_cast<size_t>((value - 1) % kHostLayers)] = true;
-      }
-      auto& layers = voices_[staff];
-      layers.assign(byNumber ? kHostLayers : voices.size(), std::string());
-      for (size_t i = 0; i < voices.size(); ++i) {
-        layers[byNumber ? static_cast<size_t>((number(voices[i]) - 1) % kHostLayers) : i] = voices[i];
-      }
-    }
-  }
-
-  int LayerOf(const pugi::xml_node& note, int staffIndex, const std::string& voice) {
-    const auto& layers = voices_[static_cast<size_t>(staffIndex)];
-    const auto found = std::find(layers.begin(), layers.end(), voice);
-    // Every kept note's voice was read ahead; nothing else reaches here.
-    const auto rank = static_cast<int>(found - layers.begin());
-    if (rank >= kHostLayers && warnedVoices_.insert({staffIndex, voice}).second) {
-      Warn(note, "voice " + voice + " is the staff's voice number " + std::to_string(rank + 1) +
-                     ": a staff has " + std::to_string(kHostLayers) + " layers, so it shares layer " +
-                     std::to_string(kHostLayers) + " with voice " + layers[kHostLayers - 1]);
-    }
-    return std::min(rank, kHostLayers - 1);
-  }
-
-  EXENTRY& Entry(const EntryPlace& place) {
-    return document_.score.Layer(place.staff, place.measure, place.layer)[place.index];
-  }
-
-  void ReadNote(const pugi::xml_node& note) {
-    const bool chord = static_cast<bool>(note.child("chord"));
-    if (note.child("grace")) {
-      Warn(note, "a grace note: the document holds no entry for it (an entry takes time of its "
-                 "own); a MusicXML file written back keeps it as it is");
-      if (!chord) ReadUnenteredTuplets(note, "grace");
-      return;
-    }
-    pugi::xml_node durationNode = note.child("duration");
-    const double duration = durationNode ? Units(durationNode, true) : 0.0;
-    if (note.child("cue")) {
-      Warn(note, "a cue note: the document holds no entry for it, though its time counts; a "
-                 "MusicXML file written back keeps it as it is");
-      if (!chord) {
-        Advance(note, duration);
-        ReadUnenteredTuplets(note, "cue");
-      }
-      lastSkipped_ = true;
-      return;
-    }
-    if (chord && lastSkipped_) return;
-    if (chord && hasLast_) {
-      AddNote(Entry(last_), note);
-      return;
-    }
-    int staffIndex = 0;
-    if (pugi::xml_node staff = note.child("staff")) {
-      staffIndex = static_cast<int>(Integer(staff, 1, staffCount_)) - 1;
-    }
+    auto& voices = seen[static_cast<size_t>(staff - 1)];
     const std::string voice = VoiceOf(note);
-    EntryPlace place;
-    place.staff = static_cast<int16_t>(firstStaff_ + staffIndex);
-    place.measure = measure_;
-    place.layer = LayerOf(note, staffIndex, voice);
-    auto& layer = document_.score.Layer(place.staff, place.measure, place.layer);
-    if (layer.size() >= kFrameCapacity) {
-      Fail(note, "a layer of a measure holds at most " + std::to_string(kFrameCapacity) +
-                     " entries, what a frame counts");
-    }
-    place.index = layer.size();
-    EXENTRY entry{};
-    entry.entryNumber = document_.score.TakeEntryNumber();
-    // The host stores a note under a tuplet at its written value: a triplet eighth is 512.
-    Ratio modification = Modification(note);
-    const double written = WrittenValue(note, duration, modification);
-    long units = std::lround(written);
-    if (units > INT16_MAX) {
-      Fail(durationNode, "its written value (" + std::to_string(units) + " units, a quarter being " +
-                             std::to_string(static_cast<int>(kQuarterUnits)) + ") is longer than an entry holds");
-    }
-    if (units == 0 && written > 0) {
-      Warn(durationNode, "shorter than a unit (1/1024 of a quarter): kept as one unit");
-      units = 1;
-    }
-    entry.duration = static_cast<int16_t>(units);
-    entry.position = static_cast<int32_t>(std::lround(cursor_));
-    if (!note.child("rest")) entry.flags = kEntryNote;
-    layer.push_back(entry);
-    if (!note.child("rest")) AddNote(Entry(place), note);
-    last_ = place;
-    hasLast_ = true;
-    lastSkipped_ = false;
-    ReadTuplets(place, note, voice, modification, written);
-    ++noteOrder_;
-    Advance(note, duration);
+    if (std::find(voices.begin(), voices.end(), voice) == voices.end()) voices.push_back(voice);
   }
-
-  void AddNote(EXENTRY& entry, const pugi::xml_node& note) {
-    if (entry.noteCount >= kEntryNoteSlots) {
-      Warn(note, "a chord holds at most " + std::to_string(kEntryNoteSlots) + " notes: this one is not kept");
-      return;
+  part_.layers.assign(static_cast<size_t>(staffCount), {});
+  part_.warnedVoices.clear();
+  for (size_t staff = 0; staff < seen.size(); ++staff) {
+    std::vector<std::string>& voices = seen[staff];
+    // Numbered voices first, by number; the others keep the order they came in.
+    const auto number = [](const std::string& voice) -> long {
+      if (voice.empty() || voice.size() > 4 ||
+          !std::all_of(voice.begin(), voice.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return -1;
+      }
+      const long value = std::strtol(voice.c_str(), nullptr, 10);
+      return value >= 1 ? value : -1;
+    };
+    std::stable_sort(voices.begin(), voices.end(),
+                     [&number](const std::string& a, const std::string& b) {
+                       const long x = number(a);
+                       const long y = number(b);
+                       return x >= 0 && (y < 0 || x < y);
+                     });
+    std::array<bool, kHostLayers> taken{};
+    bool byNumber = true;
+    for (const std::string& voice : voices) {
+      const long value = number(voice);
+      if (value < 0 || taken[static_cast<size_t>((value - 1) % kHostLayers)]) {
+        byNumber = false;
+        break;
+      }
+      taken[static_cast<size_t>((value - 1) % kHostLayers)] = true;
     }
-    pugi::xml_node pitch = note.child("pitch");
-    const char* stepName = "step";
-    const char* octaveName = "octave";
-    if (!pitch) {
-      pitch = note.child("unpitched");
-      stepName = "display-step";
-      octaveName = "display-octave";
+    auto& layers = part_.layers[staff];
+    layers.assign(byNumber ? kHostLayers : voices.size(), std::string());
+    for (size_t i = 0; i < voices.size(); ++i) {
+      layers[byNumber ? static_cast<size_t>((number(voices[i]) - 1) % kHostLayers) : i] = voices[i];
     }
-    if (!pitch) return;
-    pugi::xml_node step = pitch.child(stepName);
-    pugi::xml_node octave = pitch.child(octaveName);
-    if (!step || !octave) Fail(pitch, std::string("needs <") + stepName + "> and <" + octaveName + ">");
-    const int letter = StepLetter(Trimmed(step.child_value()));
-    if (letter < 0) Fail(step, "expected a step from A to G");
-    const long octaveNumber = Integer(octave, 0, 9);
-    const long alter = pitch.child("alter") ? Alteration(pitch.child("alter")) : 0;
-    const int index = entry.noteCount;
-    EXNOTE made{};
-    const NotePitch placed = PlacePitch(letter, alter, octaveNumber, NoteKey(note));
-    made.displacement = placed.displacement;
-    made.raiseLower = placed.raiseLower;
-    made.noteID = static_cast<int16_t>(index + 1);
-    made.noteFlags = kNoteCreated | (static_cast<uint32_t>(made.noteID & 0x1F) << 16);
-    for (pugi::xml_node tie : note.children("tie")) {
-      if (std::string_view(tie.attribute("type").value()) == "start") made.noteFlags |= kNoteTie;
-    }
-    entry.notes[index] = made;
-    entry.noteCount = static_cast<int16_t>(index + 1);
   }
+}
 
-  // ---- Tuplets ------------------------------------------------------------------------------
-
-  // The <time-modification> of a note; one (1:1) when it has none or one that plays nothing.
-  Ratio Modification(const pugi::xml_node& note) {
-    const pugi::xml_node modification = note.child("time-modification");
-    if (!modification) return {};
-    const pugi::xml_node actual = modification.child("actual-notes");
-    const pugi::xml_node normal = modification.child("normal-notes");
-    if (!actual || !normal) {
-      Warn(modification, "needs <actual-notes> and <normal-notes>: not kept");
-      return {};
-    }
-    const Ratio ratio{static_cast<uint64_t>(Integer(actual, 0, UINT16_MAX)),
-                      static_cast<uint64_t>(Integer(normal, 0, UINT16_MAX))};
-    if (ratio.actual == 0 || ratio.normal == 0) {
-      Warn(modification, "a ratio of no notes plays nothing: not kept");
-      return {};
-    }
-    return ratio;
+int MusicXmlReader::LayerOf(const pugi::xml_node& note, int staffIndex, const std::string& voice) {
+  const auto& layers = part_.layers[static_cast<size_t>(staffIndex)];
+  const auto found = std::find(layers.begin(), layers.end(), voice);
+  // Every kept note's voice was read ahead; nothing else reaches here.
+  const auto rank = static_cast<int>(found - layers.begin());
+  if (rank >= kHostLayers && part_.warnedVoices.insert({staffIndex, voice}).second) {
+    Warn(note, "voice " + voice + " is the staff's voice number " + std::to_string(rank + 1) +
+                   ": a staff has " + std::to_string(kHostLayers) + " layers, so it shares layer " +
+                   std::to_string(kHostLayers) + " with voice " + layers[kHostLayers - 1]);
   }
+  return std::min(rank, kHostLayers - 1);
+}
 
-  // The written value of the unit an implied tuplet counts in.
-  double ImpliedUnit(const pugi::xml_node& note, double written) {
-    const pugi::xml_node modification = note.child("time-modification");
-    if (pugi::xml_node normalType = modification.child("normal-type")) {
-      const double units = NoteTypeUnits(Trimmed(normalType.child_value()));
-      const int dots = static_cast<int>(std::distance(modification.children("normal-dot").begin(),
-                                                      modification.children("normal-dot").end()));
-      if (units > 0) return DottedUnits(units, dots);
+EXENTRY& MusicXmlReader::Entry(const EntryPlace& place) {
+  return document_.score.Layer(place.staff, place.measure, place.layer)[place.index];
+}
+
+void MusicXmlReader::ReadNote(size_t noteIndex) {
+  const NoteElements& elements = part_.notes[noteIndex];
+  const pugi::xml_node& note = elements.note;
+  const bool chord = static_cast<bool>(elements.chord);
+  if (elements.grace) {
+    Warn(note,
+         "a grace note: the document holds no entry for it (an entry takes time of its "
+         "own); a MusicXML file written back keeps it as it is");
+    if (!chord) ReadUnenteredTuplets(noteIndex, "grace");
+    return;
+  }
+  const pugi::xml_node& durationNode = elements.duration;
+  const double duration = durationNode ? Units(durationNode, true) : 0.0;
+  if (elements.cue) {
+    Warn(note,
+         "a cue note: the document holds no entry for it, though its time counts; a "
+         "MusicXML file written back keeps it as it is");
+    if (!chord) {
+      Advance(note, duration);
+      ReadUnenteredTuplets(noteIndex, "cue");
     }
-    if (pugi::xml_node type = note.child("type")) {
-      const double units = NoteTypeUnits(Trimmed(type.child_value()));
-      const int dots = static_cast<int>(std::distance(note.children("dot").begin(), note.children("dot").end()));
-      if (units > 0) return DottedUnits(units, dots);
-    }
-    return written;
+    measure_.lastSkipped = true;
+    return;
   }
-
-  // What the first `count` open tuplets play together.
-  static Ratio Product(const std::vector<OpenTuplet>& open, size_t count) {
-    return count == 0 ? Ratio{} : open[count - 1].together;
+  if (chord && measure_.lastSkipped) return;
+  if (chord && measure_.hasLast) {
+    AddNote(Entry(measure_.last), elements);
+    return;
   }
-
-  static void Open(Voice& voice, OpenTuplet tuplet) {
-    tuplet.together = Product(voice.open, voice.open.size()).Times(tuplet.played);
-    voice.open.push_back(std::move(tuplet));
+  int staffIndex = 0;
+  if (elements.staff)
+    staffIndex = static_cast<int>(Integer(elements.staff, 1, part_.staffCount)) - 1;
+  const std::string voice = VoiceOf(elements);
+  EntryPlace place;
+  place.staff = static_cast<int16_t>(part_.firstStaff + staffIndex);
+  place.measure = measure_.number;
+  place.layer = LayerOf(note, staffIndex, voice);
+  auto& layer = document_.score.Layer(place.staff, place.measure, place.layer);
+  if (layer.size() >= kFrameCapacity) {
+    Fail(note, "a layer of a measure holds at most " + std::to_string(kFrameCapacity) +
+                   " entries, what a frame counts");
   }
-
-  // Ends the open tuplets from `first` on, on the voice's last note.
-  void CloseFrom(Voice& voice, size_t first) {
-    for (size_t i = first; i < voice.open.size(); ++i) {
-      FoundTuplet& tuplet = tuplets_[voice.open[i].tuplet];
-      tuplet.stopNote = voice.lastNote;
-      tuplet.stopOrder = voice.lastOrder;
-    }
-    voice.open.erase(voice.open.begin() + static_cast<ptrdiff_t>(first), voice.open.end());
+  place.index = layer.size();
+  EXENTRY entry{};
+  entry.entryNumber = document_.score.TakeEntryNumber();
+  // The host stores a note under a tuplet at its written value: a triplet eighth is 512.
+  Ratio modification = Modification(elements);
+  const double written = WrittenValue(elements, duration, modification);
+  long units = std::lround(written);
+  if (units > INT16_MAX) {
+    Fail(durationNode, "its written value (" + std::to_string(units) + " units, a quarter being " +
+                           std::to_string(static_cast<int>(kQuarterUnits)) +
+                           ") is longer than an entry holds");
   }
+  if (units == 0 && written > 0) {
+    Warn(durationNode, "shorter than a unit (1/1024 of a quarter): kept as one unit");
+    units = 1;
+  }
+  entry.duration = static_cast<int16_t>(units);
+  entry.position = static_cast<int32_t>(std::lround(measure_.cursor));
+  if (!elements.rest) entry.flags = kEntryNote;
+  layer.push_back(entry);
+  if (!elements.rest) AddNote(Entry(place), elements);
+  measure_.last = place;
+  measure_.hasLast = true;
+  measure_.lastSkipped = false;
+  ReadTuplets(place, noteIndex, voice, modification, written);
+  ++part_.noteOrder;
+  Advance(note, duration);
+}
 
-  // A <tuplet> of one entry, with the same one repeated on the entry's other notes.
-  struct GivenTuplet {
-    pugi::xml_node element;
-    std::vector<pugi::xml_node> repeats;
+void MusicXmlReader::AddNote(EXENTRY& entry, const NoteElements& elements) {
+  const pugi::xml_node& note = elements.note;
+  if (entry.noteCount >= kEntryNoteSlots) {
+    Warn(note, "a chord holds at most " + std::to_string(kEntryNoteSlots) +
+                   " notes: this one is not kept");
+    return;
+  }
+  pugi::xml_node pitch = elements.pitch;
+  const char* stepName = "step";
+  const char* octaveName = "octave";
+  if (!pitch) {
+    pitch = elements.unpitched;
+    stepName = "display-step";
+    octaveName = "display-octave";
+  }
+  if (!pitch) return;
+  pugi::xml_node step = pitch.child(stepName);
+  pugi::xml_node octave = pitch.child(octaveName);
+  if (!step || !octave)
+    Fail(pitch, std::string("needs <") + stepName + "> and <" + octaveName + ">");
+  const int letter = StepLetter(Trimmed(step.child_value()));
+  if (letter < 0) Fail(step, "expected a step from A to G");
+  const long octaveNumber = Integer(octave, 0, 9);
+  const long alter = pitch.child("alter") ? Alteration(pitch.child("alter")) : 0;
+  const int index = entry.noteCount;
+  EXNOTE made{};
+  const NotePitch placed = PlacePitch(letter, alter, octaveNumber, NoteKey(note));
+  made.displacement = placed.displacement;
+  made.raiseLower = placed.raiseLower;
+  made.noteID = static_cast<int16_t>(index + 1);
+  made.noteFlags = kNoteCreated | (static_cast<uint32_t>(made.noteID & 0x1F) << 16);
+  if (elements.tieStart) made.noteFlags |= kNoteTie;
+  entry.notes[index] = made;
+  entry.noteCount = static_cast<int16_t>(index + 1);
+}
+
+// ---- Tuplets ------------------------------------------------------------------------------
+// The <time-modification> of a note; one (1:1) when it has none or one that plays nothing.
+Ratio MusicXmlReader::Modification(const NoteElements& note) {
+  const pugi::xml_node& modification = note.timeModification;
+  if (!modification) return {};
+  const pugi::xml_node actual = modification.child("actual-notes");
+  const pugi::xml_node normal = modification.child("normal-notes");
+  if (!actual || !normal) {
+    Warn(modification, "needs <actual-notes> and <normal-notes>: not kept");
+    return {};
+  }
+  const Ratio ratio{static_cast<uint64_t>(Integer(actual, 0, UINT16_MAX)),
+                    static_cast<uint64_t>(Integer(normal, 0, UINT16_MAX))};
+  if (ratio.actual == 0 || ratio.normal == 0) {
+    Warn(modification, "a ratio of no notes plays nothing: not kept");
+    return {};
+  }
+  return ratio;
+}
+
+// The written value of the unit an implied tuplet counts in.
+double MusicXmlReader::ImpliedUnit(const NoteElements& note, double written) {
+  const pugi::xml_node& modification = note.timeModification;
+  if (pugi::xml_node normalType = modification.child("normal-type")) {
+    const double units = NoteTypeUnits(Trimmed(normalType.child_value()));
+    const int dots = static_cast<int>(std::distance(modification.children("normal-dot").begin(),
+                                                    modification.children("normal-dot").end()));
+    if (units > 0) return DottedUnits(units, dots);
+  }
+  if (note.type) {
+    const double units = NoteTypeUnits(TrimmedView(note.type.child_value()));
+    if (units > 0) return DottedUnits(units, note.dots);
+  }
+  return written;
+}
+
+// Ends the open tuplets from `first` on, on the voice's last note.
+void MusicXmlReader::CloseFrom(VoiceTuplets& voice, size_t first) {
+  for (size_t i = first; i < voice.open.size(); ++i) {
+    FoundTuplet& tuplet = tuplets_[voice.open[i].tuplet];
+    tuplet.stopNote = voice.lastNote;
+    tuplet.stopOrder = voice.lastOrder;
+  }
+  voice.open.erase(voice.open.begin() + static_cast<ptrdiff_t>(first), voice.open.end());
+}
+
+// The <tuplet> elements of the note at `noteIndex` and of the chord notes that follow it, of
+// one type. A chord note that gives a number its chord gave before repeats that tuplet (the
+// n-th of a number on it repeats the n-th of the chord's): one tuplet, as editors that write
+// the notations of every note of a chord mean it. Several of one number on one note stay
+// several.
+std::vector<MusicXmlReader::GivenTuplet> MusicXmlReader::TupletElements(
+    size_t noteIndex, std::string_view type) const {
+  std::vector<GivenTuplet> found;
+  const auto forEachTuplet = [&](size_t at, const auto& visit) {
+    part_.notes[at].ForEachNotations([&](const pugi::xml_node& notations) {
+      for (pugi::xml_node tuplet : notations.children("tuplet")) {
+        if (std::string_view(tuplet.attribute("type").value()) == type) visit(tuplet);
+      }
+    });
   };
-
-  // The <tuplet> elements of a note and of the chord notes that follow it, of one type. A chord
-  // note that gives a number its chord gave before repeats that tuplet (the n-th of a number
-  // on it repeats the n-th of the chord's): one tuplet, as editors that write the notations of
-  // every note of a chord mean it. Several of one number on one note stay several.
-  static std::vector<GivenTuplet> TupletElements(const pugi::xml_node& note, std::string_view type) {
-    std::vector<GivenTuplet> found;
-    std::map<std::string, std::vector<size_t>> byNumber;  // indices in `found`
-    for (pugi::xml_node at = note; at;) {
-      std::map<std::string, size_t> onThisNote;
-      for (pugi::xml_node notations : at.children("notations")) {
-        for (pugi::xml_node tuplet : notations.children("tuplet")) {
-          if (std::string_view(tuplet.attribute("type").value()) != type) continue;
-          const std::string number = TupletNumber(tuplet);
-          std::vector<size_t>& given = byNumber[number];
-          size_t& seen = onThisNote[number];
-          if (seen < given.size() && at != note) {
-            found[given[seen]].repeats.push_back(tuplet);
-          } else {
-            given.push_back(found.size());
-            found.push_back({tuplet, {}});
-          }
-          ++seen;
-        }
+  forEachTuplet(noteIndex, [&](const pugi::xml_node& tuplet) {
+    found.push_back({tuplet, {}, TupletNumber(tuplet)});
+  });
+  // Most entries are single notes: the numbers are looked up only for a chord's.
+  if (!part_.notes[noteIndex].chordFollows) return found;
+  std::map<std::string, std::vector<size_t>> byNumber;  // indices in `found`
+  for (size_t i = 0; i < found.size(); ++i) byNumber[found[i].number].push_back(i);
+  for (size_t at = noteIndex + 1; at < part_.notes.size(); ++at) {
+    std::map<std::string, size_t> onThisNote;
+    forEachTuplet(at, [&](const pugi::xml_node& tuplet) {
+      std::string number = TupletNumber(tuplet);
+      std::vector<size_t>& given = byNumber[number];
+      size_t& seen = onThisNote[number];
+      if (seen < given.size()) {
+        found[given[seen]].repeats.push_back(tuplet);
+      } else {
+        given.push_back(found.size());
+        found.push_back({tuplet, {}, std::move(number)});
       }
-      at = NextChordNote(at);
-    }
-    return found;
+      ++seen;
+    });
+    if (!part_.notes[at].chordFollows) break;
   }
+  return found;
+}
 
-  // The chord note after `note`, or null.
-  static pugi::xml_node NextChordNote(const pugi::xml_node& note) {
-    pugi::xml_node at = note.next_sibling();
-    while (at && at.type() != pugi::node_element) at = at.next_sibling();
-    if (!at || std::string_view(at.name()) != "note" || !at.child("chord")) return {};
-    return at;
-  }
-
-  // Where in the part each <tuplet type="start"> ends, as a rank of the notes that follow: the
-  // note of the first stop of its number in its voice, or, for one never stopped, its voice's
-  // last note, where it ends and where a write-back states its stop. Tuplets that start on one
-  // note nest by it, the one that ends last outermost, whatever order the file lists them in.
-  void RankTupletEnds(const pugi::xml_node& part) {
-    tupletEnds_.clear();
-    std::map<std::pair<std::string, std::string>, std::vector<const void*>> pending;
-    std::map<std::string, size_t> lastOfVoice;
-    size_t rank = 0;
-    for (pugi::xml_node measure : part.children("measure")) {
-      for (pugi::xml_node note : measure.children("note")) {
-        if (note.child("chord") || note.child("grace") || note.child("cue")) continue;
-        const std::string voice = VoiceOf(note);
-        ++rank;
-        lastOfVoice[voice] = rank;
-        for (const GivenTuplet& start : TupletElements(note, "start")) {
-          pending[{voice, TupletNumber(start.element)}].push_back(start.element.internal_object());
-        }
-        for (const GivenTuplet& stop : TupletElements(note, "stop")) {
-          auto& open = pending[{voice, TupletNumber(stop.element)}];
-          if (open.empty()) continue;
-          tupletEnds_[open.back()] = rank;
-          open.pop_back();
-        }
-      }
+// Where in the part each <tuplet type="start"> ends, as a rank of the notes that follow: the
+// note of the first stop of its number in its voice, or, for one never stopped, its voice's
+// last note, where it ends and where a write-back states its stop. Tuplets that start on one
+// note nest by it, the one that ends last outermost, whatever order the file lists them in.
+void MusicXmlReader::RankTupletEnds() {
+  part_.tupletEnds.clear();
+  std::map<std::pair<std::string, std::string>, std::vector<const void*>> pending;
+  std::map<std::string, size_t> lastOfVoice;
+  size_t rank = 0;
+  for (size_t index = 0; index < part_.notes.size(); ++index) {
+    const NoteElements& note = part_.notes[index];
+    if (note.chord || note.grace || note.cue) continue;
+    const std::string voice = VoiceOf(note);
+    ++rank;
+    lastOfVoice[voice] = rank;
+    for (const GivenTuplet& start : TupletElements(index, "start")) {
+      pending[{voice, start.number}].push_back(start.element.internal_object());
     }
-    for (const auto& [numbered, open] : pending) {
-      for (const void* start : open) tupletEnds_[start] = lastOfVoice[numbered.first];
+    for (const GivenTuplet& stop : TupletElements(index, "stop")) {
+      auto& open = pending[{voice, stop.number}];
+      if (open.empty()) continue;
+      part_.tupletEnds[open.back()] = rank;
+      open.pop_back();
     }
   }
-
-  // The rank RankTupletEnds gave a start; past every note for one it did not see.
-  size_t EndOf(const pugi::xml_node& start) const {
-    const auto found = tupletEnds_.find(start.internal_object());
-    return found == tupletEnds_.end() ? SIZE_MAX : found->second;
+  for (const auto& [numbered, open] : pending) {
+    for (const void* start : open) part_.tupletEnds[start] = lastOfVoice[numbered.first];
   }
+}
 
-  static std::string TupletNumber(const pugi::xml_node& tuplet) {
-    const pugi::xml_attribute number = tuplet.attribute("number");
-    return number ? Trimmed(number.value()) : "1";
-  }
+// The rank RankTupletEnds gave a start; past every note for one it did not see.
+size_t MusicXmlReader::EndOf(const pugi::xml_node& start) const {
+  const auto found = part_.tupletEnds.find(start.internal_object());
+  return found == part_.tupletEnds.end() ? SIZE_MAX : found->second;
+}
 
-  // A number of <tuplet-actual> or <tuplet-normal>; 0 when not given.
-  uint64_t ShownPart(const pugi::xml_node& tuplet, const char* child) {
-    const pugi::xml_node given = tuplet.child(child).child("tuplet-number");
-    if (!given) return 0;
-    const auto value = static_cast<uint64_t>(Integer(given, 0, UINT16_MAX));
-    if (value == 0) Warn(given, "a tuplet of no notes shows no ratio: the ratio played is shown");
-    return value;
-  }
+// A number of <tuplet-actual> or <tuplet-normal>; 0 when not given.
+uint64_t MusicXmlReader::ShownPart(const pugi::xml_node& tuplet, const char* child) {
+  const pugi::xml_node given = tuplet.child(child).child("tuplet-number");
+  if (!given) return 0;
+  const auto value = static_cast<uint64_t>(Integer(given, 0, UINT16_MAX));
+  if (value == 0) Warn(given, "a tuplet of no notes shows no ratio: the ratio played is shown");
+  return value;
+}
 
-  // The value a note's <type> and dots write, in units; 0 when it has no known type.
-  static double TypedValue(const pugi::xml_node& note) {
-    const double typed = NoteTypeUnits(Trimmed(note.child_value("type")));
-    if (typed <= 0) return 0;
-    return DottedUnits(typed, static_cast<int>(std::distance(note.children("dot").begin(), note.children("dot").end())));
-  }
+// Whether `ratio` plays a note written `written` units long in `sounding` units, within
+// `divisions` of the file's divisions (a <duration> is rounded to half of one).
+bool MusicXmlReader::Plays(const Ratio& ratio, double written, double sounding,
+                           double divisions) const {
+  const double played =
+      written * static_cast<double>(ratio.normal) / static_cast<double>(ratio.actual);
+  return std::abs(played - sounding) <= divisions * kQuarterUnits / part_.divisions;
+}
 
-  // Whether `ratio` plays a note written `written` units long in `sounding` units, within
-  // `divisions` of the file's divisions (a <duration> is rounded to half of one).
-  bool Plays(const Ratio& ratio, double written, double sounding, double divisions = 0.5) const {
-    const double played = written * static_cast<double>(ratio.normal) / static_cast<double>(ratio.actual);
-    return std::abs(played - sounding) <= divisions * kQuarterUnits / divisions_;
-  }
-
-  // The ratio (of up to 64 normal notes) that plays `written` in `sounding`: the first that
-  // plays it exactly, else the first within the rounding of the <duration>.
-  Ratio RatioPlaying(double written, double sounding) const {
-    for (const double divisions : {0.01, 0.5}) {
-      for (uint64_t normal = 1; normal <= 64; ++normal) {
-        const double actual = std::round(written / sounding * static_cast<double>(normal));
-        if (actual < 1 || actual > UINT16_MAX) continue;
-        const Ratio ratio{static_cast<uint64_t>(actual), normal};
-        if (Plays(ratio, written, sounding, divisions)) return ratio;
-      }
+// The ratio (of up to 64 normal notes) that plays `written` in `sounding`: the first that
+// plays it exactly, else the first within the rounding of the <duration>.
+Ratio MusicXmlReader::RatioPlaying(double written, double sounding) const {
+  for (const double divisions : {0.01, 0.5}) {
+    for (uint64_t normal = 1; normal <= 64; ++normal) {
+      const double actual = std::round(written / sounding * static_cast<double>(normal));
+      if (actual < 1 || actual > UINT16_MAX) continue;
+      const Ratio ratio{static_cast<uint64_t>(actual), normal};
+      if (Plays(ratio, written, sounding, divisions)) return ratio;
     }
-    return {0, 0};
   }
+  return {0, 0};
+}
 
-  // A note under a <time-modification>: its written value is what its <type> says, and the
-  // ratio it plays what its <duration> makes of that, when the two disagree.
-  double WrittenValue(const pugi::xml_node& note, double duration, Ratio& modification) {
-    const double scale = static_cast<double>(modification.actual) / static_cast<double>(modification.normal);
-    const pugi::xml_node given = note.child("time-modification");
-    const double typed = TypedValue(note);
-    if (!given || typed <= 0 || duration <= 0) return duration * scale;
-    // Files round tuplet durations in many ways: a ratio stated is kept unless it is off by
-    // more than a division and a twentieth of the note.
-    if (Plays(modification, typed, duration, std::max(1.0, duration * divisions_ / kQuarterUnits / 20))) {
-      return typed;
-    }
-    const Ratio played = RatioPlaying(typed, duration);
-    const std::string stated = std::to_string(modification.actual) + ":" + std::to_string(modification.normal);
-    if (played.actual == 0) {
-      Warn(given, "plays " + stated + ", which its <duration> does not make of its <type>: kept as it is");
-      return typed;
-    }
-    Warn(given, "plays " + stated + ", but its <duration> makes its <type> play " +
-                    std::to_string(played.actual) + ":" + std::to_string(played.normal) + ": kept as the duration plays");
-    modification = played;
+// A note under a <time-modification>: its written value is what its <type> says, and the
+// ratio it plays what its <duration> makes of that, when the two disagree.
+double MusicXmlReader::WrittenValue(const NoteElements& note, double duration,
+                                    Ratio& modification) {
+  const double scale =
+      static_cast<double>(modification.actual) / static_cast<double>(modification.normal);
+  const pugi::xml_node& given = note.timeModification;
+  const double typed = TypedValue(note);
+  if (!given || typed <= 0 || duration <= 0) return duration * scale;
+  // Files round tuplet durations in many ways: a ratio stated is kept unless it is off by
+  // more than a division and a twentieth of the note.
+  if (Plays(modification, typed, duration,
+            std::max(1.0, duration * part_.divisions / kQuarterUnits / 20))) {
     return typed;
   }
-
-  // The tuplets of a note: `written` is its written value in units.
-  void ReadTuplets(const EntryPlace& place, const pugi::xml_node& note, const std::string& voiceName,
-                   const Ratio& modification, double written) {
-    Voice& voice = voiceTuplets_[voiceName];
-    std::vector<GivenTuplet> starts = TupletElements(note, "start");
-    const std::vector<GivenTuplet> stops = TupletElements(note, "stop");
-    // Outer ones first: the one that ends last, then as the file lists them.
-    std::stable_sort(starts.begin(), starts.end(), [this](const GivenTuplet& a, const GivenTuplet& b) {
-      return EndOf(a.element) > EndOf(b.element);
-    });
-    // An implied tuplet the note does not continue ended on the note before.
-    bool continues = false;
-    if (!voice.open.empty() && voice.open.back().implied) {
-      const Ratio around = Product(voice.open, voice.open.size() - 1);
-      if (starts.empty() && modification.Over(around).Same(voice.open.back().played)) {
-        continues = true;
-      } else {
-        CloseFrom(voice, voice.open.size() - 1);
-      }
-    }
-    if (!starts.empty()) CheckTupletCounts(place, note, starts.size());
-    for (size_t i = 0; i < starts.size(); ++i) {
-      StartTuplet(place, note, voice, starts[i], modification, i + 1 == starts.size());
-    }
-    if (!continues) {
-      const Ratio around = Product(voice.open, voice.open.size());
-      if (note.child("time-modification") && !modification.Same(around)) {
-        CheckTupletCounts(place, note, 1);
-        const Ratio rest = around.IsOne() ? modification : modification.Over(around);
-        StartImplied(place, note, voice, rest, modification,
-                     ImpliedUnit(note, written) * static_cast<double>(rest.actual));
-      }
-    }
-    // From here on the tuplets that end end on this note.
-    voice.lastNote = note;
-    voice.lastOrder = noteOrder_;
-    if (!voice.open.empty() && voice.open.back().implied) {
-      OpenTuplet& implied = voice.open.back();
-      implied.written += written;
-      if (implied.written >= implied.span - kSameTime) CloseFrom(voice, voice.open.size() - 1);
-    }
-    if (!stops.empty()) EndTuplets(voice, voiceName, stops);
+  const Ratio played = RatioPlaying(typed, duration);
+  const std::string stated =
+      std::to_string(modification.actual) + ":" + std::to_string(modification.normal);
+  if (played.actual == 0) {
+    Warn(given,
+         "plays " + stated + ", which its <duration> does not make of its <type>: kept as it is");
+    return typed;
   }
+  Warn(given, "plays " + stated + ", but its <duration> makes its <type> play " +
+                  std::to_string(played.actual) + ":" + std::to_string(played.normal) +
+                  ": kept as the duration plays");
+  modification = played;
+  return typed;
+}
 
-  // The stops of one note may come outer first: all are matched before any tuplet ends. A stop
-  // of no tuplet of the document may end a tuplet of grace or cue notes.
-  void EndTuplets(Voice& voice, const std::string& voiceName, const std::vector<GivenTuplet>& stops) {
-    std::vector<bool> matched(voice.open.size(), false);
-    size_t firstEnded = voice.open.size();
-    for (const GivenTuplet& given : stops) {
-      const pugi::xml_node& stop = given.element;
-      const std::string number = TupletNumber(stop);
-      size_t found = voice.open.size();
-      for (size_t i = voice.open.size(); i-- > 0;) {
-        if (!matched[i] && !voice.open[i].implied && voice.open[i].number == number) {
-          found = i;
-          break;
-        }
-      }
-      if (found == voice.open.size()) {
-        if (EndUnentered(voice, number)) continue;
-        Warn(stop, "stops no tuplet: none of number " + number + " is open in voice " + voiceName);
-        unread_.push_back({partIndex_, noteOrder_, noteOrder_, number});
-        continue;
-      }
-      matched[found] = true;
-      tuplets_[voice.open[found].tuplet].stopElement = stop;
-      firstEnded = std::min(firstEnded, found);
-    }
-    // Tuplets inside one that ends end with it.
-    if (firstEnded < voice.open.size()) CloseFrom(voice, firstEnded);
-  }
-
-  // The tuplets of a grace or cue note (`kind`), which the document holds no entry for: kept in
-  // the file as written, one warning each. A stop that ends none of them ends a tuplet of the
-  // document as any stop does.
-  void ReadUnenteredTuplets(const pugi::xml_node& note, const char* kind) {
-    const std::string voiceName = VoiceOf(note);
-    Voice& voice = voiceTuplets_[voiceName];
-    for (const GivenTuplet& start : TupletElements(note, "start")) {
-      Warn(start.element, std::string("a tuplet on ") + kind + " notes: the document holds no "
-           "tuplet for it; a MusicXML file written back keeps it as written");
-      voice.unentered.push_back({TupletNumber(start.element), unread_.size()});
-      unread_.push_back({partIndex_, noteOrder_, SIZE_MAX, TupletNumber(start.element)});
-    }
-    std::vector<GivenTuplet> others;
-    for (GivenTuplet& stop : TupletElements(note, "stop")) {
-      if (!EndUnentered(voice, TupletNumber(stop.element))) others.push_back(std::move(stop));
-    }
-    if (!others.empty()) EndTuplets(voice, voiceName, others);
-  }
-
-  // Ends the latest tuplet of grace or cue notes of `number` open in the voice, at the note to
-  // come; false when none is open.
-  bool EndUnentered(Voice& voice, const std::string& number) {
-    for (size_t i = voice.unentered.size(); i-- > 0;) {
-      if (voice.unentered[i].number != number) continue;
-      unread_[voice.unentered[i].unread].last = noteOrder_;
-      voice.unentered.erase(voice.unentered.begin() + static_cast<ptrdiff_t>(i));
-      return true;
-    }
-    return false;
-  }
-
-  void CheckTupletCounts(const EntryPlace& place, const pugi::xml_node& note, size_t starts) {
-    const uint32_t number = Entry(place).entryNumber;  // a packed field, read as a value
-    const size_t entryTuplets = TupletsOn(number);
-    if (entryTuplets + starts > kEntryTupletLimit) {
-      Fail(note, std::to_string(entryTuplets + starts) + " tuplets start on one entry; its key "
-                 "numbers " + std::to_string(kEntryTupletLimit) + " (incidences 0 to " +
-                 std::to_string(kEntryTupletLimit - 1) + ")");
-    }
-    const size_t layerTuplets = layerTupletCounts_[LayerKey(place)];
-    if (layerTuplets + starts > kFrameCapacity) {
-      Fail(note, std::to_string(layerTuplets + starts) + " tuplets in one layer of a measure, "
-                 "more than a frame counts (" + std::to_string(kFrameCapacity) + ")");
-    }
-  }
-
-  void StartTuplet(const EntryPlace& place, const pugi::xml_node& note, Voice& voice,
-                   const GivenTuplet& given, const Ratio& modification, bool lastOnNote) {
-    const pugi::xml_node& element = given.element;
-    Ratio shown{ShownPart(element, "tuplet-actual"), ShownPart(element, "tuplet-normal")};
-    const bool shownGiven = shown.actual != 0 && shown.normal != 0;
-    const Ratio around = Product(voice.open, voice.open.size());
-    Ratio played;
-    if (shownGiven && !lastOnNote) {
-      played = shown;
-    } else if (modification.IsOne() && !note.child("time-modification")) {
-      Warn(element, "its note has no <time-modification>: it plays the ratio it shows");
-      played = shownGiven ? shown : Ratio{0, 0};
+// The tuplets of a note: `written` is its written value in units.
+void MusicXmlReader::ReadTuplets(const EntryPlace& place, size_t noteIndex,
+                                 const std::string& voiceName, const Ratio& modification,
+                                 double written) {
+  const NoteElements& elements = part_.notes[noteIndex];
+  const pugi::xml_node& note = elements.note;
+  VoiceTuplets& voice = part_.voices[voiceName];
+  std::vector<GivenTuplet> starts = TupletElements(noteIndex, "start");
+  const std::vector<GivenTuplet> stops = TupletElements(noteIndex, "stop");
+  // Outer ones first: the one that ends last, then as the file lists them.
+  std::stable_sort(starts.begin(), starts.end(),
+                   [this](const GivenTuplet& a, const GivenTuplet& b) {
+                     return EndOf(a.element) > EndOf(b.element);
+                   });
+  // An implied tuplet the note does not continue ended on the note before.
+  bool continues = false;
+  if (!voice.open.empty() && voice.open.back().implied) {
+    const Ratio around = Product(voice.open, voice.open.size() - 1);
+    if (starts.empty() && modification.Over(around).Same(voice.open.back().played)) {
+      continues = true;
     } else {
-      played = around.IsOne() ? modification : modification.Over(around);
-      if (played.IsOne()) {
-        Warn(element, "its notes' <time-modification> leaves no ratio for it: it plays the ratio it shows");
-        played = shownGiven ? shown : Ratio{0, 0};
+      CloseFrom(voice, voice.open.size() - 1);
+    }
+  }
+  if (!starts.empty()) CheckTupletCounts(place, note, starts.size());
+  for (size_t i = 0; i < starts.size(); ++i) {
+    StartTuplet(place, elements, voice, starts[i], modification, i + 1 == starts.size());
+  }
+  if (!continues) {
+    const Ratio around = Product(voice.open, voice.open.size());
+    if (elements.timeModification && !modification.Same(around)) {
+      CheckTupletCounts(place, note, 1);
+      const Ratio rest = around.IsOne() ? modification : modification.Over(around);
+      StartImplied(place, elements, voice, rest, modification,
+                   ImpliedUnit(elements, written) * static_cast<double>(rest.actual));
+    }
+  }
+  // From here on the tuplets that end end on this note.
+  voice.lastNote = note;
+  voice.lastOrder = part_.noteOrder;
+  if (!voice.open.empty() && voice.open.back().implied) {
+    OpenTuplet& implied = voice.open.back();
+    implied.written += written;
+    if (implied.written >= implied.span - kSameTime) CloseFrom(voice, voice.open.size() - 1);
+  }
+  if (!stops.empty()) EndTuplets(voice, voiceName, stops);
+}
+
+// The stops of one note may come outer first: all are matched before any tuplet ends. A stop
+// of no tuplet of the document may end a tuplet of grace or cue notes.
+void MusicXmlReader::EndTuplets(VoiceTuplets& voice, const std::string& voiceName,
+                                const std::vector<GivenTuplet>& stops) {
+  std::vector<bool> matched(voice.open.size(), false);
+  size_t firstEnded = voice.open.size();
+  for (const GivenTuplet& given : stops) {
+    const pugi::xml_node& stop = given.element;
+    const std::string& number = given.number;
+    size_t found = voice.open.size();
+    for (size_t i = voice.open.size(); i-- > 0;) {
+      if (!matched[i] && !voice.open[i].implied && voice.open[i].number == number) {
+        found = i;
+        break;
       }
     }
-    if (shown.actual == 0) shown.actual = played.actual;
-    if (shown.normal == 0) shown.normal = played.normal;
-    TupletAttributes attributes;
-    attributes.placement = element.attribute("placement").value();
-    attributes.bracket = element.attribute("bracket").value();
-    attributes.showNumber = element.attribute("show-number").value();
-    attributes.showType = element.attribute("show-type").value();
-    attributes.lineShape = element.attribute("line-shape").value();
-    const bool beamed = static_cast<bool>(note.child("beam"));
-    const TupletDisplayReading reading = ReadTupletDisplay(attributes, beamed);
-    for (const std::string& said : reading.notes) Warn(element, said);
-    if (!Fits16(shown) || (played.actual != 0 && !Fits16(played))) {
-      Warn(element, "a ratio of more than " + std::to_string(UINT16_MAX) + " notes is not kept");
+    if (found == voice.open.size()) {
+      if (EndUnentered(voice, number)) continue;
+      Warn(stop, "stops no tuplet: none of number " + number + " is open in voice " + voiceName);
+      unread_.push_back({part_.index, part_.noteOrder, part_.noteOrder, number});
+      continue;
     }
-    const TupletOffsets offsets = Offsets(element);
-    const size_t index =
-        AddTuplet(place, note, reading.styles, shown, played, modification, beamed, offsets.position);
-    FoundTuplet& found = tuplets_[index];
-    found.startElement = element;
-    found.startRepeats = given.repeats;
-    found.startReadNearest = !reading.notes.empty();
-    Open(voice, {index, played.actual == 0 ? Ratio{} : played, false, TupletNumber(element), 0, 0, {}});
+    matched[found] = true;
+    tuplets_[voice.open[found].tuplet].stopElement = stop;
+    firstEnded = std::min(firstEnded, found);
   }
+  // Tuplets inside one that ends end with it.
+  if (firstEnded < voice.open.size()) CloseFrom(voice, firstEnded);
+}
 
-  void StartImplied(const EntryPlace& place, const pugi::xml_node& note, Voice& voice,
-                    const Ratio& ratio, const Ratio& modification, double span) {
-    if (!Fits16(ratio)) Warn(note, "a ratio of more than " + std::to_string(UINT16_MAX) + " notes is not kept");
-    const TupletStyles nothingShown{0, 0, 0, 0};
-    const size_t index = AddTuplet(place, note, nothingShown, ratio, ratio, modification,
-                                   static_cast<bool>(note.child("beam")), {});
-    Open(voice, {index, ratio, true, {}, 0, span, {}});
+// The tuplets of a grace or cue note (`kind`), which the document holds no entry for: kept in
+// the file as written, one warning each. A stop that ends none of them ends a tuplet of the
+// document as any stop does.
+void MusicXmlReader::ReadUnenteredTuplets(size_t noteIndex, const char* kind) {
+  const std::string voiceName = VoiceOf(part_.notes[noteIndex]);
+  VoiceTuplets& voice = part_.voices[voiceName];
+  for (const GivenTuplet& start : TupletElements(noteIndex, "start")) {
+    Warn(start.element, std::string("a tuplet on ") + kind +
+                            " notes: the document holds no "
+                            "tuplet for it; a MusicXML file written back keeps it as written");
+    voice.unentered.push_back({start.number, unread_.size()});
+    unread_.push_back({part_.index, part_.noteOrder, SIZE_MAX, start.number});
   }
+  std::vector<GivenTuplet> others;
+  for (GivenTuplet& stop : TupletElements(noteIndex, "stop")) {
+    if (!EndUnentered(voice, stop.number)) others.push_back(std::move(stop));
+  }
+  if (!others.empty()) EndTuplets(voice, voiceName, others);
+}
 
-  // The position a <tuplet type="start"> gives by its offsets, in EVPUs: horizontal from
-  // default-x and relative-x, vertical from default-y and relative-y, each the sum of the two.
-  struct TupletOffsets {
-    std::array<int16_t, 2> position{};
-  };
-  TupletOffsets Offsets(const pugi::xml_node& element) {
-    TupletOffsets offsets;
-    static constexpr std::array<std::array<const char*, 2>, 2> kNames = {
-        {{"default-x", "relative-x"}, {"default-y", "relative-y"}}};
-    for (size_t axis = 0; axis < 2; ++axis) {
-      double tenths = 0;
-      for (const char* name : kNames[axis]) {
-        const pugi::xml_attribute attribute = element.attribute(name);
-        if (!attribute) continue;
-        const std::string text = Trimmed(attribute.value());
-        char* end = nullptr;
-        errno = 0;
-        const double value = std::strtod(text.c_str(), &end);
-        if (text.empty() || *end != '\0' || errno != 0 || !std::isfinite(value)) {
-          Fail(element, std::string(name) + "=\"" + text + "\" is no number of tenths");
-        }
-        tenths += value;
-      }
-      const double evpus = std::round(tenths * kEvpuPerTenth);
-      if (evpus < INT16_MIN || evpus > INT16_MAX) {
-        Fail(element, std::string("its offsets ") + (axis == 0 ? "across" : "up") +
-                          " lie beyond what a tuplet's position holds (" +
-                          std::to_string(INT16_MIN) + " to " + std::to_string(INT16_MAX) +
-                          " EVPUs, 2.4 to a tenth)");
-      }
-      offsets.position[axis] = static_cast<int16_t>(evpus);
+// Ends the latest tuplet of grace or cue notes of `number` open in the voice, at the note to
+// come; false when none is open.
+bool MusicXmlReader::EndUnentered(VoiceTuplets& voice, const std::string& number) {
+  for (size_t i = voice.unentered.size(); i-- > 0;) {
+    if (voice.unentered[i].number != number) continue;
+    unread_[voice.unentered[i].unread].last = part_.noteOrder;
+    voice.unentered.erase(voice.unentered.begin() + static_cast<ptrdiff_t>(i));
+    return true;
+  }
+  return false;
+}
+
+void MusicXmlReader::CheckTupletCounts(const EntryPlace& place, const pugi::xml_node& note,
+                                       size_t starts) {
+  const uint32_t number = Entry(place).entryNumber;  // a packed field, read as a value
+  const size_t entryTuplets = TupletsOn(number);
+  if (entryTuplets + starts > kEntryTupletLimit) {
+    Fail(note, std::to_string(entryTuplets + starts) +
+                   " tuplets start on one entry; its key "
+                   "numbers " +
+                   std::to_string(kEntryTupletLimit) + " (incidences 0 to " +
+                   std::to_string(kEntryTupletLimit - 1) + ")");
+  }
+  const size_t layerTuplets = layerTupletCounts_[LayerKey(place)];
+  if (layerTuplets + starts > kFrameCapacity) {
+    Fail(note, std::to_string(layerTuplets + starts) +
+                   " tuplets in one layer of a measure, "
+                   "more than a frame counts (" +
+                   std::to_string(kFrameCapacity) + ")");
+  }
+}
+
+void MusicXmlReader::StartTuplet(const EntryPlace& place, const NoteElements& elements,
+                                 VoiceTuplets& voice, const GivenTuplet& given,
+                                 const Ratio& modification, bool lastOnNote) {
+  const pugi::xml_node& note = elements.note;
+  const pugi::xml_node& element = given.element;
+  Ratio shown{ShownPart(element, "tuplet-actual"), ShownPart(element, "tuplet-normal")};
+  const bool shownGiven = shown.actual != 0 && shown.normal != 0;
+  const Ratio around = Product(voice.open, voice.open.size());
+  Ratio played;
+  if (shownGiven && !lastOnNote) {
+    played = shown;
+  } else if (modification.IsOne() && !elements.timeModification) {
+    Warn(element, "its note has no <time-modification>: it plays the ratio it shows");
+    played = shownGiven ? shown : Ratio{0, 0};
+  } else {
+    played = around.IsOne() ? modification : modification.Over(around);
+    if (played.IsOne()) {
+      Warn(element,
+           "its notes' <time-modification> leaves no ratio for it: it plays the ratio it shows");
+      played = shownGiven ? shown : Ratio{0, 0};
     }
-    return offsets;
   }
+  if (shown.actual == 0) shown.actual = played.actual;
+  if (shown.normal == 0) shown.normal = played.normal;
+  TupletAttributes attributes;
+  attributes.placement = element.attribute("placement").value();
+  attributes.bracket = element.attribute("bracket").value();
+  attributes.showNumber = element.attribute("show-number").value();
+  attributes.showType = element.attribute("show-type").value();
+  attributes.lineShape = element.attribute("line-shape").value();
+  const bool beamed = static_cast<bool>(elements.beam);
+  const TupletDisplayReading reading = ReadTupletDisplay(attributes, beamed);
+  for (const std::string& said : reading.notes) Warn(element, said);
+  if (!Fits16(shown) || (played.actual != 0 && !Fits16(played))) {
+    Warn(element, "a ratio of more than " + std::to_string(UINT16_MAX) + " notes is not kept");
+  }
+  const std::array<int16_t, 2> position = Offsets(element);
+  const size_t index =
+      AddTuplet(place, note, reading.styles, shown, played, modification, beamed, position);
+  FoundTuplet& found = tuplets_[index];
+  found.startElement = element;
+  found.startRepeats = given.repeats;
+  found.startReadNearest = !reading.notes.empty();
+  Open(voice, {index, played.actual == 0 ? Ratio{} : played, false, given.number, 0, 0, {}});
+}
 
-  size_t AddTuplet(const EntryPlace& place, const pugi::xml_node& note, const TupletStyles& styles,
-                   const Ratio& shown, const Ratio& played, const Ratio& modification, bool beamed,
-                   const std::array<int16_t, 2>& position) {
-    EXENTRY& entry = Entry(place);
-    const uint32_t number = entry.entryNumber;  // a packed field, read as a value
-    size_t& entryTuplets = TupletsOn(number);
-    ++layerTupletCounts_[LayerKey(place)];
-    EDTTuplet2005 record{};
-    EncodeTupletStyles(styles, record);
-    record.position1 = position[0];
-    record.position2 = position[1];
-    StoreTupletRatio(Stored(shown), record);
-    if (played.actual != 0 && !played.Same(shown)) StorePlayedRatio(Stored(played), record);
-    const RecordKey key = EntryKey(number, static_cast<int16_t>(entryTuplets));
-    PutTuplet(tags::kTuplet, key, record);
-    ++entryTuplets;
-    entry.flags |= kEntryTuplet;
-    FoundTuplet found;
-    found.key = key;
-    found.part = partIndex_;
-    found.startNote = found.stopNote = note;
-    found.startOrder = found.stopOrder = noteOrder_;
-    found.firstNoteBeamed = beamed;
-    found.shown = Stored(shown);
-    found.played = played.actual == 0 ? TupletRatio{} : Stored(played);
-    found.firstNoteModification = Stored(modification);
-    tuplets_.push_back(found);
-    return tuplets_.size() - 1;
-  }
+void MusicXmlReader::StartImplied(const EntryPlace& place, const NoteElements& elements,
+                                  VoiceTuplets& voice, const Ratio& ratio,
+                                  const Ratio& modification, double span) {
+  const pugi::xml_node& note = elements.note;
+  if (!Fits16(ratio))
+    Warn(note, "a ratio of more than " + std::to_string(UINT16_MAX) + " notes is not kept");
+  const TupletStyles nothingShown{0, 0, 0, 0};
+  const size_t index = AddTuplet(place, note, nothingShown, ratio, ratio, modification,
+                                 static_cast<bool>(elements.beam), {});
+  Open(voice, {index, ratio, true, {}, 0, span, {}});
+}
 
-  void PutTuplet(uint32_t tag, const RecordKey& key, const EDTTuplet2005& tuplet) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(&tuplet);
-    document_.records.Put(tag, key, RecordBytes(bytes, bytes + sizeof tuplet));
+std::array<int16_t, 2> MusicXmlReader::Offsets(const pugi::xml_node& element) {
+  std::array<int16_t, 2> position{};
+  static constexpr std::array<std::array<const char*, 2>, 2> kNames = {
+      {{"default-x", "relative-x"}, {"default-y", "relative-y"}}};
+  for (size_t axis = 0; axis < 2; ++axis) {
+    double tenths = 0;
+    for (const char* name : kNames[axis]) {
+      const pugi::xml_attribute attribute = element.attribute(name);
+      if (!attribute) continue;
+      const std::string_view text = TrimmedView(attribute.value());
+      double value = 0;
+      if (!ParsedNumber(text, value) || !std::isfinite(value)) {
+        Fail(element, std::string(name) + "=\"" + std::string(text) + "\" is no number of tenths");
+      }
+      tenths += value;
+    }
+    const double evpus = std::round(tenths * kEvpuPerTenth);
+    if (evpus < INT16_MIN || evpus > INT16_MAX) {
+      Fail(element, std::string("its offsets ") + (axis == 0 ? "across" : "up") +
+                        " lie beyond what a tuplet's position holds (" + std::to_string(INT16_MIN) +
+                        " to " + std::to_string(INT16_MAX) + " EVPUs, 2.4 to a tenth)");
+    }
+    position[axis] = static_cast<int16_t>(evpus);
   }
+  return position;
+}
 
-  const std::string& source_;
-  const std::string& text_;
-  const MusicXmlImportOptions options_;
-  std::vector<size_t> lineStarts_;
-  Document document_;
-  std::vector<std::string> warnings_;
-  std::vector<FoundTuplet> tuplets_;
-  std::vector<UnreadNotation> unread_;
-  std::unordered_map<const void*, size_t> tupletEnds_;  // RankTupletEnds
-  std::vector<int32_t> lengths_;
-  std::vector<bool> lengthSet_;
-  std::vector<double> reached_;  // how far the music of each measure reaches, in units
-  std::vector<std::string> printed_;
-  std::vector<pugi::xml_node> measureNodes_;  // of the part that gave the printed number
-  // Counted in tables that take constant time, so that the import takes time in proportion to
-  // the file: by entry number (numbered from 1 on), and by staff, measure and layer.
-  size_t& TupletsOn(uint32_t entryNumber) {
-    if (entryNumber >= tupletCounts_.size()) tupletCounts_.resize(entryNumber + 1, 0);
-    return tupletCounts_[entryNumber];
-  }
-  static uint64_t LayerKey(const EntryPlace& place) {
-    return (static_cast<uint64_t>(static_cast<uint16_t>(place.staff)) << 32) |
-           (static_cast<uint64_t>(static_cast<uint16_t>(place.measure)) << 16) | static_cast<uint64_t>(place.layer);
-  }
-  std::vector<size_t> tupletCounts_;
-  std::unordered_map<uint64_t, size_t> layerTupletCounts_;
-  // The part being read.
-  int partIndex_ = 0;
-  int16_t firstStaff_ = 1;
-  int staffCount_ = 1;
-  double divisions_ = 1;
-  uint16_t partKey_ = 0;  // the key value in effect in the part
-  size_t warnedKeyMeasure_ = SIZE_MAX;
-  // By measure: the key value its notes are named under, and whether a part has set it.
-  std::vector<uint16_t> measureKeys_;
-  std::vector<bool> measureKeySet_;
-  uint16_t noteKeyValue_ = 0;
-  KeySignature noteKey_;
-  int32_t measureLength_ = kWholeUnits;
-  // Per staff of the part, its voices by layer ("" for a layer no voice takes), then those that
-  // share layer 4.
-  std::vector<std::vector<std::string>> voices_;
-  std::set<std::pair<int, std::string>> warnedVoices_;  // the staff and voice of each warning
-  std::map<std::string, Voice> voiceTuplets_;     // by voice, across the part's measures
-  size_t noteOrder_ = 0;
-  // The measure being read.
-  size_t measureIndex_ = 0;
-  int16_t measure_ = 1;
-  double cursor_ = 0;
-  EntryPlace last_;
-  bool hasLast_ = false;
-  bool lastSkipped_ = false;
-};
+size_t MusicXmlReader::AddTuplet(const EntryPlace& place, const pugi::xml_node& note,
+                                 const TupletStyles& styles, const Ratio& shown,
+                                 const Ratio& played, const Ratio& modification, bool beamed,
+                                 const std::array<int16_t, 2>& position) {
+  EXENTRY& entry = Entry(place);
+  const uint32_t number = entry.entryNumber;  // a packed field, read as a value
+  size_t& entryTuplets = TupletsOn(number);
+  ++layerTupletCounts_[LayerKey(place)];
+  EDTTuplet2005 record{};
+  EncodeTupletStyles(styles, record);
+  record.position1 = position[0];
+  record.position2 = position[1];
+  StoreTupletRatio(Stored(shown), record);
+  if (played.actual != 0 && !played.Same(shown)) StorePlayedRatio(Stored(played), record);
+  const RecordKey key = EntryKey(number, static_cast<int16_t>(entryTuplets));
+  PutTuplet(tags::kTuplet, key, record);
+  ++entryTuplets;
+  entry.flags |= kEntryTuplet;
+  FoundTuplet found;
+  found.key = key;
+  found.part = part_.index;
+  found.startNote = found.stopNote = note;
+  found.startOrder = found.stopOrder = part_.noteOrder;
+  found.firstNoteBeamed = beamed;
+  found.shown = Stored(shown);
+  found.played = played.actual == 0 ? TupletRatio{} : Stored(played);
+  found.firstNoteModification = Stored(modification);
+  tuplets_.push_back(found);
+  return tuplets_.size() - 1;
+}
+
+void MusicXmlReader::PutTuplet(uint32_t tag, const RecordKey& key, const EDTTuplet2005& tuplet) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(&tuplet);
+  document_.records.Put(tag, key, RecordBytes(bytes, bytes + sizeof tuplet));
+}
+
+size_t& MusicXmlReader::TupletsOn(uint32_t entryNumber) {
+  if (entryNumber >= tupletCounts_.size()) tupletCounts_.resize(entryNumber + 1, 0);
+  return tupletCounts_[entryNumber];
+}
+
+}  // namespace finalehost::musicxmlimport
+
+namespace finalehost {
+
+namespace {
+
+using musicxmlimport::FoundTuplet;
+using musicxmlimport::ImportFailure;
+using musicxmlimport::MusicXmlReader;
 
 std::string LineAndColumn(const std::string& text, ptrdiff_t offset) {
-  const auto end = text.begin() + std::clamp<ptrdiff_t>(offset, 0, static_cast<ptrdiff_t>(text.size()));
+  const auto end =
+      text.begin() + std::clamp<ptrdiff_t>(offset, 0, static_cast<ptrdiff_t>(text.size()));
   const auto lineStart = std::find(std::make_reverse_iterator(end), text.rend(), '\n').base();
   return "line " + std::to_string(1 + std::count(text.begin(), end, '\n')) + ", column " +
          std::to_string(1 + (end - lineStart));
@@ -1287,7 +1239,8 @@ class TracePlacer {
         place.miscellaneous = Element(miscellaneous);
       }
     }
-    if (const pugi::xml_node field = DefinitionFieldOf(root)) place.field = Element(field);
+    if (const pugi::xml_node field = musicxmlimport::DefinitionFieldOf(root))
+      place.field = Element(field);
     for (pugi::xml_node child : root.children()) {
       const std::string_view name = child.name();
       if (child.type() == pugi::node_element &&
@@ -1366,29 +1319,38 @@ class TracePlacer {
 }  // namespace
 
 bool MusicXmlTextIsWide(const std::string& text) {
-  static constexpr std::string_view kMarks[] = {"\xFE\xFF", "\xFF\xFE", std::string_view("\0\0\xFE\xFF", 4),
-                                               std::string_view("\0<", 2), std::string_view("<\0", 2)};
-  return std::any_of(std::begin(kMarks), std::end(kMarks),
-                     [&](std::string_view mark) { return std::string_view(text).substr(0, mark.size()) == mark; });
+  static constexpr std::string_view kMarks[] = {
+      "\xFE\xFF", "\xFF\xFE", std::string_view("\0\0\xFE\xFF", 4), std::string_view("\0<", 2),
+      std::string_view("<\0", 2)};
+  return std::any_of(std::begin(kMarks), std::end(kMarks), [&](std::string_view mark) {
+    return std::string_view(text).substr(0, mark.size()) == mark;
+  });
 }
 
-bool ParseMusicXmlText(const std::string& text, const std::string& source,
-                       pugi::xml_document& xml, std::string& error) {
-  const pugi::xml_encoding encoding = MusicXmlTextIsWide(text) ? pugi::encoding_auto : pugi::encoding_utf8;
+bool ParseMusicXmlText(const std::string& text, const std::string& source, pugi::xml_document& xml,
+                       std::string& error) {
+  const pugi::xml_encoding encoding =
+      MusicXmlTextIsWide(text) ? pugi::encoding_auto : pugi::encoding_utf8;
   const pugi::xml_parse_result parsed =
       xml.load_buffer(text.data(), text.size(), pugi::parse_default, encoding);
   if (!parsed) {
-    error = source + ": " + LineAndColumn(text, parsed.offset) + ": not a MusicXML file: " +
-            parsed.description();
+    error = source + ": " + LineAndColumn(text, parsed.offset) +
+            ": not a MusicXML file: " + parsed.description();
     return false;
   }
   return true;
 }
 
-bool ImportMusicXmlTree(const pugi::xml_document& xml, const std::string& text,
-                        const std::string& source, const MusicXmlImportOptions& options,
-                        MusicXmlImport& result, std::string& error, ImportTrace* trace) {
-  Importer importer(source, text, options);
+namespace {
+
+// The import of a parsed file, and with `trace` where its tuplets are, with `unbalanced` the
+// balance of each part's tuplet notations. A place the parser's offsets do not show in the
+// text fails the import where `placesRequired`, else is kept as the trace's `placeError`.
+bool ImportTree(const pugi::xml_document& xml, const std::string& text, const std::string& source,
+                const MusicXmlImportOptions& options, MusicXmlImport& result, std::string& error,
+                ImportTrace* trace, bool placesRequired, std::vector<size_t>* unbalanced) {
+  MusicXmlReader importer(source, text, options, unbalanced);
+  MusicXmlImport imported;
   try {
     const pugi::xml_node root = xml.document_element();
     const std::string_view name = root.name();
@@ -1396,28 +1358,61 @@ bool ImportMusicXmlTree(const pugi::xml_document& xml, const std::string& text,
       importer.Fail(root, "a timewise score; only score-partwise files are imported");
     }
     if (name != "score-partwise") importer.Fail(root, "not a MusicXML score (no <score-partwise>)");
-    MusicXmlImport imported;
-    imported.document = importer.Run(root);
+    imported.document = importer.Read(root);
     imported.warnings = importer.TakeWarnings();
-    if (trace != nullptr) {
-      *trace = ImportTrace{};
+  } catch (const ImportFailure& failure) {
+    error = failure.message;
+    return false;
+  }
+  if (trace != nullptr) {
+    *trace = ImportTrace{};
+    try {
       // The parser's offsets count in its own copy of the text, which for UTF-16 and UTF-32
       // is converted: such a trace says what the tuplets are but not where.
       TracePlacer placer(text, !MusicXmlTextIsWide(text), *trace);
       placer.Place(importer.TakeTuplets());
-      placer.PlaceDefinition(root);
+      placer.PlaceDefinition(xml.document_element());
       trace->unread = importer.TakeUnread();
+    } catch (const SpanError& failure) {
+      const std::string message =
+          source + ": " + LineAndColumn(text, static_cast<ptrdiff_t>(failure.Offset())) + ": " +
+          failure.what() + "; the tuplets cannot be placed in the file's text";
+      if (placesRequired) {
+        error = message;
+        return false;
+      }
+      *trace = ImportTrace{};
+      trace->placeError = message;
     }
-    result = std::move(imported);
-    return true;
-  } catch (const ImportFailure& failure) {
-    error = failure.message;
-    return false;
-  } catch (const SpanError& failure) {
-    error = source + ": " + LineAndColumn(text, static_cast<ptrdiff_t>(failure.Offset())) + ": " +
-            failure.what() + "; the tuplets cannot be placed in the file's text";
+  }
+  result = std::move(imported);
+  return true;
+}
+
+}  // namespace
+
+bool ImportMusicXmlTree(const pugi::xml_document& xml, const std::string& text,
+                        const std::string& source, const MusicXmlImportOptions& options,
+                        MusicXmlImport& result, std::string& error, ImportTrace* trace,
+                        std::vector<size_t>* unbalanced) {
+  return ImportTree(xml, text, source, options, result, error, trace, true, unbalanced);
+}
+
+bool ImportMusicXmlTextTraced(const std::string& text, const std::string& source,
+                              const MusicXmlImportOptions& options, MusicXmlImport& result,
+                              std::string& error, ImportTrace& trace) {
+  pugi::xml_document xml;
+  if (!ParseMusicXmlText(text, source, xml, error)) return false;
+  std::vector<size_t> unbalanced;
+  if (!ImportTree(xml, text, source, options, result, error, &trace, false, &unbalanced)) {
     return false;
   }
+  if (trace.placeError.empty()) trace.unbalanced = std::move(unbalanced);
+  if (const RecordBytes* definition =
+          result.document.records.Find(tags::kTupletPrefs, ItemKey(0))) {
+    trace.fileDefinition = *definition;
+  }
+  return true;
 }
 
 bool ImportMusicXmlText(const std::string& text, const std::string& source,

@@ -109,15 +109,35 @@ struct ImportTrace {
   // False for a text in UTF-16 or UTF-32, in which the parser's offsets do not count: then
   // every place in the trace is 0 (and `notes` one empty note).
   bool placed = true;
+  // Where a place the parser told does not show in the text: the error the write-back gives
+  // (the import itself holds); empty when every place was found.
+  std::string placeError;
+  // What the file had unbalanced in each part (UnbalancedTupletNotations, writeback.h), which
+  // the text written back must not exceed.
+  std::vector<size_t> unbalanced;
+  // The record of the Default Tuplet Definition the file gave, whatever the document holds
+  // since.
+  RecordBytes fileDefinition;
 };
 
 // The import of a parsed file: `text` is the buffer `xml` was parsed from (for the lines of
 // messages and the offsets of the trace), `source` the name messages give. With `trace`, says
 // where each tuplet was found; a place the parser's offsets do not show in the text fails the
 // import then, with an error naming it.
+// With `unbalanced`, says there by part what UnbalancedTupletNotations (writeback.h) says of
+// the tree, counted from the notes as the import reads them.
 bool ImportMusicXmlTree(const pugi::xml_document& xml, const std::string& text,
                         const std::string& source, const MusicXmlImportOptions& options,
-                        MusicXmlImport& result, std::string& error, ImportTrace* trace);
+                        MusicXmlImport& result, std::string& error, ImportTrace* trace,
+                        std::vector<size_t>* unbalanced = nullptr);
+
+// Parses and imports `text` as ImportMusicXmlText does (importer.h), and says in `trace` what
+// writing the file back needs: the one parse of the file that the write-back takes its places
+// from. An import that holds but whose places do not show in the text keeps the reason in
+// the trace's `placeError`.
+bool ImportMusicXmlTextTraced(const std::string& text, const std::string& source,
+                              const MusicXmlImportOptions& options, MusicXmlImport& result,
+                              std::string& error, ImportTrace& trace);
 
 // How the import parses a file's text, so that offsets into the tree are offsets into the
 // text: without encoding conversion unless the text announces UTF-16 or UTF-32 by its first

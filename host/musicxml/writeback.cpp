@@ -35,6 +35,7 @@
 #include "boundary/tags.h"
 #include "host/musicxml/definitionfield.h"
 #include "host/musicxml/importtrace.h"
+#include "host/musicxml/noteelements.h"
 #include "host/notation/tuplettext.h"
 
 namespace finalehost {
@@ -347,23 +348,28 @@ std::string PlaceOfTuplet(const RecordKey& key) {
          std::to_string(recordkey::Incidence(key, 2)) + ")";
 }
 
-void PutRecord(Document& document, uint32_t tag, const RecordKey& key, const EDTTuplet2005& record) {
+// Records that the written text must read back as otherwise than the document the file gave
+// holds them, by tag and key: the restated tuplets and the definition. Held beside that
+// document rather than in a copy of it, which for a large score is most of the memory.
+using RecordOverrides = std::map<std::pair<uint32_t, RecordKey>, RecordBytes>;
+
+RecordBytes BytesOf(const EDTTuplet2005& record) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(&record);
-  document.records.Put(tag, key, RecordBytes(bytes, bytes + sizeof record));
+  return RecordBytes(bytes, bytes + sizeof record);
 }
 
-Document WithRestated(const Document& imported, const std::vector<Restated>& restated,
-                      const EDTTuplet2005* definition) {
-  Document expected = imported;
+RecordOverrides Restatements(const Document& imported, const std::vector<Restated>& restated,
+                             const RecordBytes& definition) {
+  RecordOverrides overrides;
   for (const Restated& tuplet : restated) {
-    EDTTuplet2005 record = TupletOf(*expected.records.Find(tags::kTuplet, tuplet.key));
+    EDTTuplet2005 record = TupletOf(*imported.records.Find(tags::kTuplet, tuplet.key));
     EncodeTupletStyles(tuplet.styles, record);
     record.position1 = tuplet.position1;
     record.position2 = tuplet.position2;
-    PutRecord(expected, tags::kTuplet, tuplet.key, record);
+    overrides[{tags::kTuplet, tuplet.key}] = BytesOf(record);
   }
-  if (definition != nullptr) PutRecord(expected, tags::kTupletPrefs, ItemKey(0), *definition);
-  return expected;
+  if (!definition.empty()) overrides[{tags::kTupletPrefs, ItemKey(0)}] = definition;
+  return overrides;
 }
 
 // Whether the offsets of the start tag `tag` are what restating it writes.
@@ -479,103 +485,129 @@ void WriteDefinition(const std::string& text, const DefinitionPlace& place,
 
 // ---- Balance -------------------------------------------------------------------------------
 
-std::string VoiceOfNote(const pugi::xml_node& note) {
-  return note.child("voice") ? Trimmed(note.child_value("voice")) : "1";
-}
-
-// The <tuplet> numbers of type `type` that one entry gives: a note and the chord notes after it,
-// each number as often as the note that gives it most often (a chord's notes repeat one
-// tuplet), as the import reads them.
-std::map<std::string, size_t> EntryTuplets(const pugi::xml_node& note, std::string_view type) {
+// The <tuplet> numbers of type `type` that one entry gives: the note at `first` and the chord
+// notes after it, each number as often as the note that gives it most often (a chord's notes
+// repeat one tuplet), as the import reads them.
+std::map<std::string, size_t> EntryTuplets(const std::vector<NoteElements>& notes, size_t first,
+                                           std::string_view type) {
   std::map<std::string, size_t> most;
-  for (pugi::xml_node at = note; at;) {
+  for (size_t at = first; at < notes.size(); ++at) {
     std::map<std::string, size_t> here;
-    for (pugi::xml_node notations : at.children("notations")) {
+    notes[at].ForEachNotations([&](const pugi::xml_node& notations) {
       for (pugi::xml_node tuplet : notations.children("tuplet")) {
         if (std::string_view(tuplet.attribute("type").value()) != type) continue;
         const pugi::xml_attribute number = tuplet.attribute("number");
         ++here[number ? Trimmed(number.value()) : "1"];
       }
-    }
+    });
     for (const auto& [number, count] : here) most[number] = std::max(most[number], count);
-    at = at.next_sibling();
-    while (at && at.type() != pugi::node_element) at = at.next_sibling();
-    if (!at || std::string_view(at.name()) != "note" || !at.child("chord")) break;
+    if (!notes[at].chordFollows) break;
   }
   return most;
 }
 
 }  // namespace
 
-std::vector<size_t> UnbalancedTupletNotations(const pugi::xml_document& xml) {
-  std::vector<size_t> parts;
-  for (pugi::xml_node part : xml.document_element().children("part")) {
-    size_t unbalanced = 0;
-    std::map<std::string, std::vector<std::string>> open;  // by voice
-    for (pugi::xml_node measure : part.children("measure")) {
-      for (pugi::xml_node note : measure.children("note")) {
-        if (note.child("chord")) continue;
-        std::vector<std::string>& voice = open[VoiceOfNote(note)];
-        for (const auto& [number, count] : EntryTuplets(note, "start")) {
-          for (size_t i = 0; i < count; ++i) {
-            if (std::find(voice.begin(), voice.end(), number) != voice.end()) ++unbalanced;
-            voice.push_back(number);
-          }
-        }
-        for (const auto& [number, count] : EntryTuplets(note, "stop")) {
-          for (size_t i = 0; i < count; ++i) {
-            const auto found = std::find(voice.rbegin(), voice.rend(), number);
-            if (found == voice.rend()) {
-              ++unbalanced;
-            } else {
-              voice.erase(std::next(found).base());
-            }
-          }
+size_t UnbalancedTupletNotations(const std::vector<NoteElements>& notes) {
+  size_t unbalanced = 0;
+  std::map<std::string, std::vector<std::string>> open;  // by voice
+  for (size_t index = 0; index < notes.size(); ++index) {
+    if (notes[index].chord) continue;
+    std::vector<std::string>& voice = open[VoiceOfNote(notes[index])];
+    // An entry with no notations gives no tuplet.
+    bool notated = false;
+    for (size_t at = index; !notated && at < notes.size(); ++at) {
+      notated = static_cast<bool>(notes[at].notations);
+      if (!notes[at].chordFollows) break;
+    }
+    if (!notated) continue;
+    for (const auto& [number, count] : EntryTuplets(notes, index, "start")) {
+      for (size_t i = 0; i < count; ++i) {
+        if (std::find(voice.begin(), voice.end(), number) != voice.end()) ++unbalanced;
+        voice.push_back(number);
+      }
+    }
+    for (const auto& [number, count] : EntryTuplets(notes, index, "stop")) {
+      for (size_t i = 0; i < count; ++i) {
+        const auto found = std::find(voice.rbegin(), voice.rend(), number);
+        if (found == voice.rend()) {
+          ++unbalanced;
+        } else {
+          voice.erase(std::next(found).base());
         }
       }
     }
-    for (const auto& [name, voice] : open) unbalanced += voice.size();
-    parts.push_back(unbalanced);
+  }
+  for (const auto& [name, voice] : open) unbalanced += voice.size();
+  return unbalanced;
+}
+
+std::vector<size_t> UnbalancedTupletNotations(const pugi::xml_document& xml) {
+  std::vector<size_t> parts;
+  for (pugi::xml_node part : xml.document_element().children("part")) {
+    parts.push_back(UnbalancedTupletNotations(NotesOfPart(part)));
   }
   return parts;
 }
 
-bool MusicXmlReadsBackAs(const std::string& text, const std::string& source,
-                         const Document& expected, std::string& error,
-                         const std::vector<size_t>* unbalancedBefore) {
+namespace {
+
+// MusicXmlReadsBackAs against `expected` with the records of `overrides` in place of its own.
+// `parsedInPlace` is the text parsed in place, which leaves it changed: then a text that does
+// not read back answers false with no error, to be proved again as it is for the reason.
+bool ReadsBackAs(const std::string& text, const std::string& source, const Document& expected,
+                 const RecordOverrides& overrides, std::string& error,
+                 const std::vector<size_t>* unbalancedBefore,
+                 const pugi::xml_document* parsedInPlace = nullptr) {
   const auto refuse = [&](const std::string& what) {
+    if (parsedInPlace != nullptr) return false;
     error = source + ": the text written back does not read back as the records say (" + what +
             "); nothing is written";
     return false;
   };
-  pugi::xml_document xml;
+  pugi::xml_document parsed;
   std::string reason;
-  if (!ParseMusicXmlText(text, source, xml, reason)) return refuse("it is no XML: " + reason);
+  if (parsedInPlace == nullptr && !ParseMusicXmlText(text, source, parsed, reason)) {
+    return refuse("it is no XML: " + reason);
+  }
+  const pugi::xml_document& xml = parsedInPlace != nullptr ? *parsedInPlace : parsed;
   MusicXmlImport reread;
-  if (!ImportMusicXmlTree(xml, text, source, {}, reread, reason, nullptr)) {
+  // The balance of each part is counted by the import, from the notes it reads.
+  std::vector<size_t> after;
+  if (!ImportMusicXmlTree(xml, text, source, {}, reread, reason, nullptr,
+                          unbalancedBefore != nullptr ? &after : nullptr)) {
     return refuse("its import fails: " + reason);
   }
   if (!(reread.document.score == expected.score)) return refuse("the music reads back otherwise");
-  std::string differs;
-  const auto compare = [&](const Document& one, const Document& other, const char* what) {
-    one.records.ForEach([&](uint32_t tag, const RecordKey& key, const RecordBytes& bytes) {
-      if (!differs.empty()) return;
-      const RecordBytes* found = other.records.Find(tag, key);
-      if (found != nullptr && *found == bytes) return;
-      const std::string record =
-          tag == tags::kTuplet          ? PlaceOfTuplet(key)
-          : tag == tags::kTupletPrefs ? std::string("the Default Tuplet Definition")
-                                        : "a record of type " + TagName(tag);
-      differs = found == nullptr ? record + " " + what : record + " reads back otherwise";
-    });
+  const auto expectedRecord = [&](uint32_t tag, const RecordKey& key) -> const RecordBytes* {
+    const auto found = overrides.find({tag, key});
+    return found != overrides.end() ? &found->second : expected.records.Find(tag, key);
   };
-  compare(expected, reread.document, "is missing");
-  if (differs.empty()) compare(reread.document, expected, "is one too many");
+  std::string differs;
+  const auto describe = [](uint32_t tag, const RecordKey& key) {
+    return tag == tags::kTuplet        ? PlaceOfTuplet(key)
+           : tag == tags::kTupletPrefs ? std::string("the Default Tuplet Definition")
+                                       : "a record of type " + TagName(tag);
+  };
+  expected.records.ForEach([&](uint32_t tag, const RecordKey& key, const RecordBytes&) {
+    if (!differs.empty()) return;
+    const RecordBytes* found = reread.document.records.Find(tag, key);
+    if (found != nullptr && *found == *expectedRecord(tag, key)) return;
+    differs = describe(tag, key) + (found == nullptr ? " is missing" : " reads back otherwise");
+  });
+  if (differs.empty()) {
+    reread.document.records.ForEach([&](uint32_t tag, const RecordKey& key, const RecordBytes& bytes) {
+      if (!differs.empty()) return;
+      const RecordBytes* found = expectedRecord(tag, key);
+      if (found != nullptr && *found == bytes) return;
+      differs = describe(tag, key) + (found == nullptr ? " is one too many" : " reads back otherwise");
+    });
+  }
   if (!differs.empty()) return refuse(differs);
   if (unbalancedBefore != nullptr) {
-    const std::vector<size_t> after = UnbalancedTupletNotations(xml);
     for (size_t part = 0; part < after.size() && part < unbalancedBefore->size(); ++part) {
       if (after[part] > (*unbalancedBefore)[part]) {
+        if (parsedInPlace != nullptr) return false;
         error = source + ": the text written back would leave the tuplet notations of part " +
                 std::to_string(part + 1) + " less balanced than the file has them (" +
                 std::to_string(after[part]) + " starts or stops that pair with none, against " +
@@ -585,6 +617,14 @@ bool MusicXmlReadsBackAs(const std::string& text, const std::string& source,
     }
   }
   return true;
+}
+
+}  // namespace
+
+bool MusicXmlReadsBackAs(const std::string& text, const std::string& source,
+                         const Document& expected, std::string& error,
+                         const std::vector<size_t>* unbalancedBefore) {
+  return ReadsBackAs(text, source, expected, {}, error, unbalancedBefore);
 }
 
 namespace {
@@ -624,15 +664,16 @@ class UnreadNotations {
 }  // namespace
 
 bool WriteBackMusicXml(const std::string& original, const std::string& source,
-                       const Document& document, std::string& text,
+                       const Document& imported, const ImportTrace& trace,
+                       const Document& document, std::string& text, bool& changed,
                        std::vector<std::string>& notes, std::string& error) {
-  pugi::xml_document xml;
-  if (!ParseMusicXmlText(original, source, xml, error)) return false;
-  MusicXmlImport imported;
-  ImportTrace trace;
-  if (!ImportMusicXmlTree(xml, original, source, {}, imported, error, &trace)) return false;
+  changed = false;
+  if (!trace.placeError.empty()) {
+    error = trace.placeError;
+    return false;
+  }
   notes.clear();
-  NoteUnwritten(document, imported.document, trace, notes);
+  NoteUnwritten(document, imported, trace, notes);
   const std::set<RecordKey> saved(document.savedTuplets.begin(), document.savedTuplets.end());
   const UnreadNotations unread(trace.unread);
 
@@ -659,7 +700,7 @@ bool WriteBackMusicXml(const std::string& original, const std::string& source,
     }
     std::erase_if(open, [&](const auto& other) { return other.second < tuplet.startOrder; });
     const RecordBytes* now = document.records.Find(tags::kTuplet, tuplet.key);
-    const RecordBytes* was = imported.document.records.Find(tags::kTuplet, tuplet.key);
+    const RecordBytes* was = imported.records.Find(tags::kTuplet, tuplet.key);
     bool changed = false;
     TupletStyles written{};
     StatedTuplet stated;
@@ -726,19 +767,11 @@ bool WriteBackMusicXml(const std::string& original, const std::string& source,
   }
   // The definition, where the document's is not the one the file gives.
   const RecordBytes* definitionNow = document.records.Find(tags::kTupletPrefs, ItemKey(0));
-  const RecordBytes* definitionWas = imported.document.records.Find(tags::kTupletPrefs, ItemKey(0));
-  EDTTuplet2005 definition{};
   const bool definitionChanged = definitionNow != nullptr &&
-                                 definitionNow->size() == sizeof definition &&
-                                 (definitionWas == nullptr || *definitionNow != *definitionWas);
-  if (definitionChanged) {
-    definition = TupletOf(*definitionNow);
-    WriteDefinition(original, trace.definition, definition, edits);
-  }
-  if (edits.empty()) {
-    text = original;
-    return true;
-  }
+                                 definitionNow->size() == sizeof(EDTTuplet2005) &&
+                                 (trace.fileDefinition.empty() || *definitionNow != trace.fileDefinition);
+  if (definitionChanged) WriteDefinition(original, trace.definition, TupletOf(*definitionNow), edits);
+  if (edits.empty()) return true;
   if (!trace.placed) {
     error = source + ": only a file in UTF-8 is written back with changed tuplets; this one is in "
                      "UTF-16 or UTF-32";
@@ -750,10 +783,40 @@ bool WriteBackMusicXml(const std::string& original, const std::string& source,
             "; nothing is written";
     return false;
   }
-  const std::vector<size_t> unbalanced = UnbalancedTupletNotations(xml);
-  return MusicXmlReadsBackAs(text, source,
-                             WithRestated(imported.document, restated, definitionChanged ? &definition : nullptr),
-                             error, &unbalanced);
+  changed = true;
+  // The document the file gave, as the imported one with the definition the file gives: a
+  // definition set into `imported` since is the document's, not the file's.
+  const RecordOverrides overrides =
+      Restatements(imported, restated, definitionChanged ? *definitionNow : trace.fileDefinition);
+  // The proof parses the text in place, without a copy of it beside the tree; the parser leaves
+  // the text changed, so it is made again from the edits afterwards. A text that does not read
+  // back is proved again from a copy, as MusicXmlReadsBackAs proves it, for the reason.
+  bool proven = false;
+  {
+    pugi::xml_document xml;
+    if (xml.load_buffer_inplace(text.data(), text.size(), pugi::parse_default,
+                                pugi::encoding_utf8)) {
+      proven = ReadsBackAs(text, source, imported, overrides, error, &trace.unbalanced, &xml);
+    }
+  }
+  Applied(original, edits, text, clash);
+  if (proven) return true;
+  return ReadsBackAs(text, source, imported, overrides, error, &trace.unbalanced);
+}
+
+bool WriteBackMusicXml(const std::string& original, const std::string& source,
+                       const Document& document, std::string& text,
+                       std::vector<std::string>& notes, std::string& error) {
+  MusicXmlImport imported;
+  ImportTrace trace;
+  if (!ImportMusicXmlTextTraced(original, source, {}, imported, error, trace)) return false;
+  bool changed = false;
+  if (!WriteBackMusicXml(original, source, imported.document, trace, document, text, changed,
+                         notes, error)) {
+    return false;
+  }
+  if (!changed) text = original;
+  return true;
 }
 
 }  // namespace finalehost

@@ -13,6 +13,9 @@ class xml_document;
 
 namespace finalehost {
 
+struct ImportTrace;
+struct NoteElements;
+
 // Writes into `text` the MusicXML text `original` (named `source` in messages), which
 // `document` was imported from, with each tuplet whose display MusicXML reads otherwise than
 // its record now says restated: the attributes of its <tuplet type="start"> changed (and of
@@ -31,6 +34,16 @@ bool WriteBackMusicXml(const std::string& original, const std::string& source,
                        const Document& document, std::string& text,
                        std::vector<std::string>& notes, std::string& error);
 
+// The same without parsing `original` again: `imported` is the document its import gave and
+// `trace` where that import found the tuplets (ImportMusicXmlTextTraced, importtrace.h). A
+// definition or selection set in `imported` since makes no difference: the trace keeps the
+// file's definition, and the write-back compares records and music alone. `text` is filled
+// only where the file changes: `changed` false says that `original` is the text to write.
+bool WriteBackMusicXml(const std::string& original, const std::string& source,
+                       const Document& imported, const ImportTrace& trace,
+                       const Document& document, std::string& text, bool& changed,
+                       std::vector<std::string>& notes, std::string& error);
+
 // Whether `text`, about to be written as a MusicXML file named `source`, parses and imports to
 // `expected`: the same music and every record the same; and, given what the file written back
 // had unbalanced in each part (UnbalancedTupletNotations), that no part of `text` has more.
@@ -45,5 +58,7 @@ bool MusicXmlReadsBackAs(const std::string& text, const std::string& source,
 // number open, a start of a number already open, a start never stopped. The notes of a chord
 // are one: a number they repeat is one notation. The write-back leaves no part with more.
 std::vector<size_t> UnbalancedTupletNotations(const pugi::xml_document& xml);
+// The same for the notes of one part (noteelements.h).
+size_t UnbalancedTupletNotations(const std::vector<NoteElements>& notes);
 
 }  // namespace finalehost

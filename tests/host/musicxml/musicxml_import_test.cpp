@@ -392,6 +392,52 @@ TEST_F(MusicXmlFiles, NumbersOutOfRangeAreErrorsNamingTheElement) {
   }
 }
 
+// A number reads as the C library's strtod reads the whole of its text, white space around it
+// aside: a sign, a hexadecimal number, a point at either end; a number strtod finds out of
+// range (a subnormal one too) is no number. Line 3 holds each, a rest's <duration> at 1
+// division a quarter.
+TEST_F(MusicXmlFiles, NumbersReadAsTheWholeOfTheirTextSays) {
+  const struct {
+    const char* text;
+    int16_t units;       // the rest's duration, where the text is a number
+    const char* refused;  // else the error
+  } cases[] = {
+      {"2", 2048, nullptr},
+      {" \n 2\t", 2048, nullptr},
+      {"+2", 2048, nullptr},
+      {"0x2", 2048, nullptr},
+      {"2.", 2048, nullptr},
+      {".5", 512, nullptr},
+      {"25e-1", 2560, nullptr},
+      {"-0", 0, nullptr},
+      {"0e999", 0, nullptr},
+      {"1e-310", 0, "expected a number, found \"1e-310\""},
+      {"1e-400", 0, "expected a number, found \"1e-400\""},
+      {"1e400", 0, "expected a number, found \"1e400\""},
+      {"nan", 0, "expected a number, found \"nan\""},
+      {"2 3", 0, "expected a number, found \"2 3\""},
+      {"2q", 0, "expected a number, found \"2q\""},
+      {"", 0, "expected a number, found \"\""},
+  };
+  for (const auto& number : cases) {
+    SCOPED_TRACE(std::string("<duration>") + number.text);
+    const std::string path = Write("number.xml", OnePart(Opening(1, 4, 4) + "\n<note><rest/><duration>" +
+                                                        number.text + "</duration></note></measure>"));
+    DocumentFile file;
+    std::string error;
+    const bool read = ReadDocumentFile(path, file, error);
+    if (number.refused != nullptr) {
+      EXPECT_FALSE(read);
+      EXPECT_EQ(error, path + ": line 3: <duration>: " + number.refused);
+      continue;
+    }
+    ASSERT_TRUE(read) << error;
+    const auto& entries = file.document.score.Layer(1, 1, 0);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(+entries[0].duration, number.units);
+  }
+}
+
 TEST_F(MusicXmlFiles, TheImportCommandPrintsTheWarningsAndRefusesUnderStrict) {
   const Unkept grace = UnkeptCases().front();
   const std::string input = Write("grace.musicxml", OnePart(grace.body));

@@ -565,6 +565,39 @@ TEST_F(WriteBack, TheDefinitionOptionChoosesTheDefinitionOfShowAndRun) {
   }
 }
 
+// A file read is written back from the places its reading found (DocumentFile's trace), with
+// no second parse: the same text as a write-back that parses and imports the file again, for
+// every data file and fixture after Reset to another definition, and after a compare that
+// changes nothing but the definition chosen before it ran (which the trace keeps apart from
+// the file's own).
+TEST_F(WriteBack, TheTraceOfTheReadingWritesWhatAFreshReadingWrites) {
+  std::vector<fs::path> files = DataFiles();
+  for (const auto& file : fs::directory_iterator(MUSICXML_FIXTURES_DIR)) files.push_back(file.path());
+  std::sort(files.begin(), files.end());
+  for (const fs::path& path : files) {
+    SCOPED_TRACE(path.string());
+    for (const uint32_t command : {kResetCommand, kCompareCommand}) {
+      SCOPED_TRACE(command);
+      DocumentFile file = Read(path.string());
+      ASSERT_NE(file.musicXmlTrace, nullptr);
+      if (command == kCompareCommand) {
+        // As run --definition sets it: into the document read, before the command.
+        Host().OpenDocument(file.document);
+        SetDefinition(kDistinctDefinition);
+        file.document = Document();
+      }
+      Run(file, command, command == kResetCommand ? &kDistinctDefinition : nullptr);
+      std::string written;
+      std::vector<std::string> notes;
+      std::string error;
+      ASSERT_TRUE(WriteBackMusicXml(file.original, path.string(), Document(), written, notes, error)) << error;
+      std::vector<std::string> unwritten;
+      EXPECT_EQ(WrittenBack(file, "traced.xml", &unwritten), written);
+      EXPECT_EQ(unwritten, notes);
+    }
+  }
+}
+
 // The proof every write-back gives before it is written: the text must import to the records
 // the command left. Here they are those of the one-line file after Reset.
 TEST(WriteBackProof, ATextThatReadsBackOtherwiseIsRefusedAndSaysWhat) {

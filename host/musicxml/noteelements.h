@@ -1,0 +1,37 @@
+// The children of a <note> that the MusicXML modules read, found in one pass over them: the
+// import and the write-back's balance of tuplet notations read each note once, by name,
+// rather than asking it for one child after another. For the MusicXML modules only.
+#pragma once
+
+#include <pugixml.hpp>
+#include <string>
+#include <vector>
+
+namespace finalehost {
+
+struct NoteElements {
+  pugi::xml_node note;
+  // The first child of each name, as pugixml's child(name) finds it; null where none is given.
+  pugi::xml_node chord, grace, cue, rest, duration, staff, voice, pitch, unpitched, type;
+  pugi::xml_node timeModification, beam, notations;
+  int dots = 0;           // how many <dot>
+  bool tieStart = false;  // a <tie type="start">
+  // Whether the element after the note is a note of its chord.
+  bool chordFollows = false;
+
+  explicit NoteElements(const pugi::xml_node& of);
+
+  // Calls `visit` with every <notations> of the note, in order.
+  template <typename Visit>
+  void ForEachNotations(const Visit& visit) const {
+    for (pugi::xml_node at = notations; at; at = at.next_sibling("notations")) visit(at);
+  }
+};
+
+// The <note> elements of a <part>, measure after measure, each read once.
+std::vector<NoteElements> NotesOfPart(const pugi::xml_node& part);
+
+// The voice a note names, without the white space around it; "1" where it names none.
+std::string VoiceOfNote(const NoteElements& note);
+
+}  // namespace finalehost
