@@ -1,4 +1,4 @@
-// One command of the plug-in run on a document and a selection in the host of this process, and
+// One command of the plug-in run on a document and a selection in the host it is given, and
 // everything the checks look at afterwards: the document, the alerts, frames and edits left
 // over, calls from other threads, whether the selection record it was given was written, and
 // how much memory the call took.

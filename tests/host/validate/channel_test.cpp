@@ -80,15 +80,14 @@ TEST(Channel, TellsALibraryThatCannotBeUsed) {
 
 TEST(CheckRunner, GivesTheCheckTheHostItRunsOn) {
   const CheckDefinition check{"host", 1, "works on the host", HostCheck};
+  finalehost::Host& host = finalehost::Host::Current();
   hostGiven = nullptr;
-  EXPECT_EQ(finalehost::validate::RunCheckInProcess(check, CheckSettings{},
-                                                    finalehost::Host::Current())
-                .status,
-            CheckStatus::Passed);
-  EXPECT_EQ(hostGiven, &finalehost::Host::Current());
+  const CheckResult result = finalehost::validate::RunCheckInProcess(check, CheckSettings{}, host);
+  EXPECT_EQ(result.status, CheckStatus::Passed);
+  EXPECT_EQ(hostGiven, &host);
   hostGiven = nullptr;
   Report(HostCheck);
-  EXPECT_EQ(hostGiven, &finalehost::Host::Current());
+  EXPECT_EQ(hostGiven, &host);
 }
 
 TEST(Channel, AProcessThatDiedBeforeItsOutcomeReportsNone) {
