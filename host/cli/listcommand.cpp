@@ -22,7 +22,7 @@ struct ListOptions {
   std::string hostVersion = std::to_string(Host::kAnnouncedVersion);  // as ParseVersion reads it
 };
 
-void RunList(const ListOptions& options) {
+void RunList(const ListOptions& options, Host& host) {
   uint32_t hostVersion = 0;
   ParseVersion(options.hostVersion, hostVersion);
   std::string error;
@@ -34,7 +34,7 @@ void RunList(const ListOptions& options) {
     SetExitCode(kExitInputError);
     return;
   }
-  const auto commands = library->StartUp(Host::Current(), hostVersion);
+  const auto commands = library->StartUp(host, hostVersion);
   std::printf("%s: %zu command%s for host version 0x%08" PRIX32 "\n", plugin.c_str(),
               commands.size(), commands.size() == 1 ? "" : "s", hostVersion);
   for (const PluginCommand& command : commands) {
@@ -47,7 +47,7 @@ void RunList(const ListOptions& options) {
 
 }  // namespace
 
-void AddListCommand(CLI::App& app) {
+void AddListCommand(CLI::App& app, Host& host) {
   auto options = std::make_shared<ListOptions>();
   CLI::App* list = app.add_subcommand("list", "List the menu commands of a plug-in library");
   list->add_option("plugin", options->plugin,
@@ -56,7 +56,7 @@ void AddListCommand(CLI::App& app) {
   list->add_option("--host-version", options->hostVersion,
                    "Host version to announce (default 0x11000000)")
       ->check(VersionValidator());
-  list->callback([options] { RunList(*options); });
+  list->callback([options, &host] { RunList(*options, host); });
 }
 
 }  // namespace finalehost::cli

@@ -9,20 +9,24 @@
 #include "host/cli/exitcodes.h"
 #include "host/cli/subcommands.h"
 #include "host/entryregistry.h"
+#include "host/host.h"
 
 int main(int argc, char** argv) {
   // The host's entries are in place before any plug-in asks for one; this also links them in
   // where nothing else names them (FINALE.EXE exports them by name).
   finalehost::EntryRegistry::Global();
+  // The host of this process: the one the plug-in's calls reach through the entries, and the
+  // one the sub-commands are given.
+  finalehost::Host& host = finalehost::Host::Current();
   CLI::App app{"Substitute Finale host: loads a plug-in library and runs its commands."};
   app.require_subcommand(1);
   app.set_version_flag("--version", std::string("finalehost ") + FINALEHOST_VERSION);
   // Set before the sub-commands are added, which take it over for their own --help.
   app.footer(finalehost::cli::ExitCodesHelp());
-  finalehost::cli::AddListCommand(app);
-  finalehost::cli::AddRunCommand(app);
+  finalehost::cli::AddListCommand(app, host);
+  finalehost::cli::AddRunCommand(app, host);
   finalehost::cli::AddShowCommand(app);
-  finalehost::cli::AddValidateCommand(app);
+  finalehost::cli::AddValidateCommand(app, host);
 #ifndef _WIN32
   finalehost::cli::AddImportCommand(app);
   finalehost::cli::AddExportCommand(app);

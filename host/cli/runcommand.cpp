@@ -334,7 +334,7 @@ int ExitCodeOf(const RunOutcome& outcome, const std::string& leftovers) {
   return outcome.refused ? kExitRefused : kExitDone;
 }
 
-int Run(RunOptions options) {
+int Run(RunOptions options, Host& host) {
   std::string error;
   const bool pluginFound = PluginToLoad(options.plugin, options.plugin, error);
   const RunPaths paths = PathsOf(options);
@@ -349,7 +349,6 @@ int Run(RunOptions options) {
     return report->Fail(error);
   }
 
-  Host& host = Host::Current();
   host.Reset();
   DocumentFile file;
   EREGION selection{};
@@ -509,7 +508,7 @@ int RunMany(RunOptions options, const std::vector<std::string>& documents) {
 #endif
 
 // One document, or (outside Windows) many: several names, or a folder.
-void RunNamed(RunOptions& options) {
+void RunNamed(RunOptions& options, Host& host) {
   const std::vector<std::string> documents = NameTheDocuments(options);
 #ifndef _WIN32
   if (!NamesOneDocument(documents)) {
@@ -523,12 +522,12 @@ void RunNamed(RunOptions& options) {
   }
 #endif
   options.document = documents.front();
-  Run(options);
+  Run(options, host);
 }
 
 }  // namespace
 
-void AddRunCommand(CLI::App& app) {
+void AddRunCommand(CLI::App& app, Host& host) {
   auto options = std::make_shared<RunOptions>();
   CLI::App* run = app.add_subcommand(
       "run", "Run one command of a plug-in on a document, or on many and folders of them");
@@ -587,9 +586,9 @@ void AddRunCommand(CLI::App& app) {
                   "score document's or MusicXML file's, or settings by name, e.g. \"placement "
                   "above, number style ratio\"")
       ->check(FileNameValidator());
-  run->callback([options] {
+  run->callback([options, &host] {
     try {
-      RunNamed(*options);
+      RunNamed(*options, host);
     } catch (const std::bad_alloc&) {
       // Reading and writing say so themselves; what else runs out of memory (the document's
       // copy, the command, the report) ends the run with one error naming the document too.

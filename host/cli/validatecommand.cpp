@@ -138,7 +138,7 @@ bool ResolvePlugin(ValidateOptions& options, std::string& error) {
   return PluginToLoad(options.plugin, options.plugin, error);
 }
 
-int Validate(ValidateOptions options) {
+int Validate(ValidateOptions options, Host& host) {
   if (options.listChecks) {
     ListChecks();
     SetExitCode(0);
@@ -220,7 +220,7 @@ int Validate(ValidateOptions options) {
       CheckResult result =
           !run.stoppedAfterHang.empty() ? NotRun(*check, settings, run.stoppedAfterHang)
           : options.inProcess
-              ? validate::RunCheckInProcess(*check, settings)
+              ? validate::RunCheckInProcess(*check, settings, host)
               : validate::RunCheckInChild(*check, settings, static_cast<double>(timeout));
       if (result.hung && !options.keepGoing && run.stoppedAfterHang.empty()) {
         run.stoppedAfterHang = check->name;
@@ -262,7 +262,7 @@ int Validate(ValidateOptions options) {
   return ExitCode();
 }
 
-int RunOneCheck(const CheckOptions& options) {
+int RunOneCheck(const CheckOptions& options, Host& host) {
   const CheckDefinition* check = validate::FindCheck(options.check);
   uint64_t strictness = 0;
   uint64_t seed = 0;
@@ -278,13 +278,13 @@ int RunOneCheck(const CheckOptions& options) {
   settings.document = options.document;
   settings.strictness = static_cast<int>(strictness);
   settings.seed = seed;
-  SetExitCode(validate::RunCheckAndReport(*check, settings, options.channel));
+  SetExitCode(validate::RunCheckAndReport(*check, settings, host, options.channel));
   return ExitCode();
 }
 
 }  // namespace
 
-void AddValidateCommand(CLI::App& app) {
+void AddValidateCommand(CLI::App& app, Host& host) {
   auto options = std::make_shared<ValidateOptions>();
   CLI::App* validate = app.add_subcommand(
       "validate",
@@ -318,7 +318,7 @@ void AddValidateCommand(CLI::App& app) {
                      "Run the checks in this process (no protection from crashes and hangs; "
                      "for debugging)");
   validate->add_flag("--list-checks", options->listChecks, "List the checks and their strictness");
-  validate->callback([options] { Validate(*options); });
+  validate->callback([options, &host] { Validate(*options, host); });
 
   auto check = std::make_shared<CheckOptions>();
   CLI::App* one = app.add_subcommand(validate::kCheckSubcommand, "");
@@ -330,7 +330,7 @@ void AddValidateCommand(CLI::App& app) {
   one->add_option("--host-version", check->hostVersion)->required();
   one->add_option("--channel", check->channel)->required();
   one->add_option("--document", check->document);
-  one->callback([check] { RunOneCheck(*check); });
+  one->callback([check, &host] { RunOneCheck(*check, host); });
 }
 
 }  // namespace finalehost::cli

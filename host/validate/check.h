@@ -32,13 +32,16 @@ struct CheckOutcome {
 };
 
 // What every check is given. A check runs in a process of its own, so it may load the library
-// and use the host of its process as it likes.
+// and use the host it is given, the one of that process, as it likes.
 struct CheckSettings {
   std::string plugin;
   std::string document;  // the user's score document; empty: the shipped example
   uint32_t hostVersion = Host::kAnnouncedVersion;
   int strictness = 5;
   uint64_t seed = 0;
+  // The host the check works on: set by the runner of the process the check runs in (the
+  // settings a check's process is started with carry none).
+  Host* host = nullptr;
 };
 
 // Where a running check tells what it is doing, so that a crash or a hang can be reported with

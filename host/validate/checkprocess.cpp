@@ -112,6 +112,12 @@ std::string CrashReason(const std::string& howItEnded, bool reported,
   return reason;
 }
 
+// The settings a check runs with in this process: those given, on the host given.
+CheckSettings OnHost(CheckSettings settings, Host& host) {
+  settings.host = &host;
+  return settings;
+}
+
 CheckResult NewResult(const CheckDefinition& check, const CheckSettings& settings,
                       CheckStatus status) {
   CheckResult result;
@@ -265,7 +271,7 @@ std::vector<std::string> CheckArguments(const CheckDefinition& check, const Chec
   return arguments;
 }
 
-int RunCheckAndReport(const CheckDefinition& check, const CheckSettings& settings,
+int RunCheckAndReport(const CheckDefinition& check, const CheckSettings& settings, Host& host,
                       const std::string& channel) {
 #if defined(_WIN32)
   // A crash ends the process at once instead of waiting on an error box.
@@ -279,7 +285,7 @@ int RunCheckAndReport(const CheckDefinition& check, const CheckSettings& setting
     return 2;
   }
   ChannelLog log(stream);
-  const CheckOutcome outcome = check.run(settings, log);
+  const CheckOutcome outcome = check.run(OnHost(settings, host), log);
   if (outcome.unusableLibrary) log.Write("unusable", outcome.reason);
   log.Write("result", StatusName(outcome.status), outcome.reason);
   // The outcome is told; a death from here on is one after the check, reported as such.
@@ -317,11 +323,12 @@ bool ReadChannel(const std::string& text, CheckResult& result, std::string& last
   return reported;
 }
 
-CheckResult RunCheckInProcess(const CheckDefinition& check, const CheckSettings& settings) {
+CheckResult RunCheckInProcess(const CheckDefinition& check, const CheckSettings& settings,
+                              Host& host) {
   CheckResult result = NewResult(check, settings, CheckStatus::Passed);
   const auto start = Clock::now();
   CollectingLog log;
-  const CheckOutcome outcome = check.run(settings, log);
+  const CheckOutcome outcome = check.run(OnHost(settings, host), log);
   result.seconds = SecondsSince(start);
   result.status = outcome.status;
   result.reason = outcome.reason;

@@ -32,17 +32,18 @@ struct CheckResult {
 // plug-in started still run, so that a death they cause is reported as the check's.
 CheckResult RunCheckInChild(const CheckDefinition& check, const CheckSettings& settings,
                             double timeLimitSeconds);
-// Runs the check in this process: nothing protects the run from a crash or a hang. For
-// debugging a check.
-CheckResult RunCheckInProcess(const CheckDefinition& check, const CheckSettings& settings);
+// Runs the check in this process, on `host`: nothing protects the run from a crash or a hang.
+// For debugging a check.
+CheckResult RunCheckInProcess(const CheckDefinition& check, const CheckSettings& settings,
+                              Host& host);
 
 // The arguments of the hidden sub-command for one check, after the program name; `channel` is
 // a descriptor number, or under Windows the path of a file.
 std::vector<std::string> CheckArguments(const CheckDefinition& check, const CheckSettings& settings,
                                         const std::string& channel);
-// The child's side: runs the check and reports its steps, notes and outcome on the channel.
-// Answers the process's exit code (2 when the channel cannot be opened).
-int RunCheckAndReport(const CheckDefinition& check, const CheckSettings& settings,
+// The child's side: runs the check on `host` and reports its steps, notes and outcome on the
+// channel. Answers the process's exit code (2 when the channel cannot be opened).
+int RunCheckAndReport(const CheckDefinition& check, const CheckSettings& settings, Host& host,
                       const std::string& channel);
 
 // What a child reported on its channel, read into `result`; false when no outcome came.

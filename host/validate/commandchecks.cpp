@@ -36,7 +36,7 @@ bool StartSession(const CheckSettings& settings, CheckLog& log, CommandSession& 
   }
   session.library = OpenPlugin(settings, log, failure);
   if (!session.library) return false;
-  session.commands = StartPlugin(*session.library, settings.hostVersion, log);
+  session.commands = StartPlugin(*session.library, settings, log);
   if (session.commands.empty()) {
     failure = CheckOutcome::Skip("the plug-in offers no command to run");
     return false;
@@ -54,7 +54,8 @@ CheckOutcome RunMatrixCheck(const CheckSettings& settings, CheckLog& log, Runs r
   CheckOutcome failure;
   if (!StartSession(settings, log, session, failure, largeMeasures)) return failure;
   Findings findings(log);
-  RunMatrix matrix(*session.library, session.commands, settings.hostVersion, log, findings);
+  RunMatrix matrix(*settings.host, *session.library, session.commands, settings.hostVersion, log,
+                   findings);
   const std::string passed = runs(session, findings, matrix);
   session.library->Terminate();
   matrix.NoteCounts();
@@ -174,7 +175,7 @@ CheckOutcome DeterminismCheck(const CheckSettings& settings, CheckLog& log) {
   auto runs = [&](CommandSession& session, Findings& findings, RunMatrix& matrix) {
     auto runAgain = [&](const Run& run, const RunResult& first) {
       log.Step("running again " + DescribeRun(run, first));
-      const RunResult second = RunCommand(*session.library, run);
+      const RunResult second = RunCommand(*settings.host, *session.library, run);
       std::vector<std::string> differences = AnyChanges(first.after, second.after);
       if (!differences.empty()) {
         findings.Add(DescribeRun(run, first) + " twice: the documents differ (" +
@@ -272,11 +273,11 @@ CheckOutcome FuzzDocumentsCheck(const CheckSettings& settings, CheckLog& log) {
   CheckOutcome failure;
   auto library = OpenPlugin(settings, log, failure);
   if (!library) return failure;
-  const std::vector<PluginCommand> commands = StartPlugin(*library, settings.hostVersion, log);
+  const std::vector<PluginCommand> commands = StartPlugin(*library, settings, log);
   if (commands.empty()) return CheckOutcome::Skip("the plug-in offers no command to run");
   const int cases = 6 * settings.strictness;
   Findings findings(log);
-  RunMatrix matrix(*library, commands, settings.hostVersion, log, findings);
+  RunMatrix matrix(*settings.host, *library, commands, settings.hostVersion, log, findings);
   for (int index = 0; index < cases; ++index) {
     SeededRandom random = SeededRandom::ForCase(settings.seed, static_cast<uint64_t>(index));
     const NamedDocument document{

@@ -52,8 +52,7 @@ std::string CommandLabel(const Run& run, const RunResult& result) {
 
 }  // namespace
 
-RunResult RunCommand(PluginLibrary& library, const Run& run) {
-  Host& host = Host::Current();
+RunResult RunCommand(Host& host, PluginLibrary& library, const Run& run) {
   host.Reset();
   host.SetVersion(run.hostVersion);
   Document& document = host.OpenDocument(run.document->document);
@@ -166,7 +165,7 @@ void RunMatrix::RunBothAnswers(const NamedDocument& document, const NamedSelecti
     Run run{&document, &selection, &command, answer, hostVersion_};
     log_.Step("running " + command.menuText + " (answering " + AnswerName(answer) + ") on " +
               selection.name + " (" + DescribeRegion(selection.region) + ") of " + document.name);
-    const RunResult result = RunCommand(library_, run);
+    const RunResult result = RunCommand(host_, library_, run);
     ++runs_;
     const std::string label = CommandLabel(run, result);
     auto [count, added] = counts_.try_emplace(label);

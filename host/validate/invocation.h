@@ -1,4 +1,4 @@
-// One command of the plug-in run on a document and a selection in the host of this process, and
+// One command of the plug-in run on a document and a selection in the host it is given, and
 // everything the checks look at afterwards: the document, the alerts, frames and edits left
 // over, calls from other threads, whether the selection record it was given was written, and
 // how much memory the call took.
@@ -51,9 +51,9 @@ struct RunResult {
 // The most memory a call may take beyond what the process held before it.
 inline constexpr int64_t kCallMemoryBudgetBytes = int64_t{256} << 20;
 
-// Runs the command in a host reset to the run's document, with the selection as both the
+// Runs the command in `host`, reset to the run's document, with the selection as both the
 // document's current selection and the record passed to the command.
-RunResult RunCommand(PluginLibrary& library, const Run& run);
+RunResult RunCommand(Host& host, PluginLibrary& library, const Run& run);
 
 // "Mivo Tuplets - Change Defaults (No) on the whole document (measures 1-4, staves 1-2) of the
 // example document".
@@ -77,9 +77,10 @@ std::vector<std::string> RunProblems(const Run& run, const RunResult& result, ui
 // properties and keeps count of the runs by command and answer.
 class RunMatrix {
  public:
-  RunMatrix(PluginLibrary& library, const std::vector<PluginCommand>& commands,
+  RunMatrix(Host& host, PluginLibrary& library, const std::vector<PluginCommand>& commands,
             uint32_t hostVersion, CheckLog& log, Findings& findings)
-      : library_(library),
+      : host_(host),
+        library_(library),
         commands_(commands),
         hostVersion_(hostVersion),
         log_(log),
@@ -105,6 +106,7 @@ class RunMatrix {
     size_t changedRecords = 0;
   };
 
+  Host& host_;
   PluginLibrary& library_;
   const std::vector<PluginCommand>& commands_;
   uint32_t hostVersion_;

@@ -98,7 +98,7 @@ CheckOutcome StartupCheck(const CheckSettings& settings, CheckLog& log) {
   CheckOutcome failure;
   auto library = OpenPlugin(settings, log, failure);
   if (!library) return failure;
-  const std::vector<PluginCommand> commands = StartPlugin(*library, settings.hostVersion, log);
+  const std::vector<PluginCommand> commands = StartPlugin(*library, settings, log);
   const double seconds = SecondsSince(start);
   for (const PluginCommand& command : commands) {
     log.Note(std::to_string(command.menuIndex) + "  " + command.menuText);
@@ -128,7 +128,7 @@ CheckOutcome LoadUnloadCheck(const CheckSettings& settings, CheckLog& log) {
         failure.reason = "load " + std::to_string(cycle) + " failed: " + failure.reason;
         return failure;
       }
-      library->StartUp(Host::Current(), settings.hostVersion);
+      library->StartUp(*settings.host, settings.hostVersion);
       library->Terminate();
     }
     if (cycle == kWarmUpCycles) first = CurrentResourceUsage();
@@ -190,7 +190,7 @@ CheckOutcome CallOrderCheck(const CheckSettings& settings, CheckLog& log) {
         log.Step("invoking " + command.menuText + " " + when + " on " + selection.name);
         const Run run{&session.example, &selection, &command, platform::kAnswerYes,
                       settings.hostVersion};
-        const RunResult result = RunCommand(*session.library, run);
+        const RunResult result = RunCommand(*settings.host, *session.library, run);
         std::vector<std::string> problems =
             AnyChanges(session.example.document, result.after, result.storedSelection);
         for (std::string& problem : RunProblems(run, result, kBalance)) {
@@ -204,7 +204,7 @@ CheckOutcome CallOrderCheck(const CheckSettings& settings, CheckLog& log) {
     }
   };
 
-  Host::Current().SetVersion(settings.hostVersion);
+  settings.host->SetVersion(settings.hostVersion);
   log.Step("enumerating before the version is told");
   const size_t offeredEarly = EnumerateMenu(*session.library).size();
   invokeEach(offeredEarly, "before the version is told");

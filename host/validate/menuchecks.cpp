@@ -110,7 +110,7 @@ CheckOutcome MenuEnumerateCheck(const CheckSettings& settings, CheckLog& log) {
   CheckOutcome failure;
   auto library = OpenPlugin(settings, log, failure);
   if (!library) return failure;
-  StartPlugin(*library, settings.hostVersion, log);
+  StartPlugin(*library, settings, log);
   const std::vector<MenuRecordBytes> menu = EnumerateMenu(*library);
   Findings findings(log);
   CheckRecords(menu, findings);
@@ -260,9 +260,9 @@ CheckOutcome MenuStatusCheck(const CheckSettings& settings, CheckLog& log) {
   ExampleSession session;
   CheckOutcome failure;
   if (!OpenOnExample(settings, log, session, failure)) return failure;
-  StartPlugin(*session.library, settings.hostVersion, log);
+  StartPlugin(*session.library, settings, log);
   const std::vector<MenuRecordBytes> menu = EnumerateMenu(*session.library);
-  Host& host = Host::Current();
+  Host& host = *settings.host;
   host.Reset();
   host.SetVersion(settings.hostVersion);
   host.OpenDocument(session.example.document);

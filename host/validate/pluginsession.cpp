@@ -36,10 +36,10 @@ bool OpenOnExample(const CheckSettings& settings, CheckLog& log, ExampleSession&
   return session.library != nullptr;
 }
 
-std::vector<PluginCommand> StartPlugin(PluginLibrary& library, uint32_t hostVersion,
+std::vector<PluginCommand> StartPlugin(PluginLibrary& library, const CheckSettings& settings,
                                        CheckLog& log) {
   log.Step("starting the plug-in: version, init and menu");
-  return library.StartUp(Host::Current(), hostVersion);
+  return library.StartUp(*settings.host, settings.hostVersion);
 }
 
 PatternedMenuRecord::PatternedMenuRecord(uint8_t pattern) : pattern_(pattern) {

@@ -31,9 +31,10 @@ struct ExampleSession {
 bool OpenOnExample(const CheckSettings& settings, CheckLog& log, ExampleSession& session,
                    CheckOutcome& failure);
 
-// The host's start-up: the version told, init, the menu enumerated from index 0 until the
-// plug-in answers 0.
-std::vector<PluginCommand> StartPlugin(PluginLibrary& library, uint32_t hostVersion, CheckLog& log);
+// The host's start-up on the settings' host: their version told, init, the menu enumerated
+// from index 0 until the plug-in answers 0.
+std::vector<PluginCommand> StartPlugin(PluginLibrary& library, const CheckSettings& settings,
+                                       CheckLog& log);
 
 // A menu item record as the plug-in left it, all its bytes.
 using MenuRecordBytes = std::array<uint8_t, sizeof(MenuItemRecord)>;

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "host/host.h"
 #include "host/validate/checkprocess.h"
 #include "host/validate/report.h"
 
@@ -32,13 +33,21 @@ CheckOutcome UnusableCheck(const CheckSettings&, CheckLog&) {
   return outcome;
 }
 
+// The host the last check that ran was given to work on.
+const finalehost::Host* hostGiven = nullptr;
+
+CheckOutcome HostCheck(const CheckSettings& settings, CheckLog&) {
+  hostGiven = settings.host;
+  return CheckOutcome::Pass("ran");
+}
+
 // What a check wrote on its channel, read back as validate reads it.
 std::string Report(CheckOutcome (*run)(const CheckSettings&, CheckLog&)) {
   int pipe[2];
   if (::pipe(pipe) != 0) return {};
   const CheckDefinition check{"talkative", 1, "talks", run};
-  const int exitCode =
-      finalehost::validate::RunCheckAndReport(check, CheckSettings{}, std::to_string(pipe[1]));
+  const int exitCode = finalehost::validate::RunCheckAndReport(
+      check, CheckSettings{}, finalehost::Host::Current(), std::to_string(pipe[1]));
   EXPECT_EQ(exitCode, 0);
   std::string text;
   char buffer[1024];
@@ -67,6 +76,18 @@ TEST(Channel, TellsALibraryThatCannotBeUsed) {
   ASSERT_TRUE(finalehost::validate::ReadChannel(Report(UnusableCheck), result, lastStep));
   EXPECT_TRUE(result.unusableLibrary);
   EXPECT_EQ(result.reason, "not a plug-in");
+}
+
+TEST(CheckRunner, GivesTheCheckTheHostItRunsOn) {
+  const CheckDefinition check{"host", 1, "works on the host", HostCheck};
+  finalehost::Host& host = finalehost::Host::Current();
+  hostGiven = nullptr;
+  const CheckResult result = finalehost::validate::RunCheckInProcess(check, CheckSettings{}, host);
+  EXPECT_EQ(result.status, CheckStatus::Passed);
+  EXPECT_EQ(hostGiven, &host);
+  hostGiven = nullptr;
+  Report(HostCheck);
+  EXPECT_EQ(hostGiven, &host);
 }
 
 TEST(Channel, AProcessThatDiedBeforeItsOutcomeReportsNone) {
