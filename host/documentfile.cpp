@@ -182,18 +182,10 @@ bool WriteDocument(const std::string& path, const DocumentFile& file, const Docu
 #else
   const std::string name = DocumentFileName(file.path);
   const bool compressed = file.format == DocumentFormat::CompressedMusicXml;
-  const std::string source = compressed ? name + ": " + file.containerScore : name;
   std::string text;
   std::vector<std::string> notes;
   bool changed = true;
-  if (file.musicXmlTrace != nullptr) {
-    if (!WriteBackMusicXml(file.original, source, file.document, *file.musicXmlTrace, document, text,
-                           changed, notes, error)) {
-      return false;
-    }
-  } else if (!WriteBackMusicXml(file.original, source, document, text, notes, error)) {
-    return false;
-  }
+  if (!MusicXmlWrittenBack(file, document, text, changed, notes, error)) return false;
   if (unwritten != nullptr) *unwritten = std::move(notes);
   // An unchanged file is written from the text read, not a copy of it.
   const std::string& written = changed ? text : file.original;
@@ -231,6 +223,22 @@ bool ReadDocumentFile(const std::string& path, DocumentFile& file, std::string& 
     return false;
   }
 }
+
+#ifndef _WIN32
+bool MusicXmlWrittenBack(const DocumentFile& file, const Document& document, std::string& text,
+                         bool& changed, std::vector<std::string>& notes, std::string& error) {
+  const std::string name = DocumentFileName(file.path);
+  const std::string source = file.format == DocumentFormat::CompressedMusicXml
+                                 ? name + ": " + file.containerScore
+                                 : name;
+  changed = true;
+  if (file.musicXmlTrace != nullptr) {
+    return WriteBackMusicXml(file.original, source, file.document, *file.musicXmlTrace, document,
+                             text, changed, notes, error);
+  }
+  return WriteBackMusicXml(file.original, source, document, text, notes, error);
+}
+#endif
 
 bool WriteDocumentFile(const std::string& path, const DocumentFile& file,
                        const Document& document, std::string& error,

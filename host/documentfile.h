@@ -64,6 +64,15 @@ bool WriteDocumentFile(const std::string& path, const DocumentFile& file,
                        const Document& document, std::string& error,
                        std::vector<std::string>* unwritten = nullptr);
 
+#ifndef _WIN32
+// The text of a MusicXML `file` written back with what `document` changed
+// (host/musicxml/writeback.h), from the trace of the file's import when it has one, else by
+// reading `original` again; `changed` false says the file's own text (`file.original`) is the
+// text, and `text` is left empty. What the file cannot take is said in `notes`.
+bool MusicXmlWrittenBack(const DocumentFile& file, const Document& document, std::string& text,
+                         bool& changed, std::vector<std::string>& notes, std::string& error);
+#endif
+
 // "-" for a path that names the standard stream itself rather than a file: /dev/stdin,
 // /dev/fd/0 or /proc/self/fd/0 (or a link to one of them) for standard input, /dev/stdout and
 // the like for standard output; else `path`. Reading /dev/stdin as a file would write back

@@ -4,7 +4,6 @@
 #include <set>
 
 #include "host/musicxml/exporter.h"
-#include "host/musicxml/writeback.h"
 #include "host/report/drawntuplets.h"
 #include "host/report/htmltext.h"
 #include "host/report/placenames.h"
@@ -45,8 +44,10 @@ bool MusicXmlOf(const DocumentFile& file, const Document& document, State state,
     return true;
   }
   std::vector<std::string> unwritten;
-  return WriteBackMusicXml(file.original, DocumentFileName(file.path), document, text, unwritten,
-                           error);
+  bool changed = true;
+  if (!MusicXmlWrittenBack(file, document, text, changed, unwritten, error)) return false;
+  if (!changed) text = file.original;
+  return true;
 }
 
 // Draws `measures` of `document` and names the drawn tuplet of each record; false with the
