@@ -42,8 +42,8 @@ bool ReadAll(const std::string& path, std::string& text, std::string& error) {
 bool NamesDescriptor(const std::string& path, int descriptor) {
   namespace fs = std::filesystem;
   const std::string suffix = "/fd/" + std::to_string(descriptor);
-  const fs::path ours = fs::path("/proc") / std::to_string(getpid()) / "fd" /
-                        std::to_string(descriptor);
+  const fs::path ours =
+      fs::path("/proc") / std::to_string(getpid()) / "fd" / std::to_string(descriptor);
   fs::path current(path);
   constexpr int kLinksFollowed = 40;  // as many as the system follows before it gives up
   for (int followed = 0; followed <= kLinksFollowed; ++followed) {
@@ -95,8 +95,9 @@ bool FormatByContent(const std::string& text, DocumentFormat& format) {
     return true;
   }
   // UTF-16 and UTF-32 byte order marks, and '<' in UTF-16.
-  for (const std::string_view mark : {std::string_view("\xFE\xFF"), std::string_view("\xFF\xFE"),
-                                      std::string_view("\0<", 2), std::string_view("\0\0\xFE\xFF", 4)}) {
+  for (const std::string_view mark :
+       {std::string_view("\xFE\xFF"), std::string_view("\xFF\xFE"), std::string_view("\0<", 2),
+        std::string_view("\0\0\xFE\xFF", 4)}) {
     if (std::string_view(text).substr(0, mark.size()) == mark) {
       format = DocumentFormat::MusicXml;
       return true;
@@ -105,9 +106,12 @@ bool FormatByContent(const std::string& text, DocumentFormat& format) {
   size_t at = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
   at = text.find_first_not_of(" \t\r\n", at);
   if (at == std::string::npos) return false;
-  if (text[at] == '<') format = DocumentFormat::MusicXml;
-  else if (text[at] == '{') format = DocumentFormat::Score;
-  else return false;
+  if (text[at] == '<')
+    format = DocumentFormat::MusicXml;
+  else if (text[at] == '{')
+    format = DocumentFormat::Score;
+  else
+    return false;
   return true;
 }
 
@@ -155,7 +159,8 @@ bool ReadDocument(const std::string& path, DocumentFile& file, std::string& erro
     }
     MusicXmlImport imported;
     auto trace = std::make_shared<ImportTrace>();
-    if (!ImportMusicXmlTextTraced(read.original, source, {options.strict}, imported, error, *trace)) {
+    if (!ImportMusicXmlTextTraced(read.original, source, {options.strict}, imported, error,
+                                  *trace)) {
       return false;
     }
     read.musicXmlTrace = std::move(trace);
@@ -177,7 +182,8 @@ bool WriteDocument(const std::string& path, const DocumentFile& file, const Docu
 #ifdef _WIN32
   (void)document;
   (void)unwritten;
-  error = DocumentFileName(file.path) + ": a MusicXML file; this build of the host writes score files only";
+  error = DocumentFileName(file.path) +
+          ": a MusicXML file; this build of the host writes score files only";
   return false;
 #else
   const std::string name = DocumentFileName(file.path);
@@ -193,13 +199,15 @@ bool WriteDocument(const std::string& path, const DocumentFile& file, const Docu
   if (written == file.original) return WriteFileOrStandardOutput(path, file.container, error);
   if (!file.containerOthers.empty() && unwritten != nullptr) {
     std::string others;
-    for (const std::string& other : file.containerOthers) others += (others.empty() ? "" : ", ") + other;
+    for (const std::string& other : file.containerOthers)
+      others += (others.empty() ? "" : ", ") + other;
     unwritten->push_back("the archive holds other MusicXML files besides its score (" + others +
                          "): they are copied unchanged, and the changes are in " +
                          file.containerScore + " only");
   }
   std::string archive;
-  if (!ReplaceMxlScore(file.container, name, file.containerScore, text, archive, error)) return false;
+  if (!ReplaceMxlScore(file.container, name, file.containerScore, text, archive, error))
+    return false;
   return WriteFileOrStandardOutput(path, archive, error);
 #endif
 }
@@ -228,9 +236,8 @@ bool ReadDocumentFile(const std::string& path, DocumentFile& file, std::string& 
 bool MusicXmlWrittenBack(const DocumentFile& file, const Document& document, std::string& text,
                          bool& changed, std::vector<std::string>& notes, std::string& error) {
   const std::string name = DocumentFileName(file.path);
-  const std::string source = file.format == DocumentFormat::CompressedMusicXml
-                                 ? name + ": " + file.containerScore
-                                 : name;
+  const std::string source =
+      file.format == DocumentFormat::CompressedMusicXml ? name + ": " + file.containerScore : name;
   changed = true;
   if (file.musicXmlTrace != nullptr) {
     return WriteBackMusicXml(file.original, source, file.document, *file.musicXmlTrace, document,
@@ -240,15 +247,14 @@ bool MusicXmlWrittenBack(const DocumentFile& file, const Document& document, std
 }
 #endif
 
-bool WriteDocumentFile(const std::string& path, const DocumentFile& file,
-                       const Document& document, std::string& error,
-                       std::vector<std::string>* unwritten) {
+bool WriteDocumentFile(const std::string& path, const DocumentFile& file, const Document& document,
+                       std::string& error, std::vector<std::string>* unwritten) {
   if (unwritten != nullptr) unwritten->clear();
   try {
     return WriteDocument(path, file, document, error, unwritten);
   } catch (const std::bad_alloc&) {
-    error = (IsStandardStream(path) ? std::string("standard output") : path) + ": " +
-            kNoMemoryToWrite;
+    error =
+        (IsStandardStream(path) ? std::string("standard output") : path) + ": " + kNoMemoryToWrite;
     return false;
   }
 }

@@ -60,9 +60,8 @@ bool ReadDocumentFile(const std::string& path, DocumentFile& file, std::string& 
 // document changed. Files are written atomically. With `unwritten`, says there what the
 // document changed that the file's format cannot take (host/musicxml/writeback.h), one line
 // each; the rest is written all the same.
-bool WriteDocumentFile(const std::string& path, const DocumentFile& file,
-                       const Document& document, std::string& error,
-                       std::vector<std::string>* unwritten = nullptr);
+bool WriteDocumentFile(const std::string& path, const DocumentFile& file, const Document& document,
+                       std::string& error, std::vector<std::string>* unwritten = nullptr);
 
 #ifndef _WIN32
 // The text of a MusicXML `file` written back with what `document` changed

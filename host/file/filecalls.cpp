@@ -106,8 +106,7 @@ class SystemCalls final : public FileCalls {
       // system refuses, the file becomes the writer's, as any file written anew does.
       [[maybe_unused]] const int refused = fchown(descriptor, existing.st_uid, existing.st_gid);
     }
-    return fchmod(descriptor, existing.st_mode & 07777) != 0 ? SystemReason(errno)
-                                                             : std::string();
+    return fchmod(descriptor, existing.st_mode & 07777) != 0 ? SystemReason(errno) : std::string();
   }
   void SyncDirectoryOf(const std::string& real) override {
     const std::filesystem::path parent = std::filesystem::path(real).parent_path();

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
-#include <set>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <utility>
 
 namespace finalehost {
@@ -212,7 +212,8 @@ bool FieldEvents::Begin(JsonValue&& value, bool isContainer, JsonValue** built, 
       *built = placed;
       return true;
     }
-    case Role::Skipped: return true;
+    case Role::Skipped:
+      return true;
   }
   return true;
 }
@@ -339,9 +340,8 @@ std::string TextOfParseError(std::string text) {
 
 bool ReadJsonFields(const std::string& text, int maxNesting, JsonFieldReader& reader) {
   if (const size_t deep = TooDeepAt(text, maxNesting); deep != std::string::npos) {
-    throw ScoreFormatError(LineAndColumn(text, deep),
-                           "nested deeper than a score document is (" +
-                               std::to_string(maxNesting) + " levels)");
+    throw ScoreFormatError(LineAndColumn(text, deep), "nested deeper than a score document is (" +
+                                                          std::to_string(maxNesting) + " levels)");
   }
   FieldEvents events(reader);
   if (nlohmann::json::sax_parse(text, &events)) return true;
@@ -352,8 +352,9 @@ bool ReadJsonFields(const std::string& text, int maxNesting, JsonFieldReader& re
 
 std::string JsonFieldPath(const std::string& where, std::string_view name) {
   std::string step(name);
-  std::replace_if(step.begin(), step.end(),
-                  [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }, '?');
+  std::replace_if(
+      step.begin(), step.end(),
+      [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }, '?');
   return where + "/" + step;
 }
 
@@ -370,7 +371,8 @@ int64_t JsonInteger(const ScoreJson& value, const std::string& where, int64_t lo
   } else if (value.IsString()) {
     const std::string& text = value.String();
     switch (ReadTextNumber(text, number)) {
-      case TextNumber::Read: break;
+      case TextNumber::Read:
+        break;
       case TextNumber::TooLarge:
         throw ScoreFormatError(where, text + " is out of range " + std::to_string(low) + " to " +
                                           std::to_string(high));

@@ -1,9 +1,9 @@
 #include "host/file/mxlcontainer.h"
 
-#include <pugixml.hpp>
 #include <zip.h>
 
 #include <memory>
+#include <pugixml.hpp>
 #include <string_view>
 
 namespace finalehost {
@@ -49,8 +49,8 @@ Archive OpenArchive(const std::string& bytes, const std::string& source, int fla
   return Archive(archive);
 }
 
-bool ReadEntry(zip_t* archive, zip_int64_t index, const std::string& source,
-               std::string& text, std::string& error) {
+bool ReadEntry(zip_t* archive, zip_int64_t index, const std::string& source, std::string& text,
+               std::string& error) {
   zip_stat_t stat;
   zip_stat_init(&stat);
   const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(index), 0);
@@ -106,7 +106,8 @@ bool ReadBack(zip_source_t* buffer, std::string& bytes) {
 bool IsScoreName(std::string_view name) {
   if (name.rfind("META-INF/", 0) == 0) return false;
   for (std::string_view extension : {".xml", ".musicxml"}) {
-    if (name.size() > extension.size() && name.substr(name.size() - extension.size()) == extension) return true;
+    if (name.size() > extension.size() && name.substr(name.size() - extension.size()) == extension)
+      return true;
   }
   return false;
 }
@@ -128,7 +129,8 @@ bool ReadMxlScore(const std::string& archiveBytes, const std::string& source,
       error = source + ": META-INF/container.xml: not XML";
       return false;
     }
-    name = xml.child("container").child("rootfiles").child("rootfile").attribute("full-path").value();
+    name =
+        xml.child("container").child("rootfiles").child("rootfile").attribute("full-path").value();
     if (name.empty()) {
       error = source + ": META-INF/container.xml: names no <rootfile full-path=\"...\">";
       return false;
@@ -140,7 +142,8 @@ bool ReadMxlScore(const std::string& archiveBytes, const std::string& source,
       if (entry != nullptr && IsScoreName(entry)) name = entry;
     }
     if (name.empty()) {
-      error = source + ": a compressed MusicXML file without META-INF/container.xml or a score in it";
+      error =
+          source + ": a compressed MusicXML file without META-INF/container.xml or a score in it";
       return false;
     }
   }
@@ -165,8 +168,8 @@ bool ReadMxlScore(const std::string& archiveBytes, const std::string& source,
 }
 
 bool ReplaceMxlScore(const std::string& archiveBytes, const std::string& source,
-                     const std::string& scoreName, const std::string& score,
-                     std::string& rewritten, std::string& error) {
+                     const std::string& scoreName, const std::string& score, std::string& rewritten,
+                     std::string& error) {
   zip_source_t* keptBuffer = nullptr;
   Archive archive = OpenArchive(archiveBytes, source, 0, &keptBuffer, error);
   if (!archive) return false;
@@ -206,8 +209,8 @@ bool MakeMxlArchive(const std::string& score, const std::string& source, std::st
   zip_t* opened = nullptr;
   if (buffer) opened = zip_open_from_source(buffer.get(), ZIP_CREATE | ZIP_TRUNCATE, &failure);
   if (opened == nullptr) {
-    error = source + ": a compressed MusicXML file cannot be made: " +
-            Reason(zip_error_strerror(&failure));
+    error = source +
+            ": a compressed MusicXML file cannot be made: " + Reason(zip_error_strerror(&failure));
     zip_error_fini(&failure);
     return false;
   }
@@ -224,7 +227,8 @@ bool MakeMxlArchive(const std::string& score, const std::string& source, std::st
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<container>\n"
       "  <rootfiles>\n"
-      "    <rootfile full-path=\"" + std::string(kMxlScoreName) +
+      "    <rootfile full-path=\"" +
+      std::string(kMxlScoreName) +
       "\" media-type=\"application/vnd.recordare.musicxml+xml\"/>\n"
       "  </rootfiles>\n"
       "</container>\n";

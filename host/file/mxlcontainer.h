@@ -21,8 +21,8 @@ bool ReadMxlScore(const std::string& archive, const std::string& source, std::st
 // `archive` with the file `scoreName` replaced by `score` (compressed, its time stamp kept);
 // every other file is copied as it was stored.
 bool ReplaceMxlScore(const std::string& archive, const std::string& source,
-                     const std::string& scoreName, const std::string& score,
-                     std::string& rewritten, std::string& error);
+                     const std::string& scoreName, const std::string& score, std::string& rewritten,
+                     std::string& error);
 
 // A new archive (named `source` in messages) that holds `score` as kMxlScoreName, with the
 // META-INF/container.xml that names it and the "mimetype" file first. Its bytes depend on

@@ -26,7 +26,8 @@ struct Layout {
 };
 
 constexpr RecordField kClefFields[] = {{"staffOffset", FieldKind::S16, 0}};
-constexpr RecordField kGeneralPrefsFields[] = {{"octaveReference", FieldKind::S16, 40}};  // 12 x octave base
+constexpr RecordField kGeneralPrefsFields[] = {
+    {"octaveReference", FieldKind::S16, 40}};  // 12 x octave base
 constexpr RecordField kStaffListFields[] = {{"staff", FieldKind::U16, 0}};
 constexpr RecordField kMidiExpressionFields[] = {{"measurePos", FieldKind::S32, 0}};
 constexpr RecordField kArticulationFields[] = {{"articulationID", FieldKind::S16, 0}};
@@ -35,11 +36,11 @@ constexpr RecordField kStaffSpecFields[] = {
     {"fullNameTextBlock", FieldKind::U16, 30},
 };
 constexpr RecordField kArticulationDefFields[] = {
-    {"mainSymbolChar", FieldKind::U8, 0},       {"mainSymbolEffects", FieldKind::U8, 1},
-    {"mainSymbolFont", FieldKind::U8, 2},       {"mainSymbolSize", FieldKind::U8, 3},
-    {"positionFlags", FieldKind::Flags16, 10},  {"flippedSymbolChar", FieldKind::U8, 12},
+    {"mainSymbolChar", FieldKind::U8, 0},        {"mainSymbolEffects", FieldKind::U8, 1},
+    {"mainSymbolFont", FieldKind::U8, 2},        {"mainSymbolSize", FieldKind::U8, 3},
+    {"positionFlags", FieldKind::Flags16, 10},   {"flippedSymbolChar", FieldKind::U8, 12},
     {"flippedSymbolEffects", FieldKind::U8, 13}, {"flippedSymbolFont", FieldKind::U8, 14},
-    {"flippedSymbolSize", FieldKind::U8, 15},   {"definitionFlags", FieldKind::Flags16, 22},
+    {"flippedSymbolSize", FieldKind::U8, 15},    {"definitionFlags", FieldKind::Flags16, 22},
 };
 // The further values of a definition, which tell definitions apart.
 constexpr size_t kArticulationDefValues[] = {16, 18, 20, 28, 30, 36, 38, 40, 42, 44, 46};
@@ -147,7 +148,8 @@ RecordBytes RecordFromFields(uint32_t tag, const NamedJson& fields, const std::s
       throw NamedRecordError(path, std::string("missing \"") + layout->words.name + "\"");
     }
     if (!found->IsList() || found->Size() != layout->words.offsets.size()) {
-      throw NamedRecordError(where, "expected " + std::to_string(layout->words.offsets.size()) + " numbers");
+      throw NamedRecordError(
+          where, "expected " + std::to_string(layout->words.offsets.size()) + " numbers");
     }
     for (size_t i = 0; i < layout->words.offsets.size(); ++i) {
       ReadNumber((*found)[i], where + "/" + std::to_string(i), FieldKind::S16,
@@ -168,7 +170,8 @@ RecordBytes RecordFromFields(uint32_t tag, const NamedJson& fields, const std::s
   if (known != fields.Size()) {
     for (const NamedJson::Field& given : fields.FieldsInOrder()) {
       const std::string& name = given.name;
-      if (name == "reserved" || (!layout->words.offsets.empty() && name == layout->words.name)) continue;
+      if (name == "reserved" || (!layout->words.offsets.empty() && name == layout->words.name))
+        continue;
       bool isField = false;
       for (const RecordField& field : layout->fields) isField = isField || name == field.name;
       if (!isField) throw NamedRecordError(path + "/" + name, "not a field of this record");

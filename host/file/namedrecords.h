@@ -4,14 +4,13 @@
 // out when all zero), so that a record reads back byte for byte the same.
 #pragma once
 
-#include "host/file/jsonfields.h"
-#include "host/file/jsonwriter.h"
-
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 
 #include "host/document/recordstore.h"
+#include "host/file/jsonfields.h"
+#include "host/file/jsonwriter.h"
 
 namespace finalehost {
 

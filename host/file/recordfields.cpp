@@ -18,13 +18,18 @@ struct Range {
 
 Range NumberRange(FieldKind kind) {
   switch (kind) {
-    case FieldKind::U8: return {0, UINT8_MAX};
-    case FieldKind::S16: return {INT16_MIN, INT16_MAX};
+    case FieldKind::U8:
+      return {0, UINT8_MAX};
+    case FieldKind::S16:
+      return {INT16_MIN, INT16_MAX};
     case FieldKind::U16:
-    case FieldKind::Flags16: return {0, UINT16_MAX};
+    case FieldKind::Flags16:
+      return {0, UINT16_MAX};
     case FieldKind::U32:
-    case FieldKind::Flags32: return {0, UINT32_MAX};
-    default: return {INT32_MIN, INT32_MAX};
+    case FieldKind::Flags32:
+      return {0, UINT32_MAX};
+    default:
+      return {INT32_MIN, INT32_MAX};
   }
 }
 
@@ -69,8 +74,11 @@ void WriteField(JsonWriter& out, const RecordField& field, const uint8_t* record
       out.String(HexText(bytes.data(), bytes.size()));
       return;
     }
-    case FieldKind::Custom: field.codec->write(record, field.name, out); return;
-    case FieldKind::Elsewhere: return;
+    case FieldKind::Custom:
+      field.codec->write(record, field.name, out);
+      return;
+    case FieldKind::Elsewhere:
+      return;
     default:
       if (field.presence == Presence::Optional &&
           LoadWord(record, field.offset, FieldWidth(field.kind)) == 0) {
@@ -114,9 +122,14 @@ void ReadField(const RecordField& field, const ScoreJson& value, const std::stri
       }
       return;
     }
-    case FieldKind::Custom: field.codec->read(value, where, object, path, record); return;
-    case FieldKind::Elsewhere: return;
-    default: ReadNumber(value, where, field.kind, field.offset, record); return;
+    case FieldKind::Custom:
+      field.codec->read(value, where, object, path, record);
+      return;
+    case FieldKind::Elsewhere:
+      return;
+    default:
+      ReadNumber(value, where, field.kind, field.offset, record);
+      return;
   }
 }
 
@@ -125,40 +138,62 @@ void ReadField(const RecordField& field, const ScoreJson& value, const std::stri
 size_t FieldWidth(FieldKind kind) {
   switch (kind) {
     case FieldKind::U8:
-    case FieldKind::Switch: return 1;
+    case FieldKind::Switch:
+      return 1;
     case FieldKind::S32:
     case FieldKind::U32:
     case FieldKind::Flags32:
-    case FieldKind::PositionOrEnd: return 4;
-    default: return 2;
+    case FieldKind::PositionOrEnd:
+      return 4;
+    default:
+      return 2;
   }
 }
 
 // The field widths are those of FieldWidth: 1, 2 or 4 bytes.
 uint32_t LoadWord(const uint8_t* record, size_t offset, size_t width) {
   switch (width) {
-    case 1: return littleendian::ReadU8(record, offset);
-    case 2: return littleendian::ReadU16(record, offset);
-    default: return littleendian::ReadU32(record, offset);
+    case 1:
+      return littleendian::ReadU8(record, offset);
+    case 2:
+      return littleendian::ReadU16(record, offset);
+    default:
+      return littleendian::ReadU32(record, offset);
   }
 }
 
 void StoreWord(uint8_t* record, size_t offset, size_t width, uint32_t value) {
   switch (width) {
-    case 1: littleendian::WriteU8(record, offset, static_cast<uint8_t>(value)); return;
-    case 2: littleendian::WriteU16(record, offset, static_cast<uint16_t>(value)); return;
-    default: littleendian::WriteU32(record, offset, value); return;
+    case 1:
+      littleendian::WriteU8(record, offset, static_cast<uint8_t>(value));
+      return;
+    case 2:
+      littleendian::WriteU16(record, offset, static_cast<uint16_t>(value));
+      return;
+    default:
+      littleendian::WriteU32(record, offset, value);
+      return;
   }
 }
 
 void WriteNumber(JsonWriter& out, const uint8_t* record, size_t offset, FieldKind kind) {
   const uint32_t raw = LoadWord(record, offset, FieldWidth(kind));
   switch (kind) {
-    case FieldKind::S16: out.Integer(static_cast<int16_t>(raw)); return;
-    case FieldKind::S32: out.Integer(static_cast<int32_t>(raw)); return;
-    case FieldKind::Flags16: out.String(HexWordText(raw, 4)); return;
-    case FieldKind::Flags32: out.String(HexWordText(raw, 8)); return;
-    case FieldKind::Switch: out.Bool(raw != 0); return;
+    case FieldKind::S16:
+      out.Integer(static_cast<int16_t>(raw));
+      return;
+    case FieldKind::S32:
+      out.Integer(static_cast<int32_t>(raw));
+      return;
+    case FieldKind::Flags16:
+      out.String(HexWordText(raw, 4));
+      return;
+    case FieldKind::Flags32:
+      out.String(HexWordText(raw, 8));
+      return;
+    case FieldKind::Switch:
+      out.Bool(raw != 0);
+      return;
     case FieldKind::PositionOrEnd:
       if (static_cast<int32_t>(raw) == kRegionEndOfMeasure) {
         out.String("end");
@@ -166,7 +201,9 @@ void WriteNumber(JsonWriter& out, const uint8_t* record, size_t offset, FieldKin
         out.Integer(static_cast<int32_t>(raw));
       }
       return;
-    default: out.Unsigned(raw); return;
+    default:
+      out.Unsigned(raw);
+      return;
   }
 }
 

@@ -100,8 +100,8 @@ void WriteOtherOptions(const uint8_t* tuplet, const char* name, JsonWriter& out)
   out.Key(name);
   out.String(HexWordText(other, 4));
 }
-void ReadOtherOptions(const Json& value, const std::string& where, const Json&,
-                      const std::string&, uint8_t* tuplet) {
+void ReadOtherOptions(const Json& value, const std::string& where, const Json&, const std::string&,
+                      uint8_t* tuplet) {
   const auto other = static_cast<uint16_t>(JsonInteger(value, where, 0, UINT16_MAX));
   if ((other & ~tupletbits::kUnnamedOptionBits) != 0) {
     throw ScoreFormatError(where, "bits 0 to 4 are named fields");
@@ -138,9 +138,13 @@ constexpr RecordField OptionSwitch(const char* name, uint16_t mask) {
 }
 
 constexpr RecordField kTuplet[] = {
-    {.name = "placement", .kind = FieldKind::Bits, .offset = kStyleFlags,
+    {.name = "placement",
+     .kind = FieldKind::Bits,
+     .offset = kStyleFlags,
      .mask = tupletbits::kPlacementMask},
-    {.name = "numberStyle", .kind = FieldKind::Bits, .offset = kStyleFlags,
+    {.name = "numberStyle",
+     .kind = FieldKind::Bits,
+     .offset = kStyleFlags,
      .mask = tupletbits::kNumberStyleMask},
     {.name = "shapeStyle", .kind = FieldKind::Custom, .codec = &kShape},
     {.name = "appearance", .kind = FieldKind::Custom, .codec = &kAppearance},
@@ -149,13 +153,21 @@ constexpr RecordField kTuplet[] = {
     OptionSwitch("centerUsingDuration", tupletbits::kCenterUsingDuration),
     OptionSwitch("avoidStaff", tupletbits::kAvoidStaff),
     {.name = "styleBits", .kind = FieldKind::Custom, .codec = &kStyleBits},
-    {.name = "position", .kind = FieldKind::Words, .words = kTupletPosition,
+    {.name = "position",
+     .kind = FieldKind::Words,
+     .words = kTupletPosition,
      .countError = "expected two words"},
-    {.name = "settings", .kind = FieldKind::Words, .words = kTupletSettings,
+    {.name = "settings",
+     .kind = FieldKind::Words,
+     .words = kTupletSettings,
      .countError = "expected seven settings"},
-    {.name = "otherOptionFlags", .kind = FieldKind::Custom, .presence = Presence::Optional,
+    {.name = "otherOptionFlags",
+     .kind = FieldKind::Custom,
+     .presence = Presence::Optional,
      .codec = &kOtherOptions},
-    {.name = "reserved", .kind = FieldKind::Reserved, .presence = Presence::Optional,
+    {.name = "reserved",
+     .kind = FieldKind::Reserved,
+     .presence = Presence::Optional,
      .spans = kTupletReserved},
 };
 
@@ -260,12 +272,18 @@ constexpr RecordField kEntry[] = {
     {"flags", FieldKind::Flags32, offsetof(EXENTRY, flags)},
     {"flags2", FieldKind::Flags16, offsetof(EXENTRY, flags2), Presence::Optional},
     {"clef", FieldKind::S16, offsetof(EXENTRY, clefIndex), Presence::Optional},
-    {.name = kNoteCountName, .kind = FieldKind::Custom, .presence = Presence::Optional,
+    {.name = kNoteCountName,
+     .kind = FieldKind::Custom,
+     .presence = Presence::Optional,
      .codec = &kNoteCountCodec},
     {.name = kNotesName, .kind = FieldKind::Custom, .codec = &kNotesCodec},
-    {.name = "spareNotes", .kind = FieldKind::Custom, .presence = Presence::Optional,
+    {.name = "spareNotes",
+     .kind = FieldKind::Custom,
+     .presence = Presence::Optional,
      .codec = &kSpareNotesCodec},
-    {.name = "reserved", .kind = FieldKind::Reserved, .presence = Presence::Optional,
+    {.name = "reserved",
+     .kind = FieldKind::Reserved,
+     .presence = Presence::Optional,
      .spans = kEntryReserved},
     {"tuplets", FieldKind::Elsewhere},
 };

@@ -3,9 +3,9 @@
 // selection and the document window.
 #pragma once
 
+#include "boundary/records.h"
 #include "host/document/document.h"
 #include "host/file/recordfields.h"
-#include "boundary/records.h"
 
 namespace finalehost {
 

@@ -135,8 +135,7 @@ bool IsOwnPlainFile(const fs::path& path) {
   return fs::is_regular_file(fs::symlink_status(path, failure));
 #else
   struct stat status {};
-  return lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
-         status.st_uid == geteuid();
+  return lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == geteuid();
 #endif
 }
 
@@ -211,9 +210,8 @@ bool ReadToEnd(std::FILE* file, const std::string& name, uint64_t expected, uint
     }
     // Grown by doubling, never past the limit: a stream at the limit costs its size and a half.
     if (contents.size() + read > contents.capacity()) {
-      contents.reserve(static_cast<size_t>(
-          std::min<uint64_t>(std::max<uint64_t>(contents.capacity() * 2, contents.size() + read),
-                             largest)));
+      contents.reserve(static_cast<size_t>(std::min<uint64_t>(
+          std::max<uint64_t>(contents.capacity() * 2, contents.size() + read), largest)));
     }
     contents.append(buffer, read);
   }
@@ -263,8 +261,8 @@ bool ReadStandardInput(std::string& text, std::string& error, uint64_t largest) 
   return ReadToEnd(stdin, "standard input", 0, largest, text, error);
 }
 
-bool WriteTextFileAtomically(const std::string& path, const std::string& text,
-                             std::string& error, FileCalls& calls) {
+bool WriteTextFileAtomically(const std::string& path, const std::string& text, std::string& error,
+                             FileCalls& calls) {
   return WriteTextFileAtomically(
       path, [&text](const std::function<void(std::string_view)>& append) { append(text); }, error,
       calls);

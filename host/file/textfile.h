@@ -22,8 +22,7 @@ inline constexpr uint64_t kLargestReadFile = uint64_t{1} << 30;
 bool ReadTextFile(const std::string& path, std::string& text, std::string& error,
                   uint64_t largest = kLargestReadFile);
 // Reads standard input to its end, likewise ("standard input" in messages).
-bool ReadStandardInput(std::string& text, std::string& error,
-                       uint64_t largest = kLargestReadFile);
+bool ReadStandardInput(std::string& text, std::string& error, uint64_t largest = kLargestReadFile);
 
 // The file that `path` names once the symbolic links at its end are followed: a link that points
 // nowhere yet names the file that writing it creates. Links among the directories above need
@@ -40,8 +39,8 @@ bool FollowLinks(const std::string& path, std::string& real, std::string& reason
 // link stays a link. On failure answers false, says why in `error` (the system's reason,
 // naming the path), removes the temporary file and leaves `path` as it was. `calls` makes the
 // file-system calls.
-bool WriteTextFileAtomically(const std::string& path, const std::string& text,
-                             std::string& error, FileCalls& calls = SystemFileCalls());
+bool WriteTextFileAtomically(const std::string& path, const std::string& text, std::string& error,
+                             FileCalls& calls = SystemFileCalls());
 
 // The same for a text made piece by piece, so that no more of it need be held at once: `make`
 // is called once with a function that appends a piece to the file. Should `make` throw, the

@@ -44,9 +44,9 @@
 // the next entry when it is less than a unit away, else the nearest unit.
 //
 // Tuplets. Every tuplet record of an entry with the tuplet flag, by incidence. It plays the
-// ratio the record holds (bytes 4-7, else 0-3, see tupletdisplay.h), else 3:2. The record does not say how
-// far a tuplet reaches, nor its unit, so both are found from the durations: the tuplet covers
-// the entries from its first on up to the first whose durations add up to `actual` times a
+// ratio the record holds (bytes 4-7, else 0-3, see tupletdisplay.h), else 3:2. The record does not
+// say how far a tuplet reaches, nor its unit, so both are found from the durations: the tuplet
+// covers the entries from its first on up to the first whose durations add up to `actual` times a
 // note value (plain or dotted, within the rounding of each duration) no shorter than the first
 // entry: three eighths for a triplet of eighths, an eighth and a quarter for 3:2 in eighths
 // (starting with the quarter it is read in quarters), two eighths, a quintuplet and two
@@ -107,7 +107,7 @@ struct LayerTuplet {
   size_t last = 0;
   TupletRatio ratio;  // as played
   EDTTuplet2005 record{};
-  int number = 1;     // pairs the start and stop notations
+  int number = 1;  // pairs the start and stop notations
   int16_t incidence = 0;
   // The first note's time modification is not the tuplet's own ratio (it is nested).
   bool ratioApart = false;
@@ -117,11 +117,11 @@ struct LayerTuplet {
 struct PlannedEntry {
   const EXENTRY* entry = nullptr;  // in the document
   int32_t position = 0;
-  int32_t moveBefore = 0;  // a forward (above 0) or a backup (below 0), in units
-  int32_t duration = 0;    // sounding, in units
-  double written = 0;      // the written duration, in units
+  int32_t moveBefore = 0;   // a forward (above 0) or a backup (below 0), in units
+  int32_t duration = 0;     // sounding, in units
+  double written = 0;       // the written duration, in units
   double writtenSlack = 0;  // how far `written` may be from a note value by rounding
-  uint64_t actual = 1;     // <time-modification>
+  uint64_t actual = 1;      // <time-modification>
   uint64_t normal = 1;
   bool covered = false;
   std::vector<size_t> starts;  // tuplets, outer first
@@ -394,12 +394,13 @@ class Exporter {
     declaration.append_attribute("encoding") = "UTF-8";
     declaration.append_attribute("standalone") = "no";
     xml.append_child(pugi::node_doctype)
-        .set_value("score-partwise PUBLIC \"-//Recordare//DTD MusicXML 4.0 Partwise//EN\" "
-                   "\"http://www.musicxml.org/dtds/partwise.dtd\"");
+        .set_value(
+            "score-partwise PUBLIC \"-//Recordare//DTD MusicXML 4.0 Partwise//EN\" "
+            "\"http://www.musicxml.org/dtds/partwise.dtd\"");
     pugi::xml_node root = xml.append_child("score-partwise");
     root.append_attribute("version") = "4.0";
-    root.append_child("identification").append_child("encoding").append_child("software")
-        .text() = "finalehost export";
+    root.append_child("identification").append_child("encoding").append_child("software").text() =
+        "finalehost export";
     pugi::xml_node partList = root.append_child("part-list");
     for (size_t slot = 0; slot < staves.size(); ++slot) {
       pugi::xml_node part = partList.append_child("score-part");
@@ -478,14 +479,16 @@ class Exporter {
     for (int16_t measure = 1; measure <= score.MeasureCount(); ++measure) {
       pugi::xml_node node = part.append_child("measure");
       const std::string& printed = printed_[static_cast<size_t>(measure - 1)];
-      node.append_attribute("number") = printed.empty() ? std::to_string(measure).c_str() : printed.c_str();
+      node.append_attribute("number") =
+          printed.empty() ? std::to_string(measure).c_str() : printed.c_str();
       WriteAttributes(node, measure);
       const auto found = plans_.find({staff, measure});
       int32_t cursor = 0;
       int layerIndex = 0;
       if (found != plans_.end()) {
         for (const PlannedLayer& layer : found->second) {
-          if (cursor > 0) node.append_child("backup").append_child("duration").text() = Units(cursor).c_str();
+          if (cursor > 0)
+            node.append_child("backup").append_child("duration").text() = Units(cursor).c_str();
           for (const PlannedEntry& entry : layer.entries) {
             WriteMove(node, entry.moveBefore, layer.layer);
             WriteEntry(node, layer, entry, measure);
@@ -512,9 +515,11 @@ class Exporter {
   void WriteAttributes(pugi::xml_node measure, int16_t number) {
     const bool first = number == 1;
     const int32_t length = document_.score.MeasureDuration(number);
-    const bool newLength = first || length != document_.score.MeasureDuration(static_cast<int16_t>(number - 1));
+    const bool newLength =
+        first || length != document_.score.MeasureDuration(static_cast<int16_t>(number - 1));
     const uint16_t key = keys_[static_cast<size_t>(number - 1)];
-    const bool newKey = key < kFirstNonStandardKey && (first || key != keys_[static_cast<size_t>(number - 2)]);
+    const bool newKey =
+        key < kFirstNonStandardKey && (first || key != keys_[static_cast<size_t>(number - 2)]);
     const bool writeTime = newLength && length > 0;
     if (!first && !newKey && !writeTime) return;
     pugi::xml_node attributes = measure.append_child("attributes");
@@ -593,8 +598,10 @@ class Exporter {
       }
       if (planned.covered) {
         pugi::xml_node modification = note.append_child("time-modification");
-        modification.append_child("actual-notes").text() = static_cast<unsigned long long>(planned.actual);
-        modification.append_child("normal-notes").text() = static_cast<unsigned long long>(planned.normal);
+        modification.append_child("actual-notes").text() =
+            static_cast<unsigned long long>(planned.actual);
+        modification.append_child("normal-notes").text() =
+            static_cast<unsigned long long>(planned.normal);
       }
       pugi::xml_node notations;
       auto notationsNode = [&]() {
@@ -623,9 +630,9 @@ class Exporter {
     const TupletOffsetAttributes offsets =
         WriteTupletOffsets(tuplet.record.position1, tuplet.record.position2);
     const std::pair<const char*, std::string_view> attributes[] = {
-        {"bracket", display.bracket},       {"show-number", display.showNumber},
-        {"show-type", display.showType},    {"line-shape", display.lineShape},
-        {"relative-x", offsets.relativeX},  {"relative-y", offsets.relativeY},
+        {"bracket", display.bracket},      {"show-number", display.showNumber},
+        {"show-type", display.showType},   {"line-shape", display.lineShape},
+        {"relative-x", offsets.relativeX}, {"relative-y", offsets.relativeY},
         {"placement", display.placement}};
     for (const auto& [name, value] : attributes) {
       if (!value.empty()) node.append_attribute(name) = std::string(value).c_str();
@@ -642,10 +649,11 @@ class Exporter {
   StoredDurations stored_ = StoredDurations::Written;
   std::map<std::pair<int16_t, int16_t>, std::vector<PlannedLayer>> plans_;  // by staff, measure
   int32_t unit_ = 1;
-  std::vector<uint16_t> keys_;  // the key values, by measure from 1
+  std::vector<uint16_t> keys_;            // the key values, by measure from 1
   std::vector<KeySignature> signatures_;  // the same keys, as pitches are spelled under them
-  std::vector<std::string> printed_;  // the measure numbers printed, by measure from 1
-  std::vector<std::vector<SpelledPitch>> pending_;  // per layer: the pitches tied into the next entry
+  std::vector<std::string> printed_;      // the measure numbers printed, by measure from 1
+  std::vector<std::vector<SpelledPitch>>
+      pending_;  // per layer: the pitches tied into the next entry
 };
 
 }  // namespace

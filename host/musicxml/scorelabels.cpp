@@ -63,7 +63,8 @@ std::optional<Run> DecimalRun(const std::string& printed) {
   Run run;
   run.prefix = printed.substr(0, first);
   run.suffix = printed.substr(end);
-  if (run.prefix.size() > kMeasureNumberAffixLength || run.suffix.size() > kMeasureNumberAffixLength) {
+  if (run.prefix.size() > kMeasureNumberAffixLength ||
+      run.suffix.size() > kMeasureNumberAffixLength) {
     return std::nullopt;
   }
   run.number = number;
@@ -114,7 +115,8 @@ std::string RegionDigits(const RecordBytes& bytes, int16_t measure) {
   if (base < 2 || digits < 0) return std::to_string(measure);
   std::string text;
   if ((flags & kDoubleUp) != 0) {
-    text.assign(static_cast<size_t>(digits / base + 1), static_cast<char>(startChar + digits % base));
+    text.assign(static_cast<size_t>(digits / base + 1),
+                static_cast<char>(startChar + digits % base));
     return text;
   }
   do {

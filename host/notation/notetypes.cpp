@@ -6,12 +6,20 @@ namespace finalehost {
 
 namespace {
 
-constexpr NoteType kNoteTypes[] = {
-    {"maxima", 8 * kWholeUnits}, {"long", 4 * kWholeUnits}, {"breve", 2 * kWholeUnits},
-    {"whole", kWholeUnits},      {"half", 2048},            {"quarter", kQuarterUnits},
-    {"eighth", 512},             {"16th", 256},             {"32nd", 128},
-    {"64th", 64},                {"128th", 32},             {"256th", 16},
-    {"512th", 8},                {"1024th", 4}};
+constexpr NoteType kNoteTypes[] = {{"maxima", 8 * kWholeUnits},
+                                   {"long", 4 * kWholeUnits},
+                                   {"breve", 2 * kWholeUnits},
+                                   {"whole", kWholeUnits},
+                                   {"half", 2048},
+                                   {"quarter", kQuarterUnits},
+                                   {"eighth", 512},
+                                   {"16th", 256},
+                                   {"32nd", 128},
+                                   {"64th", 64},
+                                   {"128th", 32},
+                                   {"256th", 16},
+                                   {"512th", 8},
+                                   {"1024th", 4}};
 
 }  // namespace
 

@@ -50,11 +50,15 @@ constexpr PlacementReadRow kPlacementRows[] = {
 
 constexpr NumberReadRow kNumberRows[] = {
     {"none", "none", 0, nullptr},
-    {"none", "actual", 0, "a note value without its number: the record has no such style, read as nothing"},
-    {"none", "both", 0, "a note value without its number: the record has no such style, read as nothing"},
+    {"none", "actual", 0,
+     "a note value without its number: the record has no such style, read as nothing"},
+    {"none", "both", 0,
+     "a note value without its number: the record has no such style, read as nothing"},
     {"actual", "none", 1, nullptr},
-    {"actual", "actual", 1, "a note value beside a single number: the record has no such style, read as the number"},
-    {"actual", "both", 1, "a note value beside a single number: the record has no such style, read as the number"},
+    {"actual", "actual", 1,
+     "a note value beside a single number: the record has no such style, read as the number"},
+    {"actual", "both", 1,
+     "a note value beside a single number: the record has no such style, read as the number"},
     {"both", "none", 2, nullptr},
     {"both", "actual", 3, nullptr},
     {"both", "both", 4, nullptr},
@@ -98,9 +102,9 @@ std::string_view Known(std::string_view value, std::initializer_list<std::string
                        std::vector<std::string>& notes) {
   if (value.empty()) return fallback;
   if (std::find(allowed.begin(), allowed.end(), value) != allowed.end()) return value;
-  notes.push_back(std::string(attribute) + "=\"" + std::string(value) +
-                  "\" is no MusicXML value: read as " +
-                  (fallback.empty() ? std::string("not given") : "\"" + std::string(fallback) + "\""));
+  notes.push_back(
+      std::string(attribute) + "=\"" + std::string(value) + "\" is no MusicXML value: read as " +
+      (fallback.empty() ? std::string("not given") : "\"" + std::string(fallback) + "\""));
   return fallback;
 }
 
@@ -216,13 +220,17 @@ constexpr int kPlayedRatioOffset = 4;
 
 }  // namespace
 
-TupletRatio StoredTupletRatio(const EDTTuplet2005& tuplet) { return RatioAt(tuplet, kShownRatioOffset); }
+TupletRatio StoredTupletRatio(const EDTTuplet2005& tuplet) {
+  return RatioAt(tuplet, kShownRatioOffset);
+}
 
 void StoreTupletRatio(const TupletRatio& ratio, EDTTuplet2005& tuplet) {
   PutRatioAt(ratio, kShownRatioOffset, tuplet);
 }
 
-TupletRatio StoredPlayedRatio(const EDTTuplet2005& tuplet) { return RatioAt(tuplet, kPlayedRatioOffset); }
+TupletRatio StoredPlayedRatio(const EDTTuplet2005& tuplet) {
+  return RatioAt(tuplet, kPlayedRatioOffset);
+}
 
 void StorePlayedRatio(const TupletRatio& ratio, EDTTuplet2005& tuplet) {
   PutRatioAt(ratio, kPlayedRatioOffset, tuplet);

@@ -134,14 +134,14 @@ std::vector<TupletField> TupletFields(const EDTTuplet2005& tuplet) {
   const TupletStyles styles = DecodeTupletStyles(tuplet);
   const StoredStyles stored = StoredPatterns(tuplet);
   std::vector<TupletField> fields;
-  fields.push_back({"placement",
-                    SettingName(TupletSetting::Placement, styles.placement, stored.placement)});
+  fields.push_back(
+      {"placement", SettingName(TupletSetting::Placement, styles.placement, stored.placement)});
   fields.push_back({"number style", SettingName(TupletSetting::NumberStyle, styles.numberStyle,
                                                 stored.numberStyle)});
   fields.push_back(
       {"shape", SettingName(TupletSetting::Shape, styles.shapeStyle, stored.shapeStyle)});
-  fields.push_back({"appearance", SettingName(TupletSetting::Appearance, styles.appearance,
-                                              stored.appearance)});
+  fields.push_back(
+      {"appearance", SettingName(TupletSetting::Appearance, styles.appearance, stored.appearance)});
   for (const Switch& item : kSwitches) {
     fields.push_back({item.name, (tuplet.optionFlags & item.bit) ? "on" : "off"});
   }
@@ -226,8 +226,9 @@ std::vector<std::string> SettingItems(const std::string& text) {
   int depth = 0;
   const auto flush = [&] {
     const size_t first = item.find_first_not_of(" \t");
-    item = first == std::string::npos ? std::string()
-                                      : item.substr(first, item.find_last_not_of(" \t") - first + 1);
+    item = first == std::string::npos
+               ? std::string()
+               : item.substr(first, item.find_last_not_of(" \t") - first + 1);
     const bool number = !item.empty() && item.find_first_not_of("0123456789") == std::string::npos;
     if (number && !items.empty() && items.back().rfind("style bits", 0) == 0) {
       items.back() += " " + item;
@@ -310,7 +311,8 @@ bool ReadNumberedItem(const std::string& item, EDTTuplet2005& tuplet, std::strin
   }
   if (Names(item, "position")) {
     if (!WholeNumbers(ValueOf(item, "position"), numbers) || numbers.size() != 2 ||
-        std::any_of(numbers.begin(), numbers.end(), [](long n) { return n < INT16_MIN || n > INT16_MAX; })) {
+        std::any_of(numbers.begin(), numbers.end(),
+                    [](long n) { return n < INT16_MIN || n > INT16_MAX; })) {
       what = "a position is two numbers from -32768 to 32767, as (0, 24)";
       return false;
     }
@@ -321,7 +323,8 @@ bool ReadNumberedItem(const std::string& item, EDTTuplet2005& tuplet, std::strin
   if (Names(item, "settings")) {
     // int16, int16, uint16, int16, uint16, int16, int16, as the record holds them.
     constexpr bool kUnsigned[] = {false, false, true, false, true, false, false};
-    if (!WholeNumbers(ValueOf(item, "settings"), numbers) || numbers.size() != std::size(kUnsigned)) {
+    if (!WholeNumbers(ValueOf(item, "settings"), numbers) ||
+        numbers.size() != std::size(kUnsigned)) {
       what = "the settings are seven numbers";
       return false;
     }
@@ -343,9 +346,10 @@ bool ReadNumberedItem(const std::string& item, EDTTuplet2005& tuplet, std::strin
     tuplet.setting7 = static_cast<int16_t>(numbers[6]);
     return true;
   }
-  what = "not a setting of a tuplet (placement, number style, shape, appearance, always flat, "
-         "bracket full duration, center using duration, avoid staff, style bits, position, "
-         "settings)";
+  what =
+      "not a setting of a tuplet (placement, number style, shape, appearance, always flat, "
+      "bracket full duration, center using duration, avoid staff, style bits, position, "
+      "settings)";
   return false;
 }
 

@@ -13,7 +13,7 @@ struct TupletRatio;  // host/notation/tupletdisplay.h, which includes this heade
 
 // The style settings as the plug-in decodes them: every bit pattern gives a value.
 struct TupletStyles {
-  int placement;   // 0 to 4
+  int placement;    // 0 to 4
   int numberStyle;  // 0 to 4
   int shapeStyle;   // 0 to 2
   int appearance;   // 0 to 2
