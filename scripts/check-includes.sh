@@ -18,6 +18,7 @@
 # services (platform/), never the host call layer, the framework or the plug-in, and the plug-in
 # never includes it. Within the host, from the bottom:
 #
+#   host/process/       other programs run with their outputs on pipes (uses nothing else)
 #   host/notation/      pitches, note values, tuplet text and display, what keys and frames number
 #   host/document/      the document model
 #   host/file/          score files, atomic writes, the document lock
@@ -37,6 +38,7 @@ declare -A allowed=(
   [framework/regions]="boundary platform hostcall framework/data framework/entries framework/regions"
   [framework]="boundary platform hostcall framework"
   [plugin]="boundary platform hostcall framework plugin"
+  [host/process]="host/process"
   [host/notation]="boundary host/notation"
   [host/document]="boundary platform host/notation host/document"
   [host/file]="boundary platform host/notation host/document host/file"

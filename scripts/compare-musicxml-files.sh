@@ -14,6 +14,7 @@
 # host/finalehost and plugin/TestExtension.so).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/compare-hosts.sh
 base="${1:-$(git merge-base main HEAD)}"
 work="$(mktemp -d "${TMPDIR:-/tmp}/compare-musicxml-files.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
@@ -94,18 +95,6 @@ through() {  # HOST_BUILD FILE
   ) | sed "s|$1|BUILD|g; s|$out|WORK|g"
   rm -rf "$out"
 }
-compareOne() {  # FILE
-  if ! cmp -s <(through "$old" "$1") <(through "$new" "$1"); then echo "$1"; fi
-}
-export -f through compareOne
-export old new work
-
 count="$(wc -l <"$inputs")"
 echo "Running $count files through both hosts"
-xargs -d '\n' -P 4 -n 1 bash -c 'compareOne "$0"' <"$inputs" >"$work/differ"
-if [ -s "$work/differ" ]; then
-  echo "  $(wc -l <"$work/differ") DIFFER:"
-  sed 's/^/    /' "$work/differ"
-  exit 1
-fi
-echo "  all the same: exit codes, messages and every file written"
+compare_through_both "$inputs" 4 "exit codes, messages and every file written" || exit 1

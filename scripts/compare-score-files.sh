@@ -12,6 +12,7 @@
 # REVISION defaults to where this branch left main.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/compare-hosts.sh
 base="${1:-$(git merge-base main HEAD)}"
 samples="${2:-2000}"
 work="$(mktemp -d "${TMPDIR:-/tmp}/compare-score-files.XXXXXX")"
@@ -70,20 +71,7 @@ through() {  # HOST_BUILD FILE
   cat "$out/report" "$out/document"
   rm -rf "$out"
 }
-compareOne() {  # FILE
-  if ! cmp -s <(through "$old" "$1") <(through "$new" "$1"); then echo "$1"; fi
-}
-export -f through compareOne
-export old new work
-
 count="$(wc -l <"$inputs")"
 echo "Reading and writing back $count files with both hosts"
-xargs -d '\n' -P 8 -n 1 bash -c 'compareOne "$0"' <"$inputs" >"$work/differ"
-if [ -s "$work/differ" ]; then
-  echo "  $(wc -l <"$work/differ") DIFFER:"
-  sed 's/^/    /' "$work/differ"
-  failed=1
-else
-  echo "  all the same: exit codes, messages and output"
-fi
+compare_through_both "$inputs" 8 "exit codes, messages and output" || failed=1
 exit "$failed"

@@ -1,5 +1,7 @@
 #include "tests/support/hostprogram.h"
 
+#include "tests/support/files.h"
+
 namespace testsupport {
 
 ShellOutcome RunHost(const std::string& arguments, const std::string& redirections) {
@@ -9,6 +11,11 @@ ShellOutcome RunHost(const std::string& arguments, const std::string& redirectio
 ShellOutcome RunHostAt(const std::filesystem::path& program, const std::string& arguments,
                        const std::string& redirections) {
   return RunShellCommand(program.string() + " " + redirections + " " + arguments);
+}
+
+HostOutcome RunHostErrorsApart(const std::string& arguments, const std::filesystem::path& errors) {
+  const ShellOutcome ran = RunHost(arguments, "2>" + errors.string() + " </dev/null");
+  return {ran.exitCode, ran.output, ReadText(errors)};
 }
 
 std::filesystem::path CopyOfHostWithoutPlugin(const std::filesystem::path& prefix) {

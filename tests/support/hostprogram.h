@@ -21,6 +21,17 @@ ShellOutcome RunHost(const std::string& arguments, const std::string& redirectio
 ShellOutcome RunHostAt(const std::filesystem::path& program, const std::string& arguments,
                        const std::string& redirections = kErrorsJoined);
 
+// A run of the host with its standard output and error apart.
+struct HostOutcome {
+  int exitCode = -1;
+  std::string out;  // standard output
+  std::string err;  // standard error
+};
+
+// Runs the host program with `arguments` (shell words) and standard input empty, its standard
+// error written to the file `errors` (in the test's own folder) and read back from it.
+HostOutcome RunHostErrorsApart(const std::string& arguments, const std::filesystem::path& errors);
+
 // Copies the host program to PREFIX/bin/finalehost, where no plug-in is installed beside it
 // (nothing in PREFIX/lib/mivo/), and answers the copy.
 std::filesystem::path CopyOfHostWithoutPlugin(const std::filesystem::path& prefix);

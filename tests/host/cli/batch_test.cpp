@@ -15,6 +15,7 @@
 #include "tests/support/files.h"
 #include "tests/support/hostprogram.h"
 #include "tests/support/scratchdirectory.h"
+#include "tests/support/text.h"
 #include "tests/support/shellcommand.h"
 
 namespace {
@@ -29,15 +30,8 @@ const fs::path kExample = fs::path(EXAMPLES_DIR) / "triplet-etude.json";
 const fs::path kStyles = fs::path(EXAMPLES_DIR) / "tuplet-styles.json";
 const fs::path kCorpus = fs::path(MUSICXML_DIR) / "corpus";
 
-struct Outcome {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
+using Outcome = testsupport::HostOutcome;
+using testsupport::Contains;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -55,10 +49,7 @@ class Batch : public ::testing::Test {
   }
 
   Outcome Host(const std::string& arguments) {
-    const fs::path err = directory_ / "stderr.txt";
-    const testsupport::ShellOutcome ran =
-        testsupport::RunHost(arguments, "2>" + err.string() + " </dev/null");
-    return {ran.exitCode, ran.output, ReadText(err)};
+    return testsupport::RunHostErrorsApart(arguments, directory_ / "stderr.txt");
   }
   std::string Path(const std::string& name) const { return (directory_ / name).string(); }
   // Puts a copy of `from` at `name` within the test's folder, folders made as needed.

@@ -15,6 +15,7 @@
 #include "tests/support/files.h"
 #include "tests/support/hostprogram.h"
 #include "tests/support/scratchdirectory.h"
+#include "tests/support/text.h"
 
 namespace {
 
@@ -24,15 +25,8 @@ using testsupport::ReadText;
 
 const fs::path kCorpus = fs::path(MUSICXML_DIR) / "corpus";
 
-struct Outcome {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
+using Outcome = testsupport::HostOutcome;
+using testsupport::Contains;
 
 size_t Count(const std::string& text, const std::string& part) {
   size_t count = 0;
@@ -84,10 +78,7 @@ bool EngraverDraws() {
 class ReportOption : public testsupport::ExampleScoreCopy {
  protected:
   Outcome Host(const std::string& arguments) {
-    const fs::path err = directory_ / "stderr.txt";
-    const testsupport::ShellOutcome ran =
-        testsupport::RunHost(arguments, "2>" + err.string() + " </dev/null");
-    return {ran.exitCode, ran.output, ReadText(err)};
+    return testsupport::RunHostErrorsApart(arguments, directory_ / "stderr.txt");
   }
   std::string Path(const std::string& name) const { return (directory_ / name).string(); }
   std::string RunOn(const std::string& document) const {
