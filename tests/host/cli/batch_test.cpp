@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -268,7 +269,10 @@ TEST_F(Batch, AProgressBarOnATerminal) {
       "script -qec '" + run + " >/dev/null' /dev/null </dev/null 2>&1");
   EXPECT_EQ(terminal.exitCode, 0) << terminal.output;
   EXPECT_TRUE(Contains(terminal.output, "\r\033[K[")) << terminal.output;
-  EXPECT_TRUE(Contains(terminal.output, "] 1/6 files, 2 running")) << terminal.output;
+  // How many are done at each drawing depends on how the runs fall; that a bar counts the six
+  // files and those running does not.
+  EXPECT_TRUE(std::regex_search(terminal.output, std::regex(R"(\] [0-5]/6 files, [12] running)")))
+      << terminal.output;
   // The bar is gone at the end: cleared after its last drawing.
   const std::string& drawn = terminal.output;
   EXPECT_TRUE(Contains(drawn.substr(drawn.rfind(" running")), "\r\033[K")) << drawn;
