@@ -97,13 +97,8 @@ std::optional<std::string> CheckMusicXmlWriteBack(const std::string& text,
   std::vector<std::string> notes;
   std::string error;
   if (!finalehost::WriteBackMusicXml(text, source, restyled, written, notes, error)) {
-    // The write-back's own proof may refuse what it cannot write faithfully: a text that would
-    // read back otherwise (tuplets that share a start note, restyled so that they re-import
-    // nested the other way) or leave a part's tuplet notations less balanced. Such a refusal is
-    // safe (an error, nothing written); any other failure is a fault.
-    const bool refusedByItsProof = error.find("the text written back") != std::string::npos &&
-                                   error.find("nothing is written") != std::string::npos;
-    if (refusedByItsProof) return std::nullopt;
+    // Restyled tuplets always have a text that reads back as their records say: a refusal
+    // by the write-back's proof is a fault of the write-back.
     return "the write-back of the restyled tuplets fails: " + error;
   }
   // No part's tuplet notations less balanced than the file's.
