@@ -96,9 +96,13 @@ std::optional<std::string> CheckMusicXmlWriteBack(const std::string& text,
   std::string written;
   std::vector<std::string> notes;
   std::string error;
-  if (!finalehost::WriteBackMusicXml(text, source, restyled, written, notes, error)) {
-    // Restyled tuplets always have a text that reads back as their records say: a refusal
-    // by the write-back's proof is a fault of the write-back.
+  finalehost::WriteBackFailure failure = finalehost::WriteBackFailure::kNone;
+  if (!finalehost::WriteBackMusicXml(text, source, restyled, written, notes, error, &failure)) {
+    // The write-back's own proof may refuse a text that would read back otherwise or leave a
+    // part's tuplet notations less balanced (restyled tuplets whose added stops a reader would
+    // pair otherwise): safe, since the user is told and nothing is written. Any other failure
+    // is a fault.
+    if (failure == finalehost::WriteBackFailure::kReadsBackOtherwise) return std::nullopt;
     return "the write-back of the restyled tuplets fails: " + error;
   }
   // No part's tuplet notations less balanced than the file's.

@@ -683,11 +683,17 @@ class UnreadNotations {
 bool WriteBackMusicXml(const std::string& original, const std::string& source,
                        const Document& imported, const ImportTrace& trace,
                        const Document& document, std::string& text, bool& changed,
-                       std::vector<std::string>& notes, std::string& error) {
+                       std::vector<std::string>& notes, std::string& error,
+                       WriteBackFailure* failure) {
   changed = false;
+  const auto fail = [&](WriteBackFailure why) {
+    if (failure != nullptr) *failure = why;
+    return false;
+  };
+  if (failure != nullptr) *failure = WriteBackFailure::kNone;
   if (!trace.placeError.empty()) {
     error = trace.placeError;
-    return false;
+    return fail(WriteBackFailure::kOriginalUnread);
   }
   notes.clear();
   NoteUnwritten(document, imported, trace, notes);
@@ -818,13 +824,13 @@ bool WriteBackMusicXml(const std::string& original, const std::string& source,
   if (!trace.placed) {
     error = source + ": only a file in UTF-8 is written back with changed tuplets; this one is in "
                      "UTF-16 or UTF-32";
-    return false;
+    return fail(WriteBackFailure::kNotUtf8);
   }
   size_t clash = 0;
   if (!Applied(original, edits, text, clash)) {
     error = source + ": two changes of the write-back meet at byte " + std::to_string(clash) +
             "; nothing is written";
-    return false;
+    return fail(WriteBackFailure::kEditsMeet);
   }
   changed = true;
   // The document the file gave, as the imported one with the definition the file gives: a
@@ -857,19 +863,26 @@ bool WriteBackMusicXml(const std::string& original, const std::string& source,
     editDefinition();
     Applied(original, edits, text, clash);
   }
-  return ReadsBackAs(text, source, imported, Restatements(imported, restated, definitionExpected),
-                     error, &trace.unbalanced);
+  if (ReadsBackAs(text, source, imported, Restatements(imported, restated, definitionExpected),
+                  error, &trace.unbalanced)) {
+    return true;
+  }
+  return fail(WriteBackFailure::kReadsBackOtherwise);
 }
 
 bool WriteBackMusicXml(const std::string& original, const std::string& source,
                        const Document& document, std::string& text,
-                       std::vector<std::string>& notes, std::string& error) {
+                       std::vector<std::string>& notes, std::string& error,
+                       WriteBackFailure* failure) {
   MusicXmlImport imported;
   ImportTrace trace;
-  if (!ImportMusicXmlTextTraced(original, source, {}, imported, error, trace)) return false;
+  if (!ImportMusicXmlTextTraced(original, source, {}, imported, error, trace)) {
+    if (failure != nullptr) *failure = WriteBackFailure::kOriginalUnread;
+    return false;
+  }
   bool changed = false;
   if (!WriteBackMusicXml(original, source, imported.document, trace, document, text, changed,
-                         notes, error)) {
+                         notes, error, failure)) {
     return false;
   }
   if (!changed) text = original;
