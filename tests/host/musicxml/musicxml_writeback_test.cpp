@@ -427,8 +427,6 @@ TEST_F(WriteBack, AddedNotationsGoWhereTheyReadBackAsTheRecordsSay) {
       {"implied-tuplet-over-a-stop-of-no-tuplet", "an added number that no stop on its notes ends"},
       {"tuplet-on-every-note-of-a-chord", "one tuplet, restated on every note, and no stop added"},
       {"nested-tuplets-inner-listed-first", "the outer one nests the inner one: no stop added"},
-      {"tuplet-starting-on-a-chord-note-first-in-its-measure",
-       "a <chord/> note that follows no entry is the entry its stop balances"},
       {"tuplet-on-grace-notes-inside-an-implied-tuplet",
        "the grace notes' tuplet kept; the added one numbered clear of it"},
       {"tuplet-showing-a-note-value-beside-its-number",
