@@ -96,14 +96,13 @@ std::optional<std::string> CheckMusicXmlWriteBack(const std::string& text,
   std::string written;
   std::vector<std::string> notes;
   std::string error;
-  if (!finalehost::WriteBackMusicXml(text, source, restyled, written, notes, error)) {
-    // The write-back's own proof may refuse what it cannot write faithfully: a text that would
-    // read back otherwise (tuplets that share a start note, restyled so that they re-import
-    // nested the other way) or leave a part's tuplet notations less balanced. Such a refusal is
-    // safe (an error, nothing written); any other failure is a fault.
-    const bool refusedByItsProof = error.find("the text written back") != std::string::npos &&
-                                   error.find("nothing is written") != std::string::npos;
-    if (refusedByItsProof) return std::nullopt;
+  finalehost::WriteBackFailure failure = finalehost::WriteBackFailure::kNone;
+  if (!finalehost::WriteBackMusicXml(text, source, restyled, written, notes, error, &failure)) {
+    // The write-back's own proof may refuse a text that would read back otherwise or leave a
+    // part's tuplet notations less balanced (restyled tuplets whose added stops a reader would
+    // pair otherwise): safe, since the user is told and nothing is written. Any other failure
+    // is a fault.
+    if (failure == finalehost::WriteBackFailure::kReadsBackOtherwise) return std::nullopt;
     return "the write-back of the restyled tuplets fails: " + error;
   }
   // No part's tuplet notations less balanced than the file's.

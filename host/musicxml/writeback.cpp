@@ -511,9 +511,26 @@ std::map<std::string, size_t> EntryTuplets(const std::vector<NoteElements>& note
 size_t UnbalancedTupletNotations(const std::vector<NoteElements>& notes) {
   size_t unbalanced = 0;
   std::map<std::string, std::vector<std::string>> open;  // by voice
+  // As the import reads them, a <chord/> note that follows no entry of its measure is an entry
+  // of its own (unless the note before was a cue note, whose chord is skipped with it).
+  pugi::xml_node measure;
+  bool entryBefore = false;
+  bool lastSkipped = false;
   for (size_t index = 0; index < notes.size(); ++index) {
-    if (notes[index].chord) continue;
-    std::vector<std::string>& voice = open[VoiceOfNote(notes[index])];
+    const NoteElements& note = notes[index];
+    if (note.note.parent() != measure) {
+      measure = note.note.parent();
+      entryBefore = false;
+    }
+    const bool ownEntry = !note.chord || (!note.grace && !note.cue && !entryBefore && !lastSkipped);
+    if (note.cue) {
+      lastSkipped = true;
+    } else if (!note.grace && ownEntry) {
+      entryBefore = true;
+      lastSkipped = false;
+    }
+    if (!ownEntry) continue;
+    std::vector<std::string>& voice = open[VoiceOfNote(note)];
     // An entry with no notations gives no tuplet.
     bool notated = false;
     for (size_t at = index; !notated && at < notes.size(); ++at) {
@@ -666,11 +683,17 @@ class UnreadNotations {
 bool WriteBackMusicXml(const std::string& original, const std::string& source,
                        const Document& imported, const ImportTrace& trace,
                        const Document& document, std::string& text, bool& changed,
-                       std::vector<std::string>& notes, std::string& error) {
+                       std::vector<std::string>& notes, std::string& error,
+                       WriteBackFailure* failure) {
   changed = false;
+  const auto fail = [&](WriteBackFailure why) {
+    if (failure != nullptr) *failure = why;
+    return false;
+  };
+  if (failure != nullptr) *failure = WriteBackFailure::kNone;
   if (!trace.placeError.empty()) {
     error = trace.placeError;
-    return false;
+    return fail(WriteBackFailure::kOriginalUnread);
   }
   notes.clear();
   NoteUnwritten(document, imported, trace, notes);
@@ -679,140 +702,187 @@ bool WriteBackMusicXml(const std::string& original, const std::string& source,
 
   std::vector<Edit> edits;
   std::vector<Restated> restated;
-  // The last <tuplet type="start"> each note (with its chord) gives: the tuplets its entry
-  // starts are read in the order of these, and a tuplet only implied there is read after them.
-  std::map<size_t, const TupletNotation*> lastStarts;
-  for (const ImportedTuplet& tuplet : trace.tuplets) {
-    if (!tuplet.start) continue;
-    const TupletNotation*& last = lastStarts[tuplet.startNote];
-    if (last == nullptr || last->end < tuplet.start->end) last = &*tuplet.start;
-  }
-  // What is added, by note and by the <tuplet> it follows (null: first in the notations).
-  std::map<std::pair<size_t, const TupletNotation*>, std::vector<AddedTuplet>> additions;
-  // Tuplets open at the notes being looked at, part by part: their numbers (as the import
-  // compares them) and last notes.
-  std::vector<std::pair<std::string, size_t>> open;
-  int part = -1;
-  for (const ImportedTuplet& tuplet : trace.tuplets) {
-    if (tuplet.part != part) {
-      part = tuplet.part;
-      open.clear();
+  // The start notes on which a tuplet that the file gives a start and no stop gets its stop.
+  std::set<size_t> stoppedStarts;
+  // The edits of the tuplets, in one of two ways. First as the records ask alone. Second, where
+  // the first does not read back, also with a stop for every other tuplet that the file starts
+  // on such a note and never stops: a reader nests the tuplets that start on one note by where
+  // their stops are (one never stopped ending on its voice's last note), so the stop added to
+  // one of them can turn their nesting about; stopping each where the import ended it keeps
+  // them in the order the file lists them, which is the order they end in.
+  const auto editTuplets = [&](const std::set<size_t>& stopSiblings) {
+    edits.clear();
+    restated.clear();
+    stoppedStarts.clear();
+    // The last <tuplet type="start"> each note (with its chord) gives: the tuplets its entry
+    // starts are read in the order of these, and a tuplet only implied there is read after them.
+    std::map<size_t, const TupletNotation*> lastStarts;
+    for (const ImportedTuplet& tuplet : trace.tuplets) {
+      if (!tuplet.start) continue;
+      const TupletNotation*& last = lastStarts[tuplet.startNote];
+      if (last == nullptr || last->end < tuplet.start->end) last = &*tuplet.start;
     }
-    std::erase_if(open, [&](const auto& other) { return other.second < tuplet.startOrder; });
-    const RecordBytes* now = document.records.Find(tags::kTuplet, tuplet.key);
-    const RecordBytes* was = imported.records.Find(tags::kTuplet, tuplet.key);
-    bool changed = false;
-    TupletStyles written{};
-    StatedTuplet stated;
-    EDTTuplet2005 record{};
-    if (now != nullptr && was != nullptr && now->size() == sizeof(EDTTuplet2005)) {
-      record = TupletOf(*now);
-      const EDTTuplet2005 read = TupletOf(*was);
-      const TupletStyles styles = DecodeTupletStyles(record);
-      stated = {WriteTupletDisplay(styles), WriteTupletOffsets(record.position1, record.position2)};
-      written = ReadTupletDisplay(stated.display, tuplet.firstNoteBeamed).styles;
-      changed = !SameDisplay(written, DecodeTupletStyles(read)) || record.position1 != read.position1 ||
-                record.position2 != read.position2;
-      // A tuplet the command saved states what its record says where its start says more.
-      if (!changed && tuplet.start && saved.contains(tuplet.key)) {
-        changed = tuplet.startReadNearest || !OffsetsAsStated(original, tuplet.start->tag, stated.offsets);
+    // What is added, by note and by the <tuplet> it follows (null: first in the notations).
+    std::map<std::pair<size_t, const TupletNotation*>, std::vector<AddedTuplet>> additions;
+    // Tuplets open at the notes being looked at, part by part: their numbers (as the import
+    // compares them) and last notes.
+    std::vector<std::pair<std::string, size_t>> open;
+    int part = -1;
+    for (const ImportedTuplet& tuplet : trace.tuplets) {
+      if (tuplet.part != part) {
+        part = tuplet.part;
+        open.clear();
       }
-    }
-    std::string number;
-    std::string compared;
-    if (tuplet.start) {
-      number = tuplet.start->number;
-      compared = Trimmed(number);
-    } else if (changed) {
-      // The lowest number that no tuplet open on its notes has, and that no notation the
-      // import read no tuplet from ends or starts there. (No tuplet of the file starts inside a
-      // tuplet without a start: the import ends an implied tuplet at the next start.)
-      const auto taken = [&](const std::string& candidate) {
-        return std::any_of(open.begin(), open.end(), [&](const auto& other) { return other.first == candidate; }) ||
-               unread.Meet(part, tuplet.startOrder, tuplet.stopOrder, candidate);
-      };
-      for (int candidate = 1;; ++candidate) {
-        number = compared = std::to_string(candidate);
-        if (!taken(number)) break;
+      std::erase_if(open, [&](const auto& other) { return other.second < tuplet.startOrder; });
+      const RecordBytes* now = document.records.Find(tags::kTuplet, tuplet.key);
+      const RecordBytes* was = imported.records.Find(tags::kTuplet, tuplet.key);
+      bool changed = false;
+      TupletStyles written{};
+      StatedTuplet stated;
+      EDTTuplet2005 record{};
+      if (now != nullptr && was != nullptr && now->size() == sizeof(EDTTuplet2005)) {
+        record = TupletOf(*now);
+        const EDTTuplet2005 read = TupletOf(*was);
+        const TupletStyles styles = DecodeTupletStyles(record);
+        stated = {WriteTupletDisplay(styles), WriteTupletOffsets(record.position1, record.position2)};
+        written = ReadTupletDisplay(stated.display, tuplet.firstNoteBeamed).styles;
+        changed = !SameDisplay(written, DecodeTupletStyles(read)) || record.position1 != read.position1 ||
+                  record.position2 != read.position2;
+        // A tuplet the command saved states what its record says where its start says more.
+        if (!changed && tuplet.start && saved.contains(tuplet.key)) {
+          changed = tuplet.startReadNearest || !OffsetsAsStated(original, tuplet.start->tag, stated.offsets);
+        }
       }
+      std::string number;
+      std::string compared;
+      if (tuplet.start) {
+        number = tuplet.start->number;
+        compared = Trimmed(number);
+      } else if (changed) {
+        // The lowest number that no tuplet open on its notes has, and that no notation the
+        // import read no tuplet from ends or starts there. (No tuplet of the file starts inside a
+        // tuplet without a start: the import ends an implied tuplet at the next start.)
+        const auto taken = [&](const std::string& candidate) {
+          return std::any_of(open.begin(), open.end(), [&](const auto& other) { return other.first == candidate; }) ||
+                 unread.Meet(part, tuplet.startOrder, tuplet.stopOrder, candidate);
+        };
+        for (int candidate = 1;; ++candidate) {
+          number = compared = std::to_string(candidate);
+          if (!taken(number)) break;
+        }
+      }
+      if (!number.empty()) open.push_back({compared, tuplet.stopOrder});
+        if (!changed) {
+        // Stated in the second way only: the stop of an unchanged tuplet that shares its start
+        // note with one whose stop is added.
+        if (!tuplet.start || tuplet.stop || !stopSiblings.contains(tuplet.startNote)) continue;
+        const std::pair<size_t, const TupletNotation*> stopPlace{
+            tuplet.stopNote, tuplet.stopNote == tuplet.startNote ? &*tuplet.start : nullptr};
+        additions[stopPlace].push_back({&tuplet, false, number, {}});
+        continue;
+      }
+      restated.push_back({tuplet.key, written, record.position1, record.position2});
+      // A start added after the starts its note gives; a stop of a tuplet of one note after
+      // its start, so that a reader meets the start first.
+      std::pair<size_t, const TupletNotation*> startPlace{tuplet.startNote, nullptr};
+      if (tuplet.start) {
+        Restate(original, tuplet.start->tag, stated, edits);
+        for (const TupletNotation& repeat : tuplet.startRepeats) Restate(original, repeat.tag, stated, edits);
+        startPlace.second = &*tuplet.start;
+      } else {
+        const auto last = lastStarts.find(tuplet.startNote);
+        if (last != lastStarts.end()) startPlace.second = last->second;
+        additions[startPlace].push_back({&tuplet, true, number, stated});
+      }
+      if (tuplet.stop) continue;
+      if (tuplet.start) stoppedStarts.insert(tuplet.startNote);
+      const auto stopPlace =
+          tuplet.stopNote == tuplet.startNote ? startPlace : std::pair{tuplet.stopNote, nullptr};
+      additions[stopPlace].push_back({&tuplet, false, number, {}});
     }
-    if (!number.empty()) open.push_back({compared, tuplet.stopOrder});
-    if (!changed) continue;
-    restated.push_back({tuplet.key, written, record.position1, record.position2});
-    // A start added after the starts its note gives; a stop of a tuplet of one note after
-    // its start, so that a reader meets the start first.
-    std::pair<size_t, const TupletNotation*> startPlace{tuplet.startNote, nullptr};
-    if (tuplet.start) {
-      Restate(original, tuplet.start->tag, stated, edits);
-      for (const TupletNotation& repeat : tuplet.startRepeats) Restate(original, repeat.tag, stated, edits);
-      startPlace.second = &*tuplet.start;
-    } else {
-      const auto last = lastStarts.find(tuplet.startNote);
-      if (last != lastStarts.end()) startPlace.second = last->second;
-      additions[startPlace].push_back({&tuplet, true, number, stated});
+    for (auto& [place, added] : additions) {
+      // Starts first, outer ones first; then stops, inner ones first.
+      std::stable_partition(added.begin(), added.end(),
+                            [](const AddedTuplet& tuplet) { return tuplet.start; });
+      std::reverse(std::find_if(added.begin(), added.end(),
+                                [](const AddedTuplet& tuplet) { return !tuplet.start; }),
+                   added.end());
+      AddToNote(original, trace.notes[place.first], place.second, added, edits);
     }
-    if (tuplet.stop) continue;
-    const auto stopPlace =
-        tuplet.stopNote == tuplet.startNote ? startPlace : std::pair{tuplet.stopNote, nullptr};
-    additions[stopPlace].push_back({&tuplet, false, number, {}});
-  }
-  for (auto& [place, added] : additions) {
-    // Starts first, outer ones first; then stops, inner ones first.
-    std::stable_partition(added.begin(), added.end(),
-                          [](const AddedTuplet& tuplet) { return tuplet.start; });
-    std::reverse(std::find_if(added.begin(), added.end(),
-                              [](const AddedTuplet& tuplet) { return !tuplet.start; }),
-                 added.end());
-    AddToNote(original, trace.notes[place.first], place.second, added, edits);
-  }
+};
+  editTuplets({});
   // The definition, where the document's is not the one the file gives.
   const RecordBytes* definitionNow = document.records.Find(tags::kTupletPrefs, ItemKey(0));
   const bool definitionChanged = definitionNow != nullptr &&
                                  definitionNow->size() == sizeof(EDTTuplet2005) &&
                                  (trace.fileDefinition.empty() || *definitionNow != trace.fileDefinition);
-  if (definitionChanged) WriteDefinition(original, trace.definition, TupletOf(*definitionNow), edits);
+  const auto editDefinition = [&] {
+    if (definitionChanged) WriteDefinition(original, trace.definition, TupletOf(*definitionNow), edits);
+  };
+  editDefinition();
   if (edits.empty()) return true;
   if (!trace.placed) {
     error = source + ": only a file in UTF-8 is written back with changed tuplets; this one is in "
                      "UTF-16 or UTF-32";
-    return false;
+    return fail(WriteBackFailure::kNotUtf8);
   }
   size_t clash = 0;
   if (!Applied(original, edits, text, clash)) {
     error = source + ": two changes of the write-back meet at byte " + std::to_string(clash) +
             "; nothing is written";
-    return false;
+    return fail(WriteBackFailure::kEditsMeet);
   }
   changed = true;
   // The document the file gave, as the imported one with the definition the file gives: a
   // definition set into `imported` since is the document's, not the file's.
-  const RecordOverrides overrides =
-      Restatements(imported, restated, definitionChanged ? *definitionNow : trace.fileDefinition);
+  const RecordBytes& definitionExpected = definitionChanged ? *definitionNow : trace.fileDefinition;
   // The proof parses the text in place, without a copy of it beside the tree; the parser leaves
   // the text changed, so it is made again from the edits afterwards. A text that does not read
   // back is proved again from a copy, as MusicXmlReadsBackAs proves it, for the reason.
-  bool proven = false;
-  {
-    pugi::xml_document xml;
-    if (xml.load_buffer_inplace(text.data(), text.size(), pugi::parse_default,
-                                pugi::encoding_utf8)) {
-      proven = ReadsBackAs(text, source, imported, overrides, error, &trace.unbalanced, &xml);
+  const auto provenInPlace = [&] {
+    const RecordOverrides overrides = Restatements(imported, restated, definitionExpected);
+    bool proven = false;
+    {
+      pugi::xml_document xml;
+      if (xml.load_buffer_inplace(text.data(), text.size(), pugi::parse_default,
+                                  pugi::encoding_utf8)) {
+        proven = ReadsBackAs(text, source, imported, overrides, error, &trace.unbalanced, &xml);
+      }
     }
+    Applied(original, edits, text, clash);
+    return proven;
+  };
+  if (provenInPlace()) return true;
+  if (!stoppedStarts.empty()) {
+    const std::set<size_t> stopSiblings = stoppedStarts;
+    editTuplets(stopSiblings);
+    editDefinition();
+    if (Applied(original, edits, text, clash) && provenInPlace()) return true;
+    // The reason is the first way's.
+    editTuplets({});
+    editDefinition();
+    Applied(original, edits, text, clash);
   }
-  Applied(original, edits, text, clash);
-  if (proven) return true;
-  return ReadsBackAs(text, source, imported, overrides, error, &trace.unbalanced);
+  if (ReadsBackAs(text, source, imported, Restatements(imported, restated, definitionExpected),
+                  error, &trace.unbalanced)) {
+    return true;
+  }
+  return fail(WriteBackFailure::kReadsBackOtherwise);
 }
 
 bool WriteBackMusicXml(const std::string& original, const std::string& source,
                        const Document& document, std::string& text,
-                       std::vector<std::string>& notes, std::string& error) {
+                       std::vector<std::string>& notes, std::string& error,
+                       WriteBackFailure* failure) {
   MusicXmlImport imported;
   ImportTrace trace;
-  if (!ImportMusicXmlTextTraced(original, source, {}, imported, error, trace)) return false;
+  if (!ImportMusicXmlTextTraced(original, source, {}, imported, error, trace)) {
+    if (failure != nullptr) *failure = WriteBackFailure::kOriginalUnread;
+    return false;
+  }
   bool changed = false;
   if (!WriteBackMusicXml(original, source, imported.document, trace, document, text, changed,
-                         notes, error)) {
+                         notes, error, failure)) {
     return false;
   }
   if (!changed) text = original;

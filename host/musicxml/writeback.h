@@ -16,6 +16,20 @@ namespace finalehost {
 struct ImportTrace;
 struct NoteElements;
 
+// Why a write-back gives no text to write.
+enum class WriteBackFailure {
+  kNone,
+  // The original does not import, or the import did not find where its tuplets are.
+  kOriginalUnread,
+  // The original is in UTF-16 or UTF-32, which the edits are not made in.
+  kNotUtf8,
+  // Two edits meet on the same bytes.
+  kEditsMeet,
+  // The text's proof refuses it: it would read back otherwise than the records say, or leave a
+  // part's tuplet notations less balanced. A safe refusal: the user is told, nothing written.
+  kReadsBackOtherwise,
+};
+
 // Writes into `text` the MusicXML text `original` (named `source` in messages), which
 // `document` was imported from, with each tuplet whose display MusicXML reads otherwise than
 // its record now says restated: the attributes of its <tuplet type="start"> changed (and of
@@ -29,10 +43,12 @@ struct NoteElements;
 // proves itself before it is answered: it must import again to the document `original`
 // gave, with the restated tuplets showing their new display as the display table reads it
 // back (MusicXmlReadsBackAs). False, with the reason in `error`, when `original` does not
-// import or the text would read back otherwise; then `text` is not to be written.
+// import or the text would read back otherwise; then `text` is not to be written, and
+// `failure` (where given) says which of these it is.
 bool WriteBackMusicXml(const std::string& original, const std::string& source,
                        const Document& document, std::string& text,
-                       std::vector<std::string>& notes, std::string& error);
+                       std::vector<std::string>& notes, std::string& error,
+                       WriteBackFailure* failure = nullptr);
 
 // The same without parsing `original` again: `imported` is the document its import gave and
 // `trace` where that import found the tuplets (ImportMusicXmlTextTraced, importtrace.h). A
@@ -42,7 +58,8 @@ bool WriteBackMusicXml(const std::string& original, const std::string& source,
 bool WriteBackMusicXml(const std::string& original, const std::string& source,
                        const Document& imported, const ImportTrace& trace,
                        const Document& document, std::string& text, bool& changed,
-                       std::vector<std::string>& notes, std::string& error);
+                       std::vector<std::string>& notes, std::string& error,
+                       WriteBackFailure* failure = nullptr);
 
 // Whether `text`, about to be written as a MusicXML file named `source`, parses and imports to
 // `expected`: the same music and every record the same; and, given what the file written back
