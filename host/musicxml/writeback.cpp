@@ -575,7 +575,7 @@ namespace {
 bool ReadsBackAs(const std::string& text, const std::string& source, const Document& expected,
                  const RecordOverrides& overrides, std::string& error,
                  const std::vector<size_t>* unbalancedBefore,
-                 const pugi::xml_document* parsedInPlace = nullptr) {
+                 const pugi::xml_document* parsedInPlace = nullptr, bool* unreadable = nullptr) {
   const auto refuse = [&](const std::string& what) {
     if (parsedInPlace != nullptr) return false;
     error = source + ": the text written back does not read back as the records say (" + what +
@@ -585,6 +585,7 @@ bool ReadsBackAs(const std::string& text, const std::string& source, const Docum
   pugi::xml_document parsed;
   std::string reason;
   if (parsedInPlace == nullptr && !ParseMusicXmlText(text, source, parsed, reason)) {
+    if (unreadable != nullptr) *unreadable = true;
     return refuse("it is no XML: " + reason);
   }
   const pugi::xml_document& xml = parsedInPlace != nullptr ? *parsedInPlace : parsed;
@@ -593,6 +594,7 @@ bool ReadsBackAs(const std::string& text, const std::string& source, const Docum
   std::vector<size_t> after;
   if (!ImportMusicXmlTree(xml, text, source, {}, reread, reason, nullptr,
                           unbalancedBefore != nullptr ? &after : nullptr)) {
+    if (unreadable != nullptr) *unreadable = true;
     return refuse("its import fails: " + reason);
   }
   if (!(reread.document.score == expected.score)) return refuse("the music reads back otherwise");
@@ -863,11 +865,13 @@ bool WriteBackMusicXml(const std::string& original, const std::string& source,
     editDefinition();
     Applied(original, edits, text, clash);
   }
+  bool unreadable = false;
   if (ReadsBackAs(text, source, imported, Restatements(imported, restated, definitionExpected),
-                  error, &trace.unbalanced)) {
+                  error, &trace.unbalanced, nullptr, &unreadable)) {
     return true;
   }
-  return fail(WriteBackFailure::kReadsBackOtherwise);
+  return fail(unreadable ? WriteBackFailure::kWrittenUnreadable
+                         : WriteBackFailure::kReadsBackOtherwise);
 }
 
 bool WriteBackMusicXml(const std::string& original, const std::string& source,

@@ -28,6 +28,9 @@ enum class WriteBackFailure {
   // The text's proof refuses it: it would read back otherwise than the records say, or leave a
   // part's tuplet notations less balanced. A safe refusal: the user is told, nothing written.
   kReadsBackOtherwise,
+  // The text made does not parse or import at all: a fault of the write-back itself, though
+  // nothing is written either.
+  kWrittenUnreadable,
 };
 
 // Writes into `text` the MusicXML text `original` (named `source` in messages), which
