@@ -233,7 +233,7 @@ Problem LoadPlugin(const std::string& pluginPath) {
   return std::nullopt;
 }
 
-Outcome CheckMusicXmlImport(const uint8_t* data, size_t size) {
+Outcome CheckMusicXmlImport(const uint8_t* data, size_t size, bool proofMayRefuse) {
   return Guarded([&]() -> Outcome {
     const std::string& path = ImportPath();
     {
@@ -248,18 +248,18 @@ Outcome CheckMusicXmlImport(const uint8_t* data, size_t size) {
     if (!imported) return Refused(error, document, path);
     if (Problem problem = CheckRoundTrip(document, "the document imported"))
       return {problem, std::nullopt};
-    if (Problem problem = CheckMusicXmlWriteBack(Text(data, size), path, document))
+    if (Problem problem = CheckMusicXmlWriteBack(Text(data, size), path, document, proofMayRefuse))
       return {problem, std::nullopt};
     return {CheckMusicXmlExport(document), std::nullopt};
   });
 }
 
 Outcome CheckTarget(const std::string& target, const std::string& input,
-                    const std::string& pluginPath) {
+                    const std::string& pluginPath, bool proofMayRefuse) {
   const auto* data = reinterpret_cast<const uint8_t*>(input.data());
   if (target == "score_reader") return CheckScoreReader(data, input.size());
   if (target == "commands") return CheckCommands(data, input.size(), pluginPath);
-  if (target == "musicxml_import") return CheckMusicXmlImport(data, input.size());
+  if (target == "musicxml_import") return CheckMusicXmlImport(data, input.size(), proofMayRefuse);
   return {"no fuzz target is named '" + target + "'", std::nullopt};
 }
 

@@ -39,12 +39,15 @@ Problem LoadPlugin(const std::string& pluginPath);
 
 // The MusicXML import followed by a round trip of the document through the score format, the
 // file written back with its tuplets restyled and the document exported (musicxmlchecks.h).
-Outcome CheckMusicXmlImport(const uint8_t* data, size_t size);
+// `proofMayRefuse` false: a refusal by the write-back's own proof is a fault too, for an input
+// whose restyled tuplets the write-back must write.
+Outcome CheckMusicXmlImport(const uint8_t* data, size_t size, bool proofMayRefuse = true);
 
 // The check of a target by its name ("score_reader", "commands", "musicxml_import"), the name
-// of its folder in fuzz/regressions/. `pluginPath` serves the commands target only.
+// of its folder in fuzz/regressions/. `pluginPath` serves the commands target only,
+// `proofMayRefuse` the MusicXML one only.
 Outcome CheckTarget(const std::string& target, const std::string& input,
-                    const std::string& pluginPath);
+                    const std::string& pluginPath, bool proofMayRefuse = true);
 
 // For the libFuzzer targets: says what went wrong and aborts, so that libFuzzer keeps the input.
 void AbortOn(const Problem& problem);

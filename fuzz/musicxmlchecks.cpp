@@ -67,7 +67,8 @@ std::string FirstRecordDifference(const Document& expected, const Document& foun
 
 std::optional<std::string> CheckMusicXmlWriteBack(const std::string& text,
                                                   const std::string& source,
-                                                  const Document& imported) {
+                                                  const Document& imported,
+                                                  bool proofMayRefuse) {
   if (finalehost::MusicXmlTextIsWide(text)) return std::nullopt;
   // Every placement, number style and shape, and now and then a tuplet left as it is.
   constexpr uint32_t kDisplays = 5 * 5 * 3;
@@ -102,7 +103,9 @@ std::optional<std::string> CheckMusicXmlWriteBack(const std::string& text,
     // part's tuplet notations less balanced (restyled tuplets whose added stops a reader would
     // pair otherwise): safe, since the user is told and nothing is written. Any other failure
     // is a fault.
-    if (failure == finalehost::WriteBackFailure::kReadsBackOtherwise) return std::nullopt;
+    if (proofMayRefuse && failure == finalehost::WriteBackFailure::kReadsBackOtherwise) {
+      return std::nullopt;
+    }
     return "the write-back of the restyled tuplets fails: " + error;
   }
   // No part's tuplet notations less balanced than the file's.

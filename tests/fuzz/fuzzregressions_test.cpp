@@ -2,6 +2,8 @@
 // (fuzz/harness.h): each must come out clean. The inputs are kept in fuzz/regressions/<target>/,
 // the large ones made in the build tree by fuzz/regressions/generate.sh. An input whose name
 // has ".refused." must be refused with a clear error: the fault it shows was a wrong success.
+// A MusicXML input whose name has ".written." shows restyled tuplets the write-back once
+// refused to write: its proof may not refuse them now.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -57,6 +59,10 @@ bool MustBeRefused(const fs::path& path) {
   return path.filename().string().find(".refused.") != std::string::npos;
 }
 
+bool MustBeWritten(const fs::path& path) {
+  return path.filename().string().find(".written.") != std::string::npos;
+}
+
 class FuzzRegression : public ::testing::TestWithParam<RegressionInput> {};
 
 TEST_P(FuzzRegression, ComesOutClean) {
@@ -64,7 +70,7 @@ TEST_P(FuzzRegression, ComesOutClean) {
   const std::string bytes = Contents(input.path);
   ASSERT_FALSE(bytes.empty()) << input.path << " cannot be read";
   const fuzzharness::Outcome outcome =
-      fuzzharness::CheckTarget(input.target, bytes, TEST_PLUGIN_PATH);
+      fuzzharness::CheckTarget(input.target, bytes, TEST_PLUGIN_PATH, !MustBeWritten(input.path));
   EXPECT_FALSE(outcome.problem) << input.path << ": " << outcome.problem.value_or("");
   if (MustBeRefused(input.path)) {
     EXPECT_TRUE(outcome.refusal) << input.path << " was taken; it must be refused";
