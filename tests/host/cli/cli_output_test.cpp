@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/file/mxlcontainer.h"
+#include "tests/host/musicxml/musicxmlscores.h"
 #include "tests/support/engraver.h"
 #include "tests/support/files.h"
 #include "tests/support/hostprogram.h"
@@ -945,16 +946,7 @@ TEST_F(CommandOutput, MeasuresChosenByTheirPrintedNumbers) {
 
 namespace {
 
-// A MusicXML score of one quarter note, for import.
-constexpr const char* kOneNote = R"(<?xml version="1.0" encoding="UTF-8"?>
-<score-partwise version="3.1">
-  <part-list><score-part id="P1"><part-name>One</part-name></score-part></part-list>
-  <part id="P1"><measure number="1">
-    <attributes><divisions>1</divisions><time><beats>1</beats><beat-type>4</beat-type></time></attributes>
-    <note><pitch><step>C</step><octave>4</octave></pitch><duration>1</duration></note>
-  </measure></part>
-</score-partwise>
-)";
+using musicxmlscores::kOneNote;
 
 using FilesWritten = CommandOutput;
 

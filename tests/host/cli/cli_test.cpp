@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "tests/host/musicxml/musicxmlscores.h"
 #include "tests/support/files.h"
 #include "tests/support/hostprogram.h"
 #include "tests/support/scratchdirectory.h"
@@ -278,15 +279,7 @@ TEST_F(RunCommandLine, WritesThroughALinkAndKeepsTheLink) {
 // --force, and then writes the file it points to.
 TEST_F(RunCommandLine, ImportCountsALinkAsThereEvenWhenItPointsNowhere) {
   const fs::path music = directory_ / "one-note.xml";
-  std::ofstream(music) << R"(<?xml version="1.0" encoding="UTF-8"?>
-<score-partwise version="3.1">
-  <part-list><score-part id="P1"><part-name>One</part-name></score-part></part-list>
-  <part id="P1"><measure number="1">
-    <attributes><divisions>1</divisions><time><beats>1</beats><beat-type>4</beat-type></time></attributes>
-    <note><pitch><step>C</step><octave>4</octave></pitch><duration>1</duration></note>
-  </measure></part>
-</score-partwise>
-)";
+  std::ofstream(music) << musicxmlscores::kOneNote;
   const fs::path link = directory_ / "link.json";
   const fs::path linkedTo = directory_ / "not-yet.json";
   fs::create_symlink(linkedTo, link);

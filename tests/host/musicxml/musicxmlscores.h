@@ -5,6 +5,17 @@
 
 namespace musicxmlscores {
 
+// A score of one quarter note in one part named "One", for import.
+inline constexpr const char* kOneNote = R"(<?xml version="1.0" encoding="UTF-8"?>
+<score-partwise version="3.1">
+  <part-list><score-part id="P1"><part-name>One</part-name></score-part></part-list>
+  <part id="P1"><measure number="1">
+    <attributes><divisions>1</divisions><time><beats>1</beats><beat-type>4</beat-type></time></attributes>
+    <note><pitch><step>C</step><octave>4</octave></pitch><duration>1</duration></note>
+  </measure></part>
+</score-partwise>
+)";
+
 // A score of one part named "Flute": the opening on line 1, `body` from line 2 on.
 inline std::string OnePart(const std::string& body) {
   return "<score-partwise version=\"4.0\"><part-list><score-part id=\"P1\"><part-name>Flute"
