@@ -23,10 +23,11 @@ bool ReadTuplet(const Document& document, const RecordKey& key, EDTTuplet2005& t
   return true;
 }
 
-// The place of every numbered entry of the document, incidence 0.
-std::map<uint32_t, TupletSpot> EntrySpots(const Document& document) {
+// Every numbered entry of the document with its place, incidence 0: cell by cell, layer by
+// layer in entry order.
+void ForEachEntrySpot(const Document& document,
+                      const std::function<void(const TupletSpot&)>& visit) {
   const Score& score = document.score;
-  std::map<uint32_t, TupletSpot> spots;
   for (const auto& [cell, music] : score.Cells()) {
     const int16_t slot = score.SlotOfStaff(cell.first, kGlobalInstrumentList);
     for (int layer = 0; layer < kHostLayers; ++layer) {
@@ -34,11 +35,16 @@ std::map<uint32_t, TupletSpot> EntrySpots(const Document& document) {
         // Fields of packed records are read as values, never bound to references.
         const uint32_t number = entry.entryNumber;
         if (number == 0) continue;
-        spots.emplace(number, TupletSpot{cell.first, slot, cell.second, layer + 1, number,
-                                         entry.position, 0});
+        visit(TupletSpot{cell.first, slot, cell.second, layer + 1, number, entry.position, 0});
       }
     }
   }
+}
+
+// The place of every numbered entry of the document, incidence 0.
+std::map<uint32_t, TupletSpot> EntrySpots(const Document& document) {
+  std::map<uint32_t, TupletSpot> spots;
+  ForEachEntrySpot(document, [&](const TupletSpot& spot) { spots.emplace(spot.entry, spot); });
   return spots;
 }
 
@@ -72,24 +78,16 @@ ListedTuplet::Kind KindOf(RecordChange::Kind kind) {
 
 void ForEachTupletSpot(const Document& document,
                        const std::function<void(const TupletSpot&, const EDTTuplet2005&)>& visit) {
-  const Score& score = document.score;
-  for (const auto& [cell, music] : score.Cells()) {
-    const int16_t slot = score.SlotOfStaff(cell.first, kGlobalInstrumentList);
-    for (int layer = 0; layer < kHostLayers; ++layer) {
-      for (const EXENTRY& entry : music.layers[layer]) {
-        const uint32_t number = entry.entryNumber;
-        if (number == 0) continue;
-        // Incidences are signed 16-bit key words: an entry has at most 32768 tuplets.
-        for (int32_t incidence = 0; incidence <= INT16_MAX; ++incidence) {
-          const auto key = static_cast<int16_t>(incidence);
-          EDTTuplet2005 tuplet{};
-          if (!ReadTuplet(document, EntryKey(number, key), tuplet)) break;
-          visit(TupletSpot{cell.first, slot, cell.second, layer + 1, number, entry.position, key},
-                tuplet);
-        }
-      }
+  ForEachEntrySpot(document, [&](const TupletSpot& entrySpot) {
+    // Incidences are signed 16-bit key words: an entry has at most 32768 tuplets.
+    for (int32_t incidence = 0; incidence <= INT16_MAX; ++incidence) {
+      TupletSpot spot = entrySpot;
+      spot.incidence = static_cast<int16_t>(incidence);
+      EDTTuplet2005 tuplet{};
+      if (!ReadTuplet(document, EntryKey(spot.entry, spot.incidence), tuplet)) break;
+      visit(spot, tuplet);
     }
-  }
+  });
 }
 
 std::vector<ListedTuplet> ChangedTuplets(const Document& before, const Document& after) {
