@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "boundary/tags.h"
+#include "host/document/tupletrecords.h"
 #include "host/host.h"
 #include "host/musicxml/exporter.h"
 #include "host/musicxml/importer.h"
@@ -21,12 +22,6 @@ namespace {
 using finalehost::Document;
 using finalehost::RecordBytes;
 using finalehost::RecordKey;
-
-EDTTuplet2005 TupletOf(const RecordBytes& bytes) {
-  EDTTuplet2005 tuplet{};
-  std::memcpy(&tuplet, bytes.data(), std::min(bytes.size(), sizeof tuplet));
-  return tuplet;
-}
 
 void PutTuplet(Document& document, const RecordKey& key, const EDTTuplet2005& tuplet) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(&tuplet);
@@ -83,13 +78,13 @@ std::optional<std::string> CheckMusicXmlWriteBack(const std::string& text,
     const finalehost::TupletStyles styles{static_cast<int>(display % 5),
                                           static_cast<int>(display / 5 % 5),
                                           static_cast<int>(display / 25), 0};
-    EDTTuplet2005 tuplet = TupletOf(bytes);
+    EDTTuplet2005 tuplet = finalehost::TupletFromBytes(bytes);
     finalehost::EncodeTupletStyles(styles, tuplet);
     PutTuplet(restyled, key, tuplet);
     // Every shape states its bracket, so how MusicXML reads it back does not hang on beams.
     const finalehost::TupletStyles readBack =
         finalehost::ReadTupletDisplay(finalehost::WriteTupletDisplay(styles), false).styles;
-    EDTTuplet2005 read = TupletOf(bytes);
+    EDTTuplet2005 read = finalehost::TupletFromBytes(bytes);
     finalehost::EncodeTupletStyles(readBack, read);
     PutTuplet(expected, key, read);
   });

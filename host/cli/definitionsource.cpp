@@ -1,3 +1,4 @@
+#include "host/document/tupletrecords.h"
 #include "host/cli/definitionsource.h"
 
 #include <filesystem>
@@ -33,13 +34,13 @@ bool ChosenDefinition(const std::string& source, const Document& document,
       error = "--definition: " + error;
       return false;
     }
-    if (!FindDefinition(file.document, definition)) {
+    if (!FindTupletDefinition(file.document.records, definition)) {
       error = "--definition: " + source + " holds no Default Tuplet Definition";
       return false;
     }
     return true;
   }
-  if (!FindDefinition(document, definition)) definition = PlainDefinition();
+  if (!FindTupletDefinition(document.records, definition)) definition = PlainDefinition();
   std::string reason;
   if (!ReadTupletSettings(source, definition, reason)) {
     error = "--definition: '" + source + "' is no file, nor settings by name as show prints them: " + reason;

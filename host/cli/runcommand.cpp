@@ -26,6 +26,7 @@
 #endif
 
 #include "boundary/tags.h"
+#include "host/document/tupletrecords.h"
 #include "host/cli/alerts.h"
 #include "host/cli/arguments.h"
 #ifndef _WIN32
@@ -172,8 +173,8 @@ RunOutcome OutcomeOf(const CommandRun& run) {
   const DocumentChanges changes = run.Changes();
   outcome.tuplets = ChangedTuplets(changes, run.Before(), run.After());
   EDTTuplet2005 definition{};
-  if (FindDefinition(run.Before(), definition)) outcome.definitionBefore = definition;
-  if (FindDefinition(run.After(), definition)) outcome.definitionAfter = definition;
+  if (FindTupletDefinition(run.Before().records, definition)) outcome.definitionBefore = definition;
+  if (FindTupletDefinition(run.After().records, definition)) outcome.definitionAfter = definition;
   const size_t definitionChanges = changes.CountOfTag(tags::kTupletPrefs);
   outcome.definitionChanged = definitionChanges > 0;
   outcome.otherRecords =
@@ -300,7 +301,7 @@ bool Invoke(const RunOptions& options, const RunPaths& paths, const EREGION& sel
 // --definition chose), for the summary of a run over many files.
 void CountTuplets(const Document& document) {
   EDTTuplet2005 definition{};
-  const bool defined = FindDefinition(document, definition);
+  const bool defined = FindTupletDefinition(document.records, definition);
   FileSummary& summary = SummaryOfThisRun();
   summary.tuplets = 0;
   summary.different = 0;

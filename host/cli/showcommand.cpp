@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "host/document/tupletrecords.h"
 #include "host/cli/arguments.h"
 #ifndef _WIN32
 #include "host/cli/batchrun.h"
@@ -126,7 +127,7 @@ bool ReadInput(const ShowOptions& options, ShowInput& input, std::string& error)
   if (!options.definition.empty()) {
     if (!ChosenDefinition(options.definition, document, definition, error)) return false;
     input.definition = definition;
-  } else if (FindDefinition(document, definition)) {
+  } else if (FindTupletDefinition(document.records, definition)) {
     input.definition = definition;
   }
   return true;

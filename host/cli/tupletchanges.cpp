@@ -1,7 +1,7 @@
+#include "host/document/tupletrecords.h"
 #include "host/cli/tupletchanges.h"
 
 #include <algorithm>
-#include <cstring>
 #include <map>
 #include <tuple>
 
@@ -13,12 +13,6 @@
 namespace finalehost::cli {
 
 namespace {
-
-void ReadTuplet(const Document& document, const RecordKey& key, EDTTuplet2005& tuplet) {
-  const RecordBytes* record = document.records.Find(tags::kTuplet, key);
-  if (record == nullptr) return;
-  std::memcpy(&tuplet, record->data(), std::min(record->size(), sizeof tuplet));
-}
 
 // The entry numbers of the changed tuplets among `changes`, sorted, each once.
 std::vector<uint32_t> EntriesOf(const DocumentChanges& changes) {
@@ -63,8 +57,8 @@ std::vector<TupletChange> ChangedTuplets(const DocumentChanges& changes, const D
       item.place.entry = entry;
     }
     item.place.incidence = static_cast<int16_t>(recordkey::Word(change.key, 2));
-    ReadTuplet(before, change.key, item.before);
-    ReadTuplet(after, change.key, item.after);
+    FindTuplet(before.records, change.key, item.before);
+    FindTuplet(after.records, change.key, item.after);
     listed.push_back(item);
   }
   const auto order = [](const TupletChange& change) {

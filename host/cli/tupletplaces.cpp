@@ -1,9 +1,5 @@
 #include "host/cli/tupletplaces.h"
 
-#include <algorithm>
-#include <cstring>
-
-#include "boundary/tags.h"
 #include "host/cli/printedlabels.h"
 #include "host/document/document.h"
 #include "host/report/placenames.h"
@@ -43,13 +39,6 @@ void ForEachTuplet(const Document& document,
                                           const EDTTuplet2005& tuplet) {
     visit(TupletPlace{spot, LabelOfMeasure(printed, spot.measure)}, tuplet);
   });
-}
-
-bool FindDefinition(const Document& document, EDTTuplet2005& definition) {
-  const RecordBytes* stored = document.records.Find(tags::kTupletPrefs, ItemKey(0));
-  if (stored == nullptr || stored->size() != sizeof definition) return false;
-  std::memcpy(&definition, stored->data(), sizeof definition);
-  return true;
 }
 
 }  // namespace finalehost::cli

@@ -40,7 +40,4 @@ std::map<uint32_t, TupletPlace> PlacesOfEntries(const Document& document,
 void ForEachTuplet(const Document& document,
                    const std::function<void(const TupletPlace&, const EDTTuplet2005&)>& visit);
 
-// The document's Default Tuplet Definition; false when it holds none of the record's size.
-bool FindDefinition(const Document& document, EDTTuplet2005& definition);
-
 }  // namespace finalehost::cli

@@ -67,6 +67,7 @@
 // tenths, where it is not 0), and <tuplet-actual>/<tuplet-normal> with the ratio
 // shown when the record holds one, or when the first note's time modification is not the
 // tuplet's own ratio (nested tuplets: so that a reader does not take the product for it).
+#include "host/document/tupletrecords.h"
 #include "host/musicxml/exporter.h"
 
 #include <algorithm>
@@ -145,9 +146,7 @@ std::vector<EDTTuplet2005> TupletsOf(const RecordStore& records, const EXENTRY& 
     const RecordBytes* bytes =
         records.Find(tags::kTuplet, EntryKey(entry.entryNumber, static_cast<int16_t>(incidence)));
     if (bytes == nullptr) break;
-    EDTTuplet2005 tuplet{};
-    std::memcpy(&tuplet, bytes->data(), std::min(bytes->size(), sizeof tuplet));
-    tuplets.push_back(tuplet);
+    tuplets.push_back(TupletFromBytes(*bytes));
   }
   return tuplets;
 }

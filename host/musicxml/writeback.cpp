@@ -23,6 +23,7 @@
 // has.
 // Before the text is handed on it proves itself: parsed and imported again, it must give the
 // document the file gave, with each restated tuplet's display as the table reads it back.
+#include "host/document/tupletrecords.h"
 #include "host/musicxml/writeback.h"
 
 #include <algorithm>
@@ -263,12 +264,6 @@ void AddToNote(const std::string& text, const NoteSpans& note, const TupletNotat
   }
 }
 
-EDTTuplet2005 TupletOf(const RecordBytes& bytes) {
-  EDTTuplet2005 tuplet{};
-  std::memcpy(&tuplet, bytes.data(), std::min(bytes.size(), sizeof tuplet));
-  return tuplet;
-}
-
 bool SameDisplay(const TupletStyles& a, const TupletStyles& b) {
   return a.placement == b.placement && a.numberStyle == b.numberStyle && a.shapeStyle == b.shapeStyle &&
          a.appearance == b.appearance;
@@ -362,7 +357,7 @@ RecordOverrides Restatements(const Document& imported, const std::vector<Restate
                              const RecordBytes& definition) {
   RecordOverrides overrides;
   for (const Restated& tuplet : restated) {
-    EDTTuplet2005 record = TupletOf(*imported.records.Find(tags::kTuplet, tuplet.key));
+    EDTTuplet2005 record = TupletFromBytes(*imported.records.Find(tags::kTuplet, tuplet.key));
     EncodeTupletStyles(tuplet.styles, record);
     record.position1 = tuplet.position1;
     record.position2 = tuplet.position2;
@@ -743,8 +738,8 @@ bool WriteBackMusicXml(const std::string& original, const std::string& source,
       StatedTuplet stated;
       EDTTuplet2005 record{};
       if (now != nullptr && was != nullptr && now->size() == sizeof(EDTTuplet2005)) {
-        record = TupletOf(*now);
-        const EDTTuplet2005 read = TupletOf(*was);
+        record = TupletFromBytes(*now);
+        const EDTTuplet2005 read = TupletFromBytes(*was);
         const TupletStyles styles = DecodeTupletStyles(record);
         stated = {WriteTupletDisplay(styles), WriteTupletOffsets(record.position1, record.position2)};
         written = ReadTupletDisplay(stated.display, tuplet.firstNoteBeamed).styles;
@@ -819,7 +814,7 @@ bool WriteBackMusicXml(const std::string& original, const std::string& source,
                                  definitionNow->size() == sizeof(EDTTuplet2005) &&
                                  (trace.fileDefinition.empty() || *definitionNow != trace.fileDefinition);
   const auto editDefinition = [&] {
-    if (definitionChanged) WriteDefinition(original, trace.definition, TupletOf(*definitionNow), edits);
+    if (definitionChanged) WriteDefinition(original, trace.definition, TupletFromBytes(*definitionNow), edits);
   };
   editDefinition();
   if (edits.empty()) return true;

@@ -1,7 +1,7 @@
+#include "host/document/tupletrecords.h"
 #include "host/report/tupletspots.h"
 
 #include <algorithm>
-#include <cstring>
 #include <map>
 #include <string_view>
 #include <tuple>
@@ -13,15 +13,6 @@
 namespace finalehost::report {
 
 namespace {
-
-// A tuplet record as the record type, however long the stored bytes are.
-bool ReadTuplet(const Document& document, const RecordKey& key, EDTTuplet2005& tuplet) {
-  const RecordBytes* record = document.records.Find(tags::kTuplet, key);
-  if (record == nullptr) return false;
-  tuplet = EDTTuplet2005{};
-  std::memcpy(&tuplet, record->data(), std::min(record->size(), sizeof tuplet));
-  return true;
-}
 
 // Every numbered entry of the document with its place, incidence 0: cell by cell, layer by
 // layer in entry order.
@@ -84,7 +75,7 @@ void ForEachTupletSpot(const Document& document,
       TupletSpot spot = entrySpot;
       spot.incidence = static_cast<int16_t>(incidence);
       EDTTuplet2005 tuplet{};
-      if (!ReadTuplet(document, EntryKey(spot.entry, spot.incidence), tuplet)) break;
+      if (!FindTuplet(document.records, EntryKey(spot.entry, spot.incidence), tuplet)) break;
       visit(spot, tuplet);
     }
   });
@@ -111,8 +102,8 @@ std::vector<ListedTuplet> ChangedTuplets(const Document& before, const Document&
     item.spot.incidence = static_cast<int16_t>(recordkey::Word(change.key, 2));
     EDTTuplet2005 old{};
     EDTTuplet2005 now{};
-    ReadTuplet(before, change.key, old);
-    ReadTuplet(after, change.key, now);
+    FindTuplet(before.records, change.key, old);
+    FindTuplet(after.records, change.key, now);
     switch (item.kind) {
       case ListedTuplet::Kind::Added:
         item.what = "added: ratio " + DescribeTupletRatio(now) + ", " + DescribeTuplet(now);
@@ -140,10 +131,8 @@ std::vector<ListedTuplet> ChangedTuplets(const Document& before, const Document&
 
 std::vector<ListedTuplet> DifferingTuplets(const Document& document) {
   std::vector<ListedTuplet> listed;
-  const RecordBytes* stored = document.records.Find(tags::kTupletPrefs, ItemKey(0));
   EDTTuplet2005 definition{};
-  if (stored == nullptr || stored->size() != sizeof definition) return listed;
-  std::memcpy(&definition, stored->data(), sizeof definition);
+  if (!FindTupletDefinition(document.records, definition)) return listed;
   ForEachTupletSpot(document, [&](const TupletSpot& spot, const EDTTuplet2005& tuplet) {
     std::string what = DescribeDifferences(tuplet, definition);
     if (what.empty()) return;
