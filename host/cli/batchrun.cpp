@@ -214,6 +214,27 @@ void AddBatchOptions(CLI::App& command, BatchOptions& options) {
   command.add_option("--batch-section", options.sectionFile)->group("");
 }
 
+std::vector<std::string> GivenOptions(const CLI::App& command,
+                                      const std::vector<std::string>& leftOut) {
+  static const char* const kBatchOwn[] = {"--jobs", "--pattern", "--batch-summary",
+                                          "--batch-section", "--help"};
+  std::vector<std::string> arguments;
+  for (const CLI::Option* option : command.get_options()) {
+    if (option->count() == 0 || !option->nonpositional() || option->get_lnames().empty()) continue;
+    const std::string name = "--" + option->get_lnames().front();
+    const auto named = [&name](const auto& names) {
+      return std::find(std::begin(names), std::end(names), name) != std::end(names);
+    };
+    if (named(kBatchOwn) || named(leftOut)) continue;
+    if (option->get_expected_max() == 0) {
+      arguments.push_back(name);  // a flag
+      continue;
+    }
+    for (const std::string& value : option->results()) arguments.push_back(name + "=" + value);
+  }
+  return arguments;
+}
+
 bool ClaimBatchPage(const std::string& page, bool force, const std::vector<std::string>& documents,
                     std::string& error) {
   if (page == "-") {

@@ -22,8 +22,19 @@ struct BatchOptions {
   std::string pattern;
   std::string summaryFile;
   std::string sectionFile;
+  // The options each file's process gets (GivenOptions), set once the command line is read.
+  std::vector<std::string> given;
 };
 void AddBatchOptions(CLI::App& command, BatchOptions& options);
+
+// The options given to `command` (run or show), as each file's process of a run over many gets
+// them: every option the user gave, each with its value in one argument ("--staves=Violin I",
+// a flag as "--json"), but the documents named, the batch's own options and those named in
+// `leftOut` (long names, "--output"), which the batch answers for itself. Taken from the
+// command line as parsed, so that an option added to the command reaches each file's process
+// without a list to keep.
+std::vector<std::string> GivenOptions(const CLI::App& command,
+                                      const std::vector<std::string>& leftOut);
 
 struct BatchRequest {
   std::string command;  // "run" or "show"

@@ -427,31 +427,6 @@ int Run(RunOptions options, Host& host) {
 }
 
 #ifndef _WIN32
-// The options each file's process of a run over many gets: every one given, but where the
-// document goes and those of the batch itself.
-std::vector<std::string> OptionArguments(const RunOptions& options) {
-  std::vector<std::string> arguments = {"--command=" + options.command,
-                                        "--host-version=" + options.hostVersion};
-  const SelectionOptions& selection = options.selection;
-  const std::pair<const char*, const std::string*> given[] = {
-      {"--measures", &selection.measures},   {"--printed-measures", &selection.printedMeasures},
-      {"--staves", &selection.staves},       {"--start-pos", &selection.startPos},
-      {"--end-pos", &selection.endPos},      {"--answer", &options.answer},
-      {"--definition", &options.definition}};
-  for (const auto& [option, value] : given) {
-    if (!value->empty()) arguments.push_back(std::string(option) + "=" + *value);
-  }
-  const std::pair<const char*, bool> flags[] = {
-      {"--force", options.force},   {"--dry-run", options.dryRun},
-      {"--backup", options.backup}, {"--write-anyway", options.writeAnyway},
-      {"--json", options.json},     {"--verbose", options.verbose},
-      {"--strict", options.strict}, {"--quiet", options.quiet}};
-  for (const auto& [flag, on] : flags) {
-    if (on) arguments.push_back(flag);
-  }
-  return arguments;
-}
-
 // Where -o FOLDER puts each file: at its place in the tree of what was named, under the folder
 // (made where it is not there yet). Two files at one place are refused.
 bool TargetsOf(const std::string& folder, const std::vector<BatchFile>& files,
@@ -496,7 +471,7 @@ int RunMany(RunOptions options, const std::vector<std::string>& documents) {
   if (!error.empty() || !ClaimBatchPage(options.report, options.force, written, error)) {
     return RefuseBatch("run", options.json, error);
   }
-  const std::vector<std::string> shared = OptionArguments(options);
+  const std::vector<std::string>& shared = options.batch.given;
   BatchRequest request{"run", files, nullptr, options.batch.jobs, options.json, options.report};
   request.arguments = [&](const BatchFile& file) {
     std::vector<std::string> arguments = shared;
@@ -587,7 +562,11 @@ void AddRunCommand(CLI::App& app, Host& host) {
                   "score document's or MusicXML file's, or settings by name, e.g. \"placement "
                   "above, number style ratio\"")
       ->check(FileNameValidator());
-  run->callback([options, &host] {
+  run->callback([options, &host, run] {
+#ifndef _WIN32
+    // Where the files go and the page are the batch's to say.
+    options->batch.given = GivenOptions(*run, {"--output", "--report"});
+#endif
     try {
       RunNamed(*options, host);
     } catch (const std::bad_alloc&) {

@@ -346,26 +346,6 @@ int Show(const ShowOptions& options) {
 }
 
 #ifndef _WIN32
-// The options each file's process of a show over many gets: every one given but the batch's.
-std::vector<std::string> OptionArguments(const ShowOptions& options) {
-  std::vector<std::string> arguments;
-  const std::pair<const char*, const std::string*> given[] = {
-      {"--measures", &options.measures},
-      {"--printed-measures", &options.printedMeasures},
-      {"--staves", &options.staves},
-      {"--definition", &options.definition}};
-  for (const auto& [option, value] : given) {
-    if (!value->empty()) arguments.push_back(std::string(option) + "=" + *value);
-  }
-  const std::pair<const char*, bool> flags[] = {
-      {"--differs", options.differs}, {"--verbose", options.verbose}, {"--json", options.json},
-      {"--strict", options.strict},   {"--quiet", options.quiet}};
-  for (const auto& [flag, on] : flags) {
-    if (on) arguments.push_back(flag);
-  }
-  return arguments;
-}
-
 // show on many files: the files found, the page's place, then the batch.
 int ShowMany(const ShowOptions& options) {
   std::string error;
@@ -377,7 +357,7 @@ int ShowMany(const ShowOptions& options) {
   if (!error.empty() || !ClaimBatchPage(options.report, options.force, read, error)) {
     return RefuseBatch("show", options.json, error);
   }
-  const std::vector<std::string> shared = OptionArguments(options);
+  const std::vector<std::string>& shared = options.batch.given;
   BatchRequest request{"show", files, nullptr, options.batch.jobs, options.json, options.report};
   request.arguments = [&shared](const BatchFile& file) {
     std::vector<std::string> arguments = shared;
@@ -441,7 +421,12 @@ void AddShowCommand(CLI::App& app) {
                    "MusicXML file's, or settings by name, e.g. \"placement above, number style "
                    "ratio\"")
       ->check(FileNameValidator());
-  show->callback([options] { ShowNamed(*options); });
+  show->callback([options, show] {
+#ifndef _WIN32
+    options->batch.given = GivenOptions(*show, {"--report"});
+#endif
+    ShowNamed(*options);
+  });
 }
 
 }  // namespace finalehost::cli

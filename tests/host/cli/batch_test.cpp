@@ -16,8 +16,8 @@
 #include "tests/support/files.h"
 #include "tests/support/hostprogram.h"
 #include "tests/support/scratchdirectory.h"
-#include "tests/support/text.h"
 #include "tests/support/shellcommand.h"
+#include "tests/support/text.h"
 
 namespace {
 
@@ -277,8 +277,8 @@ TEST_F(Batch, AProgressBarOnATerminal) {
   const std::string& drawn = terminal.output;
   EXPECT_TRUE(Contains(drawn.substr(drawn.rfind(" running")), "\r\033[K")) << drawn;
   // The same run in a pipe: nothing of it.
-  const Outcome pipe = Host(std::string("run ") + SLOW_PLUGIN_PATH + " " + Path("lib") +
-                            " -c 0 --jobs 2 --dry-run");
+  const Outcome pipe =
+      Host(std::string("run ") + SLOW_PLUGIN_PATH + " " + Path("lib") + " -c 0 --jobs 2 --dry-run");
   EXPECT_EQ(pipe.exitCode, 0);
   EXPECT_FALSE(Contains(pipe.err, "files")) << pipe.err;
 }
@@ -374,6 +374,34 @@ TEST_F(Batch, TheCorpus) {
     EXPECT_TRUE(file["outcome"] == "written") << file;
     EXPECT_TRUE(fs::is_regular_file(written)) << written;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Each file's process gets every option given, valued ones and flags alike: a run over a
+// folder prints for each file what the run of that file alone prints with the same options.
+TEST_F(Batch, EachFileGetsTheOptionsGiven) {
+  const std::string etude = Put(kExample, "lib/a.json");
+  const std::string styles = Put(kStyles, "lib/b.json");
+  // Measure 1 of the etude matches the definition: --differs leaves it out.
+  const std::string options = " --measures 1-3 --staves 1 --differs";
+  const Outcome many = Host("show " + Path("lib") + options);
+  ASSERT_EQ(many.exitCode, 0) << many.err;
+  for (const std::string& file : {etude, styles}) {
+    const Outcome alone = Host("show " + file + options);
+    ASSERT_EQ(alone.exitCode, 0) << alone.err;
+    EXPECT_TRUE(Contains(many.out, alone.out)) << many.out << "\nshould hold\n" << alone.out;
+  }
+  const Outcome run = Host(std::string("run ") + TEST_PLUGIN_PATH + " " + Path("lib") +
+                           " -c compare --measures=2 --staves=1 --answer no --dry-run --json");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::vector<std::string> ran = Lines(run.out);
+  ASSERT_EQ(ran.size(), 3u) << run.out;
+  const Outcome runAlone = Host(std::string("run ") + TEST_PLUGIN_PATH + " " + etude +
+                                " -c compare --measures=2 --staves=1 --answer no --dry-run --json");
+  EXPECT_EQ(ran[0] + "\n", runAlone.out);
 }
 
 }  // namespace
