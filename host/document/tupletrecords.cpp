@@ -9,7 +9,8 @@ namespace finalehost {
 
 EDTTuplet2005 TupletFromBytes(const RecordBytes& bytes) {
   EDTTuplet2005 tuplet{};
-  std::memcpy(&tuplet, bytes.data(), std::min(bytes.size(), sizeof tuplet));
+  // An empty record has no bytes to copy (and data() may be null).
+  if (!bytes.empty()) std::memcpy(&tuplet, bytes.data(), std::min(bytes.size(), sizeof tuplet));
   return tuplet;
 }
 
