@@ -1,9 +1,9 @@
 // The frame entries: the entries of one layer of one cell, handed out as a host-owned frame.
 // Inserting or deleting entries always moves the entry array, as the real host may.
 #include <algorithm>
-#include <cstring>
 
 #include "boundary/tags.h"
+#include "host/document/tupletrecords.h"
 #include "host/entries/entrytables.h"
 #include "host/host.h"
 
@@ -30,16 +30,15 @@ void FillFrameTuplets(const RecordStore& records, const std::vector<EXENTRY>& en
                                EXTGFTUPLET& tuplet = tuplets.emplace_back();
                                tuplet.entryIndex = static_cast<int16_t>(index);
                                tuplet.tupletNumber = incidence;
-                               std::memcpy(&tuplet.definition, record.data(),
-                                           std::min(record.size(), sizeof tuplet.definition));
+                               tuplet.definition = TupletFromBytes(record);
                              });
   }
 }
 
 // The frame's entries as the caller left them, never more than the host gave it room for.
 size_t EntriesInUse(const HostFrame& frame) {
-  return static_cast<size_t>(std::clamp<int>(frame.record.entryCount, 0,
-                                             static_cast<int>(frame.entries.size())));
+  return static_cast<size_t>(
+      std::clamp<int>(frame.record.entryCount, 0, static_cast<int>(frame.entries.size())));
 }
 
 // Replaces `removed` entries at `index` with `inserted` blank ones. The result is always a new
@@ -51,8 +50,7 @@ void SpliceEntries(HostFrame& frame, int32_t index, int32_t removed, int32_t ins
   moved.reserve(static_cast<size_t>(inUse - removed + inserted));
   moved.insert(moved.end(), frame.entries.begin(), frame.entries.begin() + index);
   moved.insert(moved.end(), static_cast<size_t>(inserted), EXENTRY{});
-  moved.insert(moved.end(), frame.entries.begin() + index + removed,
-               frame.entries.begin() + inUse);
+  moved.insert(moved.end(), frame.entries.begin() + index + removed, frame.entries.begin() + inUse);
   frame.entries = std::move(moved);
   std::erase_if(frame.tuplets, [&](const EXTGFTUPLET& tuplet) {
     return tuplet.entryIndex >= index && tuplet.entryIndex < index + removed;
@@ -83,8 +81,8 @@ HOST_ENTRY EXTGF2005a* FX_CALL FX_LoadTGF(uint32_t instList, int32_t slot, int32
                                           uint32_t version) {
   HOST_ACCEPT(FX_LoadTGF, version, instList, slot, measure, layerIndex, loadOption);
   Document& document = host.CurrentDocument();
-  const int16_t staff = document.score.StaffAtSlot(static_cast<int16_t>(slot),
-                                                   static_cast<uint16_t>(instList));
+  const int16_t staff =
+      document.score.StaffAtSlot(static_cast<int16_t>(slot), static_cast<uint16_t>(instList));
   if (staff <= 0 || measure < 1 || measure > document.score.MeasureCount() || layerIndex < 0 ||
       layerIndex >= kHostLayers) {
     return nullptr;
@@ -96,8 +94,8 @@ HOST_ENTRY EXTGF2005a* FX_CALL FX_LoadTGF(uint32_t instList, int32_t slot, int32
   frame.record.slot = static_cast<int16_t>(slot);
   frame.record.measure = static_cast<int16_t>(measure);
   frame.record.layer = static_cast<int16_t>(layerIndex);
-  if (const auto* layer = document.score.FindLayer(staff, static_cast<int16_t>(measure),
-                                                   layerIndex)) {
+  if (const auto* layer =
+          document.score.FindLayer(staff, static_cast<int16_t>(measure), layerIndex)) {
     frame.entries.assign(layer->begin(), layer->end());
   }
   FillFrameTuplets(document.records, frame.entries, frame.tuplets);
