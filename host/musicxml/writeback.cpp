@@ -32,6 +32,7 @@
 #include <set>
 #include <string_view>
 #include <tuple>
+#include <unordered_map>
 
 #include "boundary/tags.h"
 #include "host/musicxml/definitionfield.h"
@@ -480,52 +481,91 @@ void WriteDefinition(const std::string& text, const DefinitionPlace& place,
 
 // ---- Balance -------------------------------------------------------------------------------
 
-// The <tuplet> numbers of type `type` that one entry gives: the note at `first` and the chord
-// notes after it, each number as often as the note that gives it most often (a chord's notes
-// repeat one tuplet), as the import reads them.
-std::map<std::string, size_t> EntryTuplets(const std::vector<NoteElements>& notes, size_t first,
-                                           std::string_view type) {
-  std::map<std::string, size_t> most;
+// White space trimmed off both ends, as the import compares a value.
+std::string_view TrimmedView(std::string_view value) {
+  const size_t first = value.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return {};
+  return value.substr(first, value.find_last_not_of(" \t\r\n") + 1 - first);
+}
+
+// A <tuplet> number and how often a note gives it. The numbers are views into the parsed tree.
+struct NumberCount {
+  std::string_view number;
+  size_t count;
+};
+
+// The <tuplet> numbers of type `type` that one entry gives, into `most`: the note at `first`
+// and the chord notes after it, each number as often as the note that gives it most often (a
+// chord's notes repeat one tuplet), as the import reads them. `here` is room for one note's.
+// Buffers passed in rather than maps made per entry: this runs on every entry of a part.
+void EntryTuplets(const std::vector<NoteElements>& notes, size_t first, std::string_view type,
+                  std::vector<NumberCount>& most, std::vector<NumberCount>& here) {
+  most.clear();
+  const auto find = [](std::vector<NumberCount>& counts, std::string_view number) {
+    return std::find_if(counts.begin(), counts.end(),
+                        [&](const NumberCount& given) { return given.number == number; });
+  };
   for (size_t at = first; at < notes.size(); ++at) {
-    std::map<std::string, size_t> here;
+    here.clear();
     notes[at].ForEachNotations([&](const pugi::xml_node& notations) {
       for (pugi::xml_node tuplet : notations.children("tuplet")) {
         if (std::string_view(tuplet.attribute("type").value()) != type) continue;
         const pugi::xml_attribute number = tuplet.attribute("number");
-        ++here[number ? Trimmed(number.value()) : "1"];
+        const std::string_view given = number ? TrimmedView(number.value()) : "1";
+        const auto found = find(here, given);
+        if (found == here.end()) {
+          here.push_back({given, 1});
+        } else {
+          ++found->count;
+        }
       }
     });
-    for (const auto& [number, count] : here) most[number] = std::max(most[number], count);
+    for (const NumberCount& given : here) {
+      const auto found = find(most, given.number);
+      if (found == most.end()) {
+        most.push_back(given);
+      } else {
+        found->count = std::max(found->count, given.count);
+      }
+    }
     if (!notes[at].chordFollows) break;
   }
-  return most;
+}
+
+// The voice a note names, as VoiceOfNote says it, as a view into the parsed tree.
+std::string_view VoiceView(const NoteElements& note) {
+  return note.voice ? TrimmedView(note.voice.child_value()) : std::string_view("1");
 }
 
 }  // namespace
 
 size_t UnbalancedTupletNotations(const std::vector<NoteElements>& notes) {
   size_t unbalanced = 0;
-  std::map<std::string, std::vector<std::string>> open;  // by voice
+  // The numbers open in each voice, in the order they opened. Each count pairs a stop with the
+  // latest start of its number, whatever other numbers are open: numbers never meet.
+  std::unordered_map<std::string_view, std::vector<std::string_view>> open;
+  std::vector<NumberCount> given;
+  std::vector<NumberCount> note;
   // As the import reads them, a <chord/> note that follows no entry of its measure is an entry
   // of its own (unless the note before was a cue note, whose chord is skipped with it).
   pugi::xml_node measure;
   bool entryBefore = false;
   bool lastSkipped = false;
   for (size_t index = 0; index < notes.size(); ++index) {
-    const NoteElements& note = notes[index];
-    if (note.note.parent() != measure) {
-      measure = note.note.parent();
+    const NoteElements& entry = notes[index];
+    if (entry.note.parent() != measure) {
+      measure = entry.note.parent();
       entryBefore = false;
     }
-    const bool ownEntry = !note.chord || (!note.grace && !note.cue && !entryBefore && !lastSkipped);
-    if (note.cue) {
+    const bool ownEntry =
+        !entry.chord || (!entry.grace && !entry.cue && !entryBefore && !lastSkipped);
+    if (entry.cue) {
       lastSkipped = true;
-    } else if (!note.grace && ownEntry) {
+    } else if (!entry.grace && ownEntry) {
       entryBefore = true;
       lastSkipped = false;
     }
     if (!ownEntry) continue;
-    std::vector<std::string>& voice = open[VoiceOfNote(note)];
     // An entry with no notations gives no tuplet.
     bool notated = false;
     for (size_t at = index; !notated && at < notes.size(); ++at) {
@@ -533,13 +573,16 @@ size_t UnbalancedTupletNotations(const std::vector<NoteElements>& notes) {
       if (!notes[at].chordFollows) break;
     }
     if (!notated) continue;
-    for (const auto& [number, count] : EntryTuplets(notes, index, "start")) {
+    std::vector<std::string_view>& voice = open[VoiceView(entry)];
+    EntryTuplets(notes, index, "start", given, note);
+    for (const auto& [number, count] : given) {
       for (size_t i = 0; i < count; ++i) {
         if (std::find(voice.begin(), voice.end(), number) != voice.end()) ++unbalanced;
         voice.push_back(number);
       }
     }
-    for (const auto& [number, count] : EntryTuplets(notes, index, "stop")) {
+    EntryTuplets(notes, index, "stop", given, note);
+    for (const auto& [number, count] : given) {
       for (size_t i = 0; i < count; ++i) {
         const auto found = std::find(voice.rbegin(), voice.rend(), number);
         if (found == voice.rend()) {
