@@ -1262,7 +1262,7 @@ class TracePlacer {
       if (child.type() == pugi::node_element) last = child;
     }
     if (last) {
-      span.lastChild = spans_.StartTag(last).begin;
+      span.lastChild = spans_.TagBegin(last);
       span.lastChildEnd = spans_.ElementEnd(last);
     }
     return span;
@@ -1281,7 +1281,7 @@ class TracePlacer {
       const std::string_view name = child.name();
       if (!notations && name == "notations") notations = child;
       if (spans.afterNotations == NoteSpans::kNone && OrderedAfterNotations(name)) {
-        spans.afterNotations = spans_.StartTag(child).begin;
+        spans.afterNotations = spans_.TagBegin(child);
       }
       last = child;
     }
@@ -1289,10 +1289,11 @@ class TracePlacer {
       spans.notations = spans_.StartTag(notations);
       pugi::xml_node first = notations.first_child();
       while (first && first.type() != pugi::node_element) first = first.next_sibling();
-      if (first) spans.firstNotation = spans_.StartTag(first).begin;
+      if (first) spans.firstNotation = spans_.TagBegin(first);
     }
-    if (last) {
-      spans.lastChild = spans_.StartTag(last).begin;
+    // Only a note with neither gets its notations after its last child.
+    if (last && !notations && spans.afterNotations == NoteSpans::kNone) {
+      spans.lastChild = spans_.TagBegin(last);
       spans.lastChildEnd = spans_.ElementEnd(last);
     }
     trace_.notes.push_back(std::move(spans));

@@ -25,7 +25,8 @@ struct NoteSpans {
   std::optional<StartTagSpan> notations;
   size_t firstNotation = kNone;
   // The first child element that MusicXML orders after <notations> (<lyric>, <play>,
-  // <listen>), and the note's last child element, start and end.
+  // <listen>), and the note's last child element, start and end: placed only for a note with
+  // neither <notations> nor such a child, the one note whose notations go after it.
   size_t afterNotations = kNone;
   size_t lastChild = kNone;
   size_t lastChildEnd = kNone;

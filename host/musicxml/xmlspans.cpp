@@ -38,21 +38,24 @@ size_t XmlSpans::NodeBegin(const pugi::xml_node& node) const {
   return static_cast<size_t>(offset);
 }
 
-StartTagSpan XmlSpans::StartTag(const pugi::xml_node& element) const {
+template <typename TakeAttribute>
+size_t XmlSpans::ScanStartTag(const pugi::xml_node& element, bool& selfClosing,
+                              const TakeAttribute& take) const {
   const size_t nameBegin = NodeBegin(element);
-  const std::string_view name = element.name();
+  const char* const elementName = element.name();
+  const std::string_view name = elementName;
   if (element.type() != pugi::node_element || nameBegin == 0 || text_[nameBegin - 1] != '<' ||
       text_.compare(nameBegin, name.size(), name) != 0) {
     throw SpanError(nameBegin, "the parser's place for an element is not its tag");
   }
-  StartTagSpan tag;
-  tag.begin = nameBegin - 1;
-  tag.nameEnd = nameBegin + name.size();
-  size_t at = tag.nameEnd;
-  for (const pugi::xml_attribute attribute : element.attributes()) {
-    const std::string_view attributeName = attribute.name();
-    const size_t attributeBegin = nameBegin + Distance(element.name(), attribute.name());
-    const size_t valueBegin = nameBegin + Distance(element.name(), attribute.value());
+  size_t at = nameBegin + name.size();
+  for (pugi::xml_attribute attribute = element.first_attribute(); attribute;
+       attribute = attribute.next_attribute()) {
+    const char* const attributeText = attribute.name();
+    const char* const valueText = attribute.value();
+    const std::string_view attributeName = attributeText;
+    const size_t attributeBegin = nameBegin + Distance(elementName, attributeText);
+    const size_t valueBegin = nameBegin + Distance(elementName, valueText);
     const bool spaced =
         attributeBegin > at && attributeBegin < text_.size() && SkipSpace(at) == attributeBegin;
     if (!spaced || text_.compare(attributeBegin, attributeName.size(), attributeName) != 0) {
@@ -69,19 +72,47 @@ StartTagSpan XmlSpans::StartTag(const pugi::xml_node& element) const {
       throw SpanError(attributeBegin, "the parser's place for the value of the attribute " +
                                           std::string(attributeName) + " is not in quotes");
     }
-    tag.attributes.push_back({std::string(attributeName), at, valueBegin, valueEnd});
+    take(attributeName, AttributeSpan{{}, at, valueBegin, valueEnd});
     at = valueEnd + 1;
   }
   at = SkipSpace(at);
   if (text_.compare(at, 2, "/>") == 0) {
-    tag.selfClosing = true;
-    tag.end = at + 2;
-  } else if (at < text_.size() && text_[at] == '>') {
-    tag.end = at + 1;
-  } else {
-    throw SpanError(at, "the tag <" + std::string(name) + "> does not end where the parser says");
+    selfClosing = true;
+    return at + 2;
   }
+  if (at < text_.size() && text_[at] == '>') {
+    selfClosing = false;
+    return at + 1;
+  }
+  throw SpanError(at, "the tag <" + std::string(name) + "> does not end where the parser says");
+}
+
+StartTagSpan XmlSpans::StartTag(const pugi::xml_node& element) const {
+  StartTagSpan tag;
+  size_t count = 0;
+  for (pugi::xml_attribute attribute = element.first_attribute(); attribute;
+       attribute = attribute.next_attribute()) {
+    ++count;
+  }
+  tag.attributes.reserve(count);
+  tag.end = ScanStartTag(element, tag.selfClosing,
+                         [&](std::string_view name, AttributeSpan&& attribute) {
+                           attribute.name = name;
+                           tag.attributes.push_back(std::move(attribute));
+                         });
+  tag.begin = NodeBegin(element) - 1;
+  tag.nameEnd = tag.begin + 1 + std::strlen(element.name());
   return tag;
+}
+
+size_t XmlSpans::TagBegin(const pugi::xml_node& element) const {
+  bool selfClosing = false;
+  ScanStartTag(element, selfClosing, [](std::string_view, AttributeSpan&&) {});
+  return NodeBegin(element) - 1;
+}
+
+size_t XmlSpans::TagEnd(const pugi::xml_node& element, bool& selfClosing) const {
+  return ScanStartTag(element, selfClosing, [](std::string_view, AttributeSpan&&) {});
 }
 
 size_t XmlSpans::DataEnd(const pugi::xml_node& node) const {
@@ -128,19 +159,22 @@ size_t XmlSpans::EndTagEnd(const pugi::xml_node& element, size_t at) const {
 
 size_t XmlSpans::ElementEnd(const pugi::xml_node& element) const {
   // Down the last children to the last thing that ends, then up through the end tags: no
-  // recursion, however deep the file nests.
-  std::vector<pugi::xml_node> open;
+  // recursion, however deep the file nests. The way down is kept in a buffer of the spans',
+  // reused call after call.
+  std::vector<pugi::xml_node>& open = path_;
+  open.clear();
   size_t end = 0;
   for (pugi::xml_node at = element;;) {
-    const StartTagSpan tag = StartTag(at);
-    if (tag.selfClosing) {
-      end = tag.end;
+    bool selfClosing = false;
+    const size_t tagEnd = TagEnd(at, selfClosing);
+    if (selfClosing) {
+      end = tagEnd;
       break;
     }
     open.push_back(at);
     const pugi::xml_node last = at.last_child();
     if (!last) {
-      end = tag.end;
+      end = tagEnd;
       break;
     }
     if (last.type() != pugi::node_element) {
@@ -156,9 +190,10 @@ size_t XmlSpans::ElementEnd(const pugi::xml_node& element) const {
 }
 
 size_t XmlSpans::EndTagBegin(const pugi::xml_node& element) const {
-  const StartTagSpan tag = StartTag(element);
-  if (tag.selfClosing) return tag.end;
-  size_t at = tag.end;
+  bool selfClosing = false;
+  const size_t tagEnd = TagEnd(element, selfClosing);
+  if (selfClosing) return tagEnd;
+  size_t at = tagEnd;
   if (const pugi::xml_node last = element.last_child()) {
     at = last.type() == pugi::node_element ? ElementEnd(last) : DataEnd(last);
   }

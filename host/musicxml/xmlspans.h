@@ -45,6 +45,10 @@ class XmlSpans {
   explicit XmlSpans(const std::string& text) : text_(text) {}
 
   StartTagSpan StartTag(const pugi::xml_node& element) const;
+  // The '<' of the element's start tag, checked as StartTag checks the whole tag.
+  size_t TagBegin(const pugi::xml_node& element) const;
+  // Past the element's start tag, checked as StartTag checks it; whether it closes itself.
+  size_t TagEnd(const pugi::xml_node& element, bool& selfClosing) const;
   // Past the element's end tag, or past its start tag when that closes it.
   size_t ElementEnd(const pugi::xml_node& element) const;
   // The '<' of the element's end tag, or past its start tag when that closes it.
@@ -52,6 +56,11 @@ class XmlSpans {
 
  private:
   size_t NodeBegin(const pugi::xml_node& node) const;
+  // Checks the start tag of `element` against the text, handing each attribute to `take`
+  // (its name, and its span without the name); answers past the tag's end.
+  template <typename TakeAttribute>
+  size_t ScanStartTag(const pugi::xml_node& element, bool& selfClosing,
+                      const TakeAttribute& take) const;
   // Past the end of a node that is no element: text or a CDATA section.
   size_t DataEnd(const pugi::xml_node& node) const;
   // From `at`, past white space, comments and processing instructions: what may stand between
@@ -62,6 +71,7 @@ class XmlSpans {
   size_t EndTagEnd(const pugi::xml_node& element, size_t at) const;
 
   const std::string& text_;
+  mutable std::vector<pugi::xml_node> path_;  // ElementEnd's way down
 };
 
 }  // namespace finalehost
