@@ -1,5 +1,8 @@
 // finalehost: the substitute host's command line.
 #include <CLI/CLI.hpp>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <cstdio>
 #include <exception>
@@ -12,6 +15,14 @@
 #include "host/host.h"
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+  // A run holds a score's text several times over (as read, as the parser's copy, as written)
+  // and two parsed trees one after the other. Blocks that large are mapped afresh by default,
+  // and each new mapping has the kernel zero every page of it again; from the heap, a block
+  // given back is taken again by the next one. Up to the largest file the host reads
+  // (kLargestReadFile): only a block beyond any text is still mapped.
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
+#endif
   // The host's entries are in place before any plug-in asks for one; this also links them in
   // where nothing else names them (FINALE.EXE exports them by name).
   finalehost::EntryRegistry::Global();
