@@ -17,6 +17,8 @@ std::string& SummaryPath() {
 
 void AskForSummary(const std::string& path) { SummaryPath() = path; }
 
+bool SummaryAsked() { return !SummaryPath().empty(); }
+
 FileSummary& SummaryOfThisRun() {
   static FileSummary summary;
   return summary;

@@ -23,6 +23,8 @@ struct FileSummary {
 
 // The summary where the batch asked for one (empty: nowhere), kept for the process.
 void AskForSummary(const std::string& path);
+// Whether the batch asked for the summary: what only the summary shows is counted then alone.
+bool SummaryAsked();
 FileSummary& SummaryOfThisRun();
 // Writes the summary where it was asked for, if it was; a summary that cannot be written is
 // left out (the batch then tells the file's outcome by its exit code).

@@ -42,8 +42,7 @@
 #include "host/cli/runreport.h"
 #include "host/cli/runselection.h"
 #include "host/cli/subcommands.h"
-#include "host/cli/tupletplaces.h"
-#include "host/cli/tupletverdict.h"
+#include "host/cli/tupletcount.h"
 #include "host/cli/warnings.h"
 #include "host/commandrun.h"
 #include "host/documentfile.h"
@@ -298,19 +297,15 @@ bool Invoke(const RunOptions& options, const RunPaths& paths, const EREGION& sel
 }
 
 // The tuplets of the document as read, and how many differ from its definition (the one
-// --definition chose), for the summary of a run over many files.
-void CountTuplets(const Document& document) {
+// --definition chose), for the summary of a run over many files; counted only for that.
+void CountTupletsForSummary(const Document& document) {
+  if (!SummaryAsked()) return;
   EDTTuplet2005 definition{};
   const bool defined = FindTupletDefinition(document.records, definition);
+  const TupletCount count = CountTuplets(document, defined ? &definition : nullptr);
   FileSummary& summary = SummaryOfThisRun();
-  summary.tuplets = 0;
-  summary.different = 0;
-  ForEachTuplet(document, [&](const TupletPlace&, const EDTTuplet2005& tuplet) {
-    ++summary.tuplets;
-    if (!CompareWithDefinition(tuplet, defined ? &definition : nullptr).differences.empty()) {
-      ++summary.different;
-    }
-  });
+  summary.tuplets = count.tuplets;
+  summary.different = count.different;
 }
 
 // What the summary says of a refusal and of what the plug-in left behind.
@@ -366,7 +361,7 @@ int Run(RunOptions options, Host& host) {
     }
     UseDefinition(file.document, definition);
   }
-  CountTuplets(file.document);
+  CountTupletsForSummary(file.document);
   // The file keeps its own selection whatever the command ran on.
   const EREGION storedSelection = file.document.selection;
   file.document.selection = selection;

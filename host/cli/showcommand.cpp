@@ -236,9 +236,11 @@ void ShowText(std::FILE* out, const ShowOptions& options, const ShowInput& input
   const report::PlaceNames names(input.file.document);
   const EDTTuplet2005* definition = input.definition ? &*input.definition : nullptr;
   const TupletCounts counts = ListTuplets(
-      options, input, [&](const TupletPlace& place, const EDTTuplet2005& tuplet, const Verdict&) {
-        std::fprintf(out, "%s: %s\n", DescribePlace(names, place).c_str(),
-                     DescribeAgainstDefinition(tuplet, definition, options.verbose).c_str());
+      options, input,
+      [&](const TupletPlace& place, const EDTTuplet2005& tuplet, const Verdict& verdict) {
+        std::fprintf(
+            out, "%s: %s\n", DescribePlace(names, place).c_str(),
+            DescribeAgainstDefinition(tuplet, definition, verdict, options.verbose).c_str());
       });
   PrintCountsText(out, input.scope, counts);
   if (!options.report.empty()) {

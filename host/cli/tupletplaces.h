@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -28,12 +27,6 @@ struct TupletPlace : report::TupletSpot {
 // I, layer 1 (entry 18 at 2048, tuplet 0)" (host/report/placenames.h: the number the score
 // prints, the staff in the slot by its name).
 std::string DescribePlace(const report::PlaceNames& names, const TupletPlace& place);
-
-// The places of the entries numbered in `entries` (sorted, each once) that a cell of the
-// document holds, by entry number (incidence 0): where an entry number is found twice, its
-// first cell in staff and measure order, its first layer. Only those entries are looked up.
-std::map<uint32_t, TupletPlace> PlacesOfEntries(const Document& document,
-                                                const std::vector<uint32_t>& entries);
 
 // Every tuplet of the document as a frame gives it to the plug-in (report::ForEachTupletSpot),
 // each place with its printed measure number.

@@ -20,18 +20,27 @@ std::string PositionOf(const EDTTuplet2005& tuplet) {
 }  // namespace
 
 Verdict CompareWithDefinition(const EDTTuplet2005& tuplet, const EDTTuplet2005* definition) {
-  if (definition == nullptr) return {"no definition", "no definition", {}};
-  Verdict verdict{"differs", "differs from the definition in ",
-                  TupletDifferences(tuplet, *definition)};
-  if (verdict.differences.empty()) return {"matches", "matches the definition", {}};
-  if (verdict.differences.size() == 1 && std::strcmp(verdict.differences[0], "position") == 0) {
+  if (definition == nullptr) return {"no definition", {}};
+  Verdict verdict{"differs", TupletDifferences(tuplet, *definition)};
+  if (verdict.differences.empty()) {
+    verdict.name = "matches";
+  } else if (verdict.differences.size() == 1 &&
+             std::strcmp(verdict.differences[0], "position") == 0) {
     verdict.name = "differs in position only";
-    verdict.text += "position only: " + PositionOf(tuplet) +
-                    " (definition: " + PositionOf(*definition) + ")";
-    return verdict;
   }
-  verdict.text += report::DescribeDifferences(tuplet, *definition);
   return verdict;
+}
+
+std::string VerdictText(const Verdict& verdict, const EDTTuplet2005& tuplet,
+                        const EDTTuplet2005* definition) {
+  if (definition == nullptr) return "no definition";
+  if (verdict.differences.empty()) return "matches the definition";
+  const std::string text = "differs from the definition in ";
+  if (std::strcmp(verdict.name, "differs in position only") == 0) {
+    return text + "position only: " + PositionOf(tuplet) +
+           " (definition: " + PositionOf(*definition) + ")";
+  }
+  return text + report::DescribeDifferences(tuplet, *definition);
 }
 
 std::string RatioText(const EDTTuplet2005& tuplet) {
@@ -44,9 +53,15 @@ std::string RatioText(const EDTTuplet2005& tuplet) {
 
 std::string DescribeAgainstDefinition(const EDTTuplet2005& tuplet, const EDTTuplet2005* definition,
                                       bool verbose) {
+  return DescribeAgainstDefinition(tuplet, definition, CompareWithDefinition(tuplet, definition),
+                                   verbose);
+}
+
+std::string DescribeAgainstDefinition(const EDTTuplet2005& tuplet, const EDTTuplet2005* definition,
+                                      const Verdict& verdict, bool verbose) {
   std::string text = "ratio " + RatioText(tuplet);
   if (verbose || definition == nullptr) text += ", " + DescribeTuplet(tuplet);
-  return text + "; " + CompareWithDefinition(tuplet, definition).text;
+  return text + "; " + VerdictText(verdict, tuplet, definition);
 }
 
 }  // namespace finalehost::cli

@@ -15,9 +15,9 @@ namespace finalehost::report {
 namespace {
 
 // Every numbered entry of the document with its place, incidence 0: cell by cell, layer by
-// layer in entry order.
+// layer in entry order, while `visit` answers true.
 void ForEachEntrySpot(const Document& document,
-                      const std::function<void(const TupletSpot&)>& visit) {
+                      const std::function<bool(const TupletSpot&)>& visit) {
   const Score& score = document.score;
   for (const auto& [cell, music] : score.Cells()) {
     const int16_t slot = score.SlotOfStaff(cell.first, kGlobalInstrumentList);
@@ -26,17 +26,22 @@ void ForEachEntrySpot(const Document& document,
         // Fields of packed records are read as values, never bound to references.
         const uint32_t number = entry.entryNumber;
         if (number == 0) continue;
-        visit(TupletSpot{cell.first, slot, cell.second, layer + 1, number, entry.position, 0});
+        const TupletSpot spot{cell.first, slot, cell.second, layer + 1, number, entry.position, 0};
+        if (!visit(spot)) return;
       }
     }
   }
 }
 
-// The place of every numbered entry of the document, incidence 0.
-std::map<uint32_t, TupletSpot> EntrySpots(const Document& document) {
-  std::map<uint32_t, TupletSpot> spots;
-  ForEachEntrySpot(document, [&](const TupletSpot& spot) { spots.emplace(spot.entry, spot); });
-  return spots;
+// The entry numbers of the changed tuplets among `changes`, sorted, each once.
+std::vector<uint32_t> ChangedEntries(const DocumentChanges& changes) {
+  std::vector<uint32_t> entries;
+  for (const RecordChange& change : changes.records) {
+    if (change.tag == tags::kTuplet) entries.push_back(recordkey::EntryNumber(change.key));
+  }
+  std::sort(entries.begin(), entries.end());
+  entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+  return entries;
 }
 
 // The value a tuplet's fields give the item `name` (TupletFields names every item that
@@ -78,54 +83,86 @@ void ForEachTupletSpot(const Document& document,
       if (!FindTuplet(document.records, EntryKey(spot.entry, spot.incidence), tuplet)) break;
       visit(spot, tuplet);
     }
+    return true;
   });
 }
 
-std::vector<ListedTuplet> ChangedTuplets(const Document& before, const Document& after) {
-  std::vector<ListedTuplet> listed;
-  const DocumentChanges changes = ChangesBetween(before, after);
-  if (changes.CountOfTag(tags::kTuplet) == 0) return listed;
-  const std::map<uint32_t, TupletSpot> spotsAfter = EntrySpots(after);
-  const std::map<uint32_t, TupletSpot> spotsBefore = EntrySpots(before);
+std::map<uint32_t, TupletSpot> SpotsOfEntries(const Document& document,
+                                              const std::vector<uint32_t>& entries) {
+  std::map<uint32_t, TupletSpot> spots;
+  if (entries.empty()) return spots;
+  ForEachEntrySpot(document, [&](const TupletSpot& spot) {
+    if (std::binary_search(entries.begin(), entries.end(), spot.entry)) {
+      spots.emplace(spot.entry, spot);
+    }
+    return spots.size() < entries.size();
+  });
+  return spots;
+}
+
+std::vector<ChangedTupletRecord> ChangedTupletRecords(const DocumentChanges& changes,
+                                                      const Document& before,
+                                                      const Document& after) {
+  std::vector<ChangedTupletRecord> listed;
+  const std::vector<uint32_t> entries = ChangedEntries(changes);
+  if (entries.empty()) return listed;
+  const std::map<uint32_t, TupletSpot> spotsAfter = SpotsOfEntries(after, entries);
+  std::vector<uint32_t> gone;
+  for (const uint32_t entry : entries) {
+    if (spotsAfter.count(entry) == 0) gone.push_back(entry);
+  }
+  const std::map<uint32_t, TupletSpot> spotsBefore = SpotsOfEntries(before, gone);
   for (const RecordChange& change : changes.records) {
     if (change.tag != tags::kTuplet) continue;
-    ListedTuplet item;
-    item.kind = KindOf(change.kind);
+    ChangedTupletRecord item;
+    item.kind = change.kind;
     const uint32_t entry = recordkey::EntryNumber(change.key);
     if (const auto found = spotsAfter.find(entry); found != spotsAfter.end()) {
       item.spot = found->second;
     } else if (const auto was = spotsBefore.find(entry); was != spotsBefore.end()) {
       item.spot = was->second;
+      item.placedBefore = true;
     } else {
       item.spot.entry = entry;
     }
     item.spot.incidence = static_cast<int16_t>(recordkey::Word(change.key, 2));
-    EDTTuplet2005 old{};
-    EDTTuplet2005 now{};
-    FindTuplet(before.records, change.key, old);
-    FindTuplet(after.records, change.key, now);
+    FindTuplet(before.records, change.key, item.before);
+    FindTuplet(after.records, change.key, item.after);
+    listed.push_back(item);
+  }
+  const auto order = [](const ChangedTupletRecord& item) {
+    const TupletSpot& s = item.spot;
+    return std::make_tuple(s.layer == 0, s.staff, s.measure, s.layer, s.position, s.entry,
+                           s.incidence);
+  };
+  std::stable_sort(listed.begin(), listed.end(),
+                   [&](const ChangedTupletRecord& a, const ChangedTupletRecord& b) {
+                     return order(a) < order(b);
+                   });
+  return listed;
+}
+
+std::vector<ListedTuplet> ChangedTuplets(const Document& before, const Document& after) {
+  std::vector<ListedTuplet> listed;
+  for (const ChangedTupletRecord& record :
+       ChangedTupletRecords(ChangesBetween(before, after), before, after)) {
+    ListedTuplet item{record.spot, KindOf(record.kind), {}};
     switch (item.kind) {
       case ListedTuplet::Kind::Added:
-        item.what = "added: ratio " + DescribeTupletRatio(now) + ", " + DescribeTuplet(now);
+        item.what = "added: ratio " + DescribeTupletRatio(record.after) + ", " +
+                    DescribeTuplet(record.after);
         break;
       case ListedTuplet::Kind::Removed:
-        item.what = "removed: ratio " + DescribeTupletRatio(old) + ", " + DescribeTuplet(old);
+        item.what = "removed: ratio " + DescribeTupletRatio(record.before) + ", " +
+                    DescribeTuplet(record.before);
         break;
       default:
-        item.what = DescribeTupletChange(old, now);
+        item.what = DescribeTupletChange(record.before, record.after);
         // Only the record's size can change without any byte of the tuplet changing.
         if (item.what.empty()) item.what = "the record's size changed";
     }
     listed.push_back(std::move(item));
   }
-  const auto order = [](const ListedTuplet& item) {
-    const TupletSpot& s = item.spot;
-    return std::make_tuple(s.layer == 0, s.staff, s.measure, s.layer, s.position, s.entry,
-                           s.incidence);
-  };
-  std::stable_sort(listed.begin(), listed.end(), [&](const ListedTuplet& a, const ListedTuplet& b) {
-    return order(a) < order(b);
-  });
   return listed;
 }
 

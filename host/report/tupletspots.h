@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "boundary/records.h"
+#include "host/document/changes.h"
 #include "host/document/document.h"
 
 namespace finalehost::report {
@@ -29,6 +31,29 @@ struct TupletSpot {
 // layer by layer in entry order, the incidences from 0 up to the first missing.
 void ForEachTupletSpot(const Document& document,
                        const std::function<void(const TupletSpot&, const EDTTuplet2005&)>& visit);
+
+// The places of the entries numbered in `entries` (sorted, each once) that a cell of the
+// document holds, by entry number (incidence 0): where an entry number is found twice, its
+// first cell in staff and measure order, its first layer. The walk ends once all are found.
+std::map<uint32_t, TupletSpot> SpotsOfEntries(const Document& document,
+                                              const std::vector<uint32_t>& entries);
+
+// A tuplet record a command added, changed or removed, where its entry is: after the command,
+// else before it (`placedBefore`: the command took the entry out), else in no cell (layer 0).
+struct ChangedTupletRecord {
+  TupletSpot spot;
+  bool placedBefore = false;
+  RecordChange::Kind kind = RecordChange::Kind::Changed;
+  EDTTuplet2005 before{};  // zeros for one added
+  EDTTuplet2005 after{};   // zeros for one removed
+};
+
+// The tuplet records among `changes` between the two states, in score order: staff, measure,
+// layer, position, entry, incidence, those of entries in no cell last. Only the entries of
+// changed tuplets are looked up.
+std::vector<ChangedTupletRecord> ChangedTupletRecords(const DocumentChanges& changes,
+                                                      const Document& before,
+                                                      const Document& after);
 
 // One tuplet a report lists, with what it says of it.
 struct ListedTuplet {

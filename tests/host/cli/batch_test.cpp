@@ -348,6 +348,67 @@ TEST_F(Batch, OnePageWithASectionAFile) {
   EXPECT_EQ(toStandardOutput.exitCode, 2);
 }
 
+// The summary of a run counts the tuplets of each file as show counts the whole document, and
+// those that differ from the definition run with: a tuplet record of an entry that no cell
+// holds, or one past a missing incidence, is no tuplet a frame hands the plug-in; without a
+// definition none differs.
+TEST_F(Batch, TheSummaryCountsTheTuplets) {
+  Json odd = Json::parse(ReadText(kExample));
+  const std::string tuplet(60, '0');
+  odd["records"] = Json::array({{{"tag", "0x45035450"}, {"key", {100, 0, 0, 0}}, {"bytes", tuplet}},
+                                {{"tag", "0x45035450"}, {"key", {1, 0, 2, 0}}, {"bytes", tuplet}}});
+  PutText(odd.dump(1), "lib/odd.json");
+  Json undefined = Json::parse(ReadText(kExample));
+  undefined.erase("defaultTuplet");
+  PutText(undefined.dump(1), "lib/undefined.json");
+  Put(kExample, "lib/etude.json");
+  Put(kStyles, "lib/styles.json");
+  Put(fs::path(MUSICXML_FIXTURES_DIR) / "definition-in-the-file.musicxml", "lib/defined.musicxml");
+  struct Case {
+    std::string options;
+    int exitCode;  // the file without a definition is refused where none is given
+    std::map<std::string, std::pair<int, int>> counts;  // file: tuplets, different
+  };
+  const Case cases[] = {
+      {"",
+       1,
+       {{"etude.json", {6, 3}},
+        {"odd.json", {6, 3}},
+        {"undefined.json", {6, 0}},
+        {"styles.json", {17, 16}},
+        {"defined.musicxml", {2, 2}}}},
+      {" --definition 'placement above'",
+       0,
+       {{"etude.json", {6, 6}},
+        {"odd.json", {6, 6}},
+        {"undefined.json", {6, 6}},
+        {"styles.json", {17, 17}},
+        {"defined.musicxml", {2, 2}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    const Outcome run = Host(std::string("run ") + TEST_PLUGIN_PATH + " " + Path("lib") +
+                             " -c reset --dry-run --json --quiet" + c.options);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    Json summary = Summary(run.out);
+    ASSERT_TRUE(summary.is_object()) << run.out;
+    ASSERT_EQ(summary["files"].size(), c.counts.size()) << run.out;
+    for (Json& file : summary["files"]) {
+      const std::string document = file["document"];
+      SCOPED_TRACE(document);
+      const auto [tuplets, different] = c.counts.at(fs::path(document).filename().string());
+      EXPECT_EQ(file["tuplets"], tuplets);
+      EXPECT_EQ(file["different"], different);
+      // As show counts them in the file alone.
+      const Outcome shown = Host("show " + document + " --json --quiet" + c.options);
+      Json alone = Json::parse(shown.out, nullptr, false);
+      ASSERT_TRUE(alone.is_object()) << shown.out << shown.err;
+      EXPECT_EQ(file["tuplets"], alone["counted"]);
+      EXPECT_EQ(file["different"], alone["different"]);
+    }
+  }
+}
+
 // Every score of the corpus, shown and reset into another folder at once.
 TEST_F(Batch, TheCorpus) {
   if (!fs::is_directory(kCorpus)) GTEST_SKIP() << "no " << kCorpus;

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "tests/host/musicxml/musicxmlscores.h"
 #include "tests/support/files.h"
@@ -68,6 +69,74 @@ TEST(CommandLine, ShowsTheTupletsOfADocument) {
   EXPECT_NE(shown.output.find("Tuplets: 6, different from the definition: 3"), std::string::npos)
       << shown.output;
   EXPECT_NE(shown.output.find("differs from the definition in position only"), std::string::npos);
+}
+
+// Each kind of verdict in the text's words and by its --json name, with the items that differ;
+// a document without a definition names every setting of each tuplet.
+TEST(CommandLine, ShowsEachVerdictInTextAndJson) {
+  const std::string etude = std::string(EXAMPLES_DIR) + "/triplet-etude.json";
+  nlohmann::json undefined = nlohmann::json::parse(std::ifstream(etude));
+  undefined.erase("defaultTuplet");
+  const fs::path path =
+      fs::temp_directory_path() / ("undefined-" + std::to_string(getpid()) + ".json");
+  std::ofstream(path) << undefined.dump(1);
+  struct Case {
+    std::string document;
+    uint32_t entry;
+    std::string line;  // after the place
+    std::string verdict;
+    std::vector<std::string> differences;
+  };
+  const Case cases[] = {
+      {etude, 1, "ratio 3:2 (assumed); matches the definition", "matches", {}},
+      {etude,
+       9,
+       "ratio 3:2 (assumed); differs from the definition in number style ratio "
+       "(definition: number)",
+       "differs",
+       {"number style"}},
+      {etude,
+       12,
+       "ratio 3:2 (assumed); differs from the definition in position only: (0, 24) "
+       "(definition: (0, 0))",
+       "differs in position only",
+       {"position"}},
+      {etude,
+       18,
+       "ratio 3:2 (assumed); differs from the definition in placement above "
+       "(definition: stem side), shape slur (definition: bracket)",
+       "differs",
+       {"placement", "shape"}},
+      {path.string(),
+       1,
+       "ratio 3:2 (assumed), placement stem side, number style number, shape "
+       "bracket, appearance plain, bracket full duration, avoid staff, style "
+       "bits 8, position (0, 0), settings 96 0 0 0 0 0 0; no definition",
+       "no definition",
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.document + " entry " + std::to_string(c.entry));
+    const Outcome text = RunHost("show " + c.document);
+    EXPECT_EQ(text.exitCode, 0) << text.output;
+    const std::string place = "(entry " + std::to_string(c.entry) + " at ";
+    const size_t at = text.output.find(place);
+    ASSERT_NE(at, std::string::npos) << text.output;
+    const size_t from = text.output.find("): ", at) + 3;
+    EXPECT_EQ(text.output.substr(from, text.output.find('\n', from) - from), c.line);
+    const Outcome json = RunHost("show " + c.document + " --json", testsupport::kErrorsDropped);
+    const nlohmann::json shown = nlohmann::json::parse(json.output, nullptr, false);
+    ASSERT_TRUE(shown.is_object()) << json.output;
+    bool found = false;
+    for (const nlohmann::json& tuplet : shown["tuplets"]) {
+      if (tuplet["place"]["entry"] != c.entry) continue;
+      found = true;
+      EXPECT_EQ(tuplet["verdict"], c.verdict);
+      EXPECT_EQ(tuplet["differences"].get<std::vector<std::string>>(), c.differences);
+    }
+    EXPECT_TRUE(found) << json.output;
+  }
+  fs::remove(path);
 }
 
 TEST(CommandLine, ADamagedDocumentIsNamedAndLeftUntouched) {

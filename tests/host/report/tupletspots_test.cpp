@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,10 +18,13 @@ namespace {
 using finalehost::Document;
 using finalehost::DocumentFile;
 using finalehost::RecordBytes;
+using finalehost::report::ChangedTupletRecord;
+using finalehost::report::ChangedTupletRecords;
 using finalehost::report::ChangedTuplets;
 using finalehost::report::DifferingTuplets;
 using finalehost::report::ForEachTupletSpot;
 using finalehost::report::ListedTuplet;
+using finalehost::report::SpotsOfEntries;
 using finalehost::report::TupletSpot;
 using recordkey::EntryKey;
 using recordkey::ItemKey;
@@ -107,6 +111,64 @@ TEST(TupletSpots, ChangedTupletsInScoreOrderSayWhatChanged) {
   EXPECT_EQ(listed[2].what, "position (0, 0) -> (0, 12)");
 
   EXPECT_TRUE(ChangedTuplets(before, before).empty());
+}
+
+// Each changed tuplet where its entry is: after the command; before it for an entry the command
+// took out of its cell; in no cell (listed last) for an entry neither state holds. Only the
+// entries asked for are placed, an entry number found twice at its first cell.
+TEST(TupletSpots, ChangedTupletsArePlacedAfterElseBefore) {
+  const Document before = Example();
+  Document after = before;
+  // Entry 18 (staff 1, measure 3) leaves its cell, its tuplet with it; entry 9 gets a second
+  // tuplet; entry 500, in no cell, a tuplet record.
+  std::vector<EXENTRY>& layer = after.score.Layer(1, 3, 0);
+  const auto eighteen = std::find_if(layer.begin(), layer.end(), [](const EXENTRY& entry) {
+    return entry.entryNumber == 18;
+  });
+  ASSERT_NE(eighteen, layer.end());
+  layer.erase(eighteen);
+  after.records.Delete(tags::kTuplet, EntryKey(18, 0));
+  PutTuplet(after, 9, 1, TupletOf(before, 9));
+  PutTuplet(after, 500, 0, TupletOf(before, 9));
+
+  const std::vector<ChangedTupletRecord> listed =
+      ChangedTupletRecords(finalehost::ChangesBetween(before, after), before, after);
+  ASSERT_EQ(listed.size(), 3u);
+  EXPECT_EQ(listed[0].spot.entry, 9u);
+  EXPECT_EQ(listed[0].spot.incidence, 1);
+  EXPECT_FALSE(listed[0].placedBefore);
+  EXPECT_EQ(listed[0].kind, finalehost::RecordChange::Kind::Added);
+  EXPECT_EQ(listed[0].after.position2, TupletOf(before, 9).position2);
+  EXPECT_EQ(listed[1].spot.entry, 18u);
+  EXPECT_TRUE(listed[1].placedBefore);
+  EXPECT_EQ(listed[1].spot.measure, 3);
+  EXPECT_EQ(listed[1].spot.position, 2048);
+  EXPECT_EQ(listed[1].kind, finalehost::RecordChange::Kind::Removed);
+  EXPECT_EQ(listed[1].before.position2, TupletOf(before, 18).position2);
+  EXPECT_EQ(listed[2].spot.entry, 500u);
+  EXPECT_EQ(listed[2].spot.layer, 0);
+  EXPECT_FALSE(listed[2].placedBefore);
+
+  // Entry 27 also in staff 2's measure 1 of layer 2 and in staff 1's measure 4: the first cell
+  // in staff and measure order holds it.
+  Document twice = before;
+  EXENTRY copy{};
+  for (const EXENTRY& entry : twice.score.Layer(2, 2, 0)) {
+    if (entry.entryNumber == 27) copy = entry;
+  }
+  ASSERT_EQ(copy.entryNumber, 27u);
+  twice.score.Layer(2, 1, 1).push_back(copy);
+  twice.score.Layer(1, 4, 0).push_back(copy);
+  const auto spots = SpotsOfEntries(twice, {4, 27, 600});
+  ASSERT_EQ(spots.size(), 2u);
+  EXPECT_EQ(spots.at(4).measure, 1);
+  EXPECT_EQ(spots.at(27).staff, 1);
+  EXPECT_EQ(spots.at(27).measure, 4);
+  // The walk ends once all are found, not before.
+  const auto both = SpotsOfEntries(twice, {4, 27});
+  ASSERT_EQ(both.size(), 2u);
+  EXPECT_EQ(both.at(27).measure, 4);
+  EXPECT_TRUE(SpotsOfEntries(twice, {}).empty());
 }
 
 }  // namespace
