@@ -130,37 +130,88 @@ std::vector<const char*> TupletDifferences(const EDTTuplet2005& tuplet,
   return differences;
 }
 
-std::vector<TupletField> TupletFields(const EDTTuplet2005& tuplet) {
-  const TupletStyles styles = DecodeTupletStyles(tuplet);
-  const StoredStyles stored = StoredPatterns(tuplet);
-  std::vector<TupletField> fields;
-  fields.push_back(
-      {"placement", SettingName(TupletSetting::Placement, styles.placement, stored.placement)});
-  fields.push_back({"number style", SettingName(TupletSetting::NumberStyle, styles.numberStyle,
-                                                stored.numberStyle)});
-  fields.push_back(
-      {"shape", SettingName(TupletSetting::Shape, styles.shapeStyle, stored.shapeStyle)});
-  fields.push_back(
-      {"appearance", SettingName(TupletSetting::Appearance, styles.appearance, stored.appearance)});
-  for (const Switch& item : kSwitches) {
-    fields.push_back({item.name, (tuplet.optionFlags & item.bit) ? "on" : "off"});
+namespace {
+
+// The items of TupletFields, in its order.
+constexpr const char* kFieldNames[] = {"placement",   "number style", "shape",
+                                       "appearance",  kSwitches[0].name, kSwitches[1].name,
+                                       kSwitches[2].name, kSwitches[3].name, "style bits",
+                                       "position",    "settings"};
+constexpr size_t kFieldCount = std::size(kFieldNames);
+static_assert(kFirstSwitchField + kSwitchCount == 8, "the switches come before the style bits");
+
+// The value of item `index` of the tuplet's fields.
+std::string FieldValue(const EDTTuplet2005& tuplet, size_t index) {
+  if (index >= kFirstSwitchField && index < kFirstSwitchField + kSwitchCount) {
+    return (tuplet.optionFlags & kSwitches[index - kFirstSwitchField].bit) ? "on" : "off";
   }
-  // The single style flags have no names of their own: they show by bit number.
-  std::string bits;
-  for (int bit = 0; bit < 16; ++bit) {
-    const uint16_t flag = static_cast<uint16_t>(1u << bit);
-    if ((kSingleStyleFlags & flag) && (tuplet.styleFlags & flag)) {
-      Append(bits, std::to_string(bit));
+  switch (index) {
+    case 0:
+    case 1:
+    case 2:
+    case 3: {
+      const TupletStyles styles = DecodeTupletStyles(tuplet);
+      const StoredStyles stored = StoredPatterns(tuplet);
+      if (index == 0) return SettingName(TupletSetting::Placement, styles.placement, stored.placement);
+      if (index == 1) {
+        return SettingName(TupletSetting::NumberStyle, styles.numberStyle, stored.numberStyle);
+      }
+      if (index == 2) return SettingName(TupletSetting::Shape, styles.shapeStyle, stored.shapeStyle);
+      return SettingName(TupletSetting::Appearance, styles.appearance, stored.appearance);
+    }
+    case 8: {
+      // The single style flags have no names of their own: they show by bit number.
+      std::string bits;
+      for (int bit = 0; bit < 16; ++bit) {
+        const uint16_t flag = static_cast<uint16_t>(1u << bit);
+        if ((kSingleStyleFlags & flag) && (tuplet.styleFlags & flag)) {
+          Append(bits, std::to_string(bit));
+        }
+      }
+      return bits.empty() ? "none" : bits;
+    }
+    case 9:
+      return "(" + std::to_string(tuplet.position1) + ", " + std::to_string(tuplet.position2) + ")";
+    default: {
+      const int settings[] = {tuplet.setting1, tuplet.setting2, tuplet.setting3, tuplet.setting4,
+                              tuplet.setting5, tuplet.setting6, tuplet.setting7};
+      std::string values;
+      for (int value : settings) values += (values.empty() ? "" : " ") + std::to_string(value);
+      return values;
     }
   }
-  fields.push_back({"style bits", bits.empty() ? "none" : bits});
-  fields.push_back({"position", "(" + std::to_string(tuplet.position1) + ", " +
-                                    std::to_string(tuplet.position2) + ")"});
-  const int settings[] = {tuplet.setting1, tuplet.setting2, tuplet.setting3, tuplet.setting4,
-                          tuplet.setting5, tuplet.setting6, tuplet.setting7};
-  std::string values;
-  for (int value : settings) values += (values.empty() ? "" : " ") + std::to_string(value);
-  fields.push_back({"settings", values});
+}
+
+// Whether two records hold the same bits for item `index`, so that its value is the same for
+// both without being written out.
+bool SameFieldBits(const EDTTuplet2005& a, const EDTTuplet2005& b, size_t index) {
+  if (index >= kFirstSwitchField && index < kFirstSwitchField + kSwitchCount) {
+    return !Differ(a.optionFlags, b.optionFlags, kSwitches[index - kFirstSwitchField].bit);
+  }
+  switch (index) {
+    case 0: return !Differ(a.styleFlags, b.styleFlags, kPlacementMask);
+    case 1: return !Differ(a.styleFlags, b.styleFlags, kNumberStyleMask);
+    case 2: return !Differ(a.styleFlags, b.styleFlags, kShapeMask);
+    case 3:
+      return !Differ(a.styleFlags, b.styleFlags, kAppearanceFirstBit) &&
+             !Differ(a.optionFlags, b.optionFlags, kAppearanceSecondBit);
+    case 8: return !Differ(a.styleFlags, b.styleFlags, kSingleStyleFlags);
+    case 9: return a.position1 == b.position1 && a.position2 == b.position2;
+    default:
+      return a.setting1 == b.setting1 && a.setting2 == b.setting2 && a.setting3 == b.setting3 &&
+             a.setting4 == b.setting4 && a.setting5 == b.setting5 && a.setting6 == b.setting6 &&
+             a.setting7 == b.setting7;
+  }
+}
+
+}  // namespace
+
+std::vector<TupletField> TupletFields(const EDTTuplet2005& tuplet) {
+  std::vector<TupletField> fields;
+  fields.reserve(kFieldCount);
+  for (size_t index = 0; index < kFieldCount; ++index) {
+    fields.push_back({kFieldNames[index], FieldValue(tuplet, index)});
+  }
   return fields;
 }
 
@@ -198,12 +249,12 @@ std::string DescribeTupletChange(const EDTTuplet2005& before, const EDTTuplet200
   if (std::memcmp(before.reserved, after.reserved, 4) != 0) {
     Append(text, "ratio " + DescribeTupletRatio(before) + " -> " + DescribeTupletRatio(after));
   }
-  const std::vector<TupletField> was = TupletFields(before);
-  const std::vector<TupletField> now = TupletFields(after);
-  for (size_t i = 0; i < was.size(); ++i) {
-    if (was[i].value != now[i].value) {
-      Append(text, std::string(was[i].name) + " " + was[i].value + " -> " + now[i].value);
-    }
+  // Only the items whose bits changed are written out: a change names a few of them.
+  for (size_t i = 0; i < kFieldCount; ++i) {
+    if (SameFieldBits(before, after, i)) continue;
+    const std::string was = FieldValue(before, i);
+    const std::string now = FieldValue(after, i);
+    if (was != now) Append(text, std::string(kFieldNames[i]) + " " + was + " -> " + now);
   }
   if (std::memcmp(before.reserved + 4, after.reserved + 4, 4) != 0) {
     Append(text, "bytes 4-7 " + Hex(before.reserved + 4, 4) + " -> " + Hex(after.reserved + 4, 4));
