@@ -1,7 +1,7 @@
 #include "host/document/changes.h"
 
 #include <algorithm>
-#include <map>
+#include <vector>
 
 namespace finalehost {
 
@@ -13,21 +13,22 @@ size_t DocumentChanges::CountOfTag(uint32_t tag) const {
 DocumentChanges ChangesBetween(const Document& before, const Document& after) {
   DocumentChanges changes;
   using Place = std::pair<uint32_t, RecordKey>;
-  std::map<Place, const RecordBytes*> old;
-  before.records.ForEach([&](uint32_t tag, const RecordKey& key, const RecordBytes& bytes) {
-    old.emplace(Place{tag, key}, &bytes);
-  });
-  after.records.ForEach([&](uint32_t tag, const RecordKey& key, const RecordBytes& bytes) {
-    auto found = old.find({tag, key});
-    if (found == old.end()) {
-      changes.records.push_back({tag, key, RecordChange::Kind::Added});
-      return;
-    }
-    if (*found->second != bytes) changes.records.push_back({tag, key, RecordChange::Kind::Changed});
-    old.erase(found);
-  });
-  for (const auto& [place, bytes] : old) {
-    changes.records.push_back({place.first, place.second, RecordChange::Kind::Removed});
+  // The records taken out come last, by tag and key.
+  std::vector<Place> removed;
+  RecordStore::ForEachOfBoth(before.records, after.records,
+                             [&](uint32_t tag, const RecordKey& key, const RecordBytes* was,
+                                 const RecordBytes* now) {
+                               if (now == nullptr) {
+                                 removed.push_back({tag, key});
+                               } else if (was == nullptr) {
+                                 changes.records.push_back({tag, key, RecordChange::Kind::Added});
+                               } else if (*was != *now) {
+                                 changes.records.push_back({tag, key, RecordChange::Kind::Changed});
+                               }
+                             });
+  std::sort(removed.begin(), removed.end());
+  for (const auto& [tag, key] : removed) {
+    changes.records.push_back({tag, key, RecordChange::Kind::Removed});
   }
 
   const auto& oldCells = before.score.Cells();

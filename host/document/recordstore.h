@@ -76,6 +76,23 @@ class RecordStore {
     for (const auto& [slot, bytes] : records_) visit(slot.first, KeyOf(slot), bytes);
   }
 
+  // Two stores walked side by side in the host's order: visit(tag, key, a, b) for each tag and
+  // key that either holds, with null for the store that holds no record there. One step a
+  // record, with no lookup.
+  template <typename Visitor>
+  static void ForEachOfBoth(const RecordStore& a, const RecordStore& b, Visitor&& visit) {
+    auto x = a.records_.begin();
+    auto y = b.records_.begin();
+    while (x != a.records_.end() || y != b.records_.end()) {
+      const bool fromA = y == b.records_.end() || (x != a.records_.end() && x->first <= y->first);
+      const bool fromB = x == a.records_.end() || (y != b.records_.end() && y->first <= x->first);
+      const Slot& slot = fromA ? x->first : y->first;
+      visit(slot.first, KeyOf(slot), fromA ? &x->second : nullptr, fromB ? &y->second : nullptr);
+      if (fromA) ++x;
+      if (fromB) ++y;
+    }
+  }
+
   bool operator==(const RecordStore& other) const { return records_ == other.records_; }
 
  private:

@@ -7,6 +7,9 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <vector>
+#include <algorithm>
 
 #include "boundary/tags.h"
 #include "host/commandrun.h"
@@ -82,6 +85,46 @@ TEST_F(Changes, SeparateChangesInsideTheSelectionFromThoseOutside) {
 
 // A run answers what happened since it started: the alerts, messages, frames and edits the
 // host held before belong to no command of it.
+// Each record added, changed or taken out is listed once: those the document after holds in
+// the host's order, then those taken out by tag and key; records that stayed as they were are
+// not listed, whichever of the two documents holds more.
+TEST(ChangesBetween, ListsEachChangedRecordOnceInOrder) {
+  using Kind = RecordChange::Kind;
+  finalehost::Document before;
+  finalehost::Document after;
+  const auto put = [](finalehost::Document& document, uint32_t tag, const RecordKey& key,
+                      uint8_t value) { document.records.Put(tag, key, RecordBytes(4, value)); };
+  put(before, tags::kTuplet, EntryKey(1), 1);  // stays
+  put(after, tags::kTuplet, EntryKey(1), 1);
+  put(before, tags::kTuplet, EntryKey(2), 1);  // changed
+  put(after, tags::kTuplet, EntryKey(2), 2);
+  put(before, tags::kTuplet, EntryKey(3), 1);  // taken out
+  put(after, tags::kTuplet, EntryKey(4), 1);   // added
+  put(before, tags::kMeasure, ItemKey(7), 1);  // taken out, a tag of its own
+  put(before, tags::kMeasure, ItemKey(2), 1);  // taken out, before it by key
+  put(after, tags::kTupletPrefs, ItemKey(0), 1);  // added, a tag of its own
+  put(before, tags::kTuplet, EntryKey(9), 1);  // stays, the last of both
+  put(after, tags::kTuplet, EntryKey(9), 1);
+
+  std::vector<std::tuple<uint32_t, RecordKey, Kind>> expected;
+  after.records.ForEach([&](uint32_t tag, const RecordKey& key, const RecordBytes&) {
+    if (tag == tags::kTuplet && key == EntryKey(2)) expected.emplace_back(tag, key, Kind::Changed);
+    if (key == EntryKey(4) || tag == tags::kTupletPrefs) expected.emplace_back(tag, key, Kind::Added);
+  });
+  std::vector<std::pair<uint32_t, RecordKey>> removed = {{tags::kTuplet, EntryKey(3)},
+                                                         {tags::kMeasure, ItemKey(7)},
+                                                         {tags::kMeasure, ItemKey(2)}};
+  std::sort(removed.begin(), removed.end());
+  for (const auto& [tag, key] : removed) expected.emplace_back(tag, key, Kind::Removed);
+
+  std::vector<std::tuple<uint32_t, RecordKey, Kind>> listed;
+  for (const RecordChange& change : ChangesBetween(before, after).records) {
+    listed.emplace_back(change.tag, change.key, change.kind);
+  }
+  EXPECT_EQ(listed, expected);
+  EXPECT_TRUE(ChangesBetween(after, after).records.empty());
+}
+
 TEST_F(Changes, ACommandRunAnswersWhatTheCommandLeftSinceItStarted) {
   MakeScore(1, 1);
   PutRecord(tags::kTupletPrefs, ItemKey(0), std::vector<uint8_t>(30, 1));
