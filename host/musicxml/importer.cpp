@@ -1262,7 +1262,7 @@ class TracePlacer {
       if (child.type() == pugi::node_element) last = child;
     }
     if (last) {
-      span.lastChild = spans_.TagBegin(last);
+      span.lastChild = spans_.ElementBegin(last);
       span.lastChildEnd = spans_.ElementEnd(last);
     }
     return span;
@@ -1273,30 +1273,30 @@ class TracePlacer {
     const auto [known, added] = notes_.try_emplace(note.internal_object(), trace_.notes.size());
     if (!added) return known->second;
     NoteSpans spans;
-    spans.tag = spans_.StartTag(note);
+    spans.begin = spans_.ElementBegin(note);
     pugi::xml_node notations;
     pugi::xml_node last;
-    for (pugi::xml_node child : note.children()) {
+    for (pugi::xml_node child = note.first_child(); child; child = child.next_sibling()) {
       if (child.type() != pugi::node_element) continue;
       const std::string_view name = child.name();
       if (!notations && name == "notations") notations = child;
       if (spans.afterNotations == NoteSpans::kNone && OrderedAfterNotations(name)) {
-        spans.afterNotations = spans_.TagBegin(child);
+        spans.afterNotations = spans_.ElementBegin(child);
       }
       last = child;
     }
     if (notations) {
-      spans.notations = spans_.StartTag(notations);
+      spans.notations = spans_.ElementBegin(notations);
       pugi::xml_node first = notations.first_child();
       while (first && first.type() != pugi::node_element) first = first.next_sibling();
-      if (first) spans.firstNotation = spans_.TagBegin(first);
+      if (first) spans.firstNotation = spans_.ElementBegin(first);
     }
     // Only a note with neither gets its notations after its last child.
     if (last && !notations && spans.afterNotations == NoteSpans::kNone) {
-      spans.lastChild = spans_.TagBegin(last);
+      spans.lastChild = spans_.ElementBegin(last);
       spans.lastChildEnd = spans_.ElementEnd(last);
     }
-    trace_.notes.push_back(std::move(spans));
+    trace_.notes.push_back(spans);
     return known->second;
   }
 
@@ -1305,8 +1305,7 @@ class TracePlacer {
     const pugi::xml_attribute number = element.attribute("number");
     notation.number = number ? number.value() : "1";
     if (!placing_) return notation;
-    notation.tag = spans_.StartTag(element);
-    notation.end = spans_.ElementEnd(element);
+    notation.begin = spans_.ElementBegin(element);
     notation.note = Note(element.parent().parent());
     return notation;
   }

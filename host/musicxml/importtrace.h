@@ -17,12 +17,14 @@
 
 namespace finalehost {
 
-// Where tuplet notations go into one <note>.
+// Where tuplet notations go into one <note>: the start of each element that says where, as the
+// parser placed it. The tags themselves are read from the text where the write-back edits them
+// (XmlSpans::StartTagAt), which for most notes is never.
 struct NoteSpans {
   static constexpr size_t kNone = SIZE_MAX;
-  StartTagSpan tag;  // the note's own
+  size_t begin = 0;  // the '<' of the note's own start tag
   // Its first <notations>, and the start of that one's first child element.
-  std::optional<StartTagSpan> notations;
+  size_t notations = kNone;
   size_t firstNotation = kNone;
   // The first child element that MusicXML orders after <notations> (<lyric>, <play>,
   // <listen>), and the note's last child element, start and end: placed only for a note with
@@ -34,8 +36,7 @@ struct NoteSpans {
 
 // A <tuplet> element the file gives.
 struct TupletNotation {
-  StartTagSpan tag;
-  size_t end = 0;      // past the element
+  size_t begin = 0;    // the '<' of its start tag
   size_t note = 0;     // the note that holds it, in ImportTrace::notes
   std::string number;  // as the file writes it; "1" when it gives none
 };

@@ -1,8 +1,9 @@
 // The write-back edits the file's text where the tuplets changed and copies every other byte:
 // the XML declaration, the DOCTYPE, comments, processing instructions, whitespace, attribute
 // order and quoting, character references and line ends stay as they were. Every place it
-// edits is one the import traced (importtrace.h): offsets the parser gave, never found by
-// reading the text again. The one thing it writes in a form of its own is what it adds:
+// edits is one the import traced (importtrace.h): it starts where the parser placed an
+// element, and the tag there is read from the text as XML writes a tag (XmlSpans::StartTagAt),
+// for the few tags it edits only. The one thing it writes in a form of its own is what it adds:
 // - in a <tuplet type="start"> it changes, the display attributes (placement, bracket,
 //   show-number, show-type, line-shape) take the values of the display table
 //   (tupletdisplay.h): one it drops is removed with the space before it, one it adds goes
@@ -198,6 +199,22 @@ std::string TupletElement(const ImportedTuplet& tuplet, bool start, const std::s
   return element + indent + "</tuplet>";
 }
 
+// The tags the write-back edits, read from the file's text where the import placed them
+// (importtrace.h). A text in UTF-16 or UTF-32 has no places (ImportTrace::placed): its tags
+// read as empty, so that what would change is still found, and then refused.
+class TracedTags {
+ public:
+  TracedTags(const std::string& text, bool placed) : spans_(text), placed_(placed) {}
+  StartTagSpan StartTag(size_t begin) const {
+    return placed_ ? spans_.StartTagAt(begin) : StartTagSpan{};
+  }
+  size_t ElementEnd(size_t begin) const { return placed_ ? spans_.ElementEndAt(begin) : 0; }
+
+ private:
+  XmlSpans spans_;
+  bool placed_;
+};
+
 // One <tuplet> to add: of which tuplet, a start or a stop, its number and display.
 struct AddedTuplet {
   const ImportedTuplet* tuplet;
@@ -209,10 +226,11 @@ struct AddedTuplet {
 // The <tuplet> elements added to one note, in the order they go in: starts first, outer ones
 // first; then stops, inner ones first. They go right after `after`, a <tuplet> of the note,
 // where one is given; else first into its notations.
-void AddToNote(const std::string& text, const NoteSpans& note, const TupletNotation* after,
-               const std::vector<AddedTuplet>& added, std::vector<Edit>& edits) {
-  const std::string noteIndent = LineIndent(text, note.tag.begin);
-  const size_t reference = note.notations                            ? note.notations->begin
+void AddToNote(const TracedTags& tags, const std::string& text, const NoteSpans& note,
+               const TupletNotation* after, const std::vector<AddedTuplet>& added,
+               std::vector<Edit>& edits) {
+  const std::string noteIndent = LineIndent(text, note.begin);
+  const size_t reference = note.notations != NoteSpans::kNone        ? note.notations
                            : note.afterNotations != NoteSpans::kNone ? note.afterNotations
                                                                      : note.lastChild;
   const std::string childIndent =
@@ -234,18 +252,19 @@ void AddToNote(const std::string& text, const NoteSpans& note, const TupletNotat
     return joined;
   };
   if (after != nullptr) {
-    edits.push_back({after->end, after->end, elements(LineIndent(text, after->tag.begin), true)});
+    const size_t afterEnd = tags.ElementEnd(after->begin);
+    edits.push_back({afterEnd, afterEnd, elements(LineIndent(text, after->begin), true)});
     return;
   }
   const std::string deeper = childIndent.empty() ? std::string() : childIndent + step;
-  if (note.notations) {
+  if (note.notations != NoteSpans::kNone) {
     if (note.firstNotation != NoteSpans::kNone) {
       const size_t at = note.firstNotation;
       edits.push_back({at, at, elements(LineIndent(text, at), false)});
       return;
     }
     const std::string inner = elements(deeper, true) + childIndent;
-    const StartTagSpan& notations = *note.notations;
+    const StartTagSpan notations = tags.StartTag(note.notations);
     if (notations.selfClosing) {
       edits.push_back({AttributesEnd(notations), notations.end, ">" + inner + "</notations>"});
     } else {
@@ -254,14 +273,15 @@ void AddToNote(const std::string& text, const NoteSpans& note, const TupletNotat
     return;
   }
   const std::string block = "<notations>" + elements(deeper, true) + childIndent + "</notations>";
+  const StartTagSpan tag = tags.StartTag(note.begin);
   if (note.afterNotations != NoteSpans::kNone) {
     edits.push_back({note.afterNotations, note.afterNotations, block + childIndent});
   } else if (note.lastChild != NoteSpans::kNone) {
     edits.push_back({note.lastChildEnd, note.lastChildEnd, childIndent + block});
-  } else if (note.tag.selfClosing) {
-    edits.push_back({AttributesEnd(note.tag), note.tag.end, ">" + block + "</note>"});
+  } else if (tag.selfClosing) {
+    edits.push_back({AttributesEnd(tag), tag.end, ">" + block + "</note>"});
   } else {
-    edits.push_back({note.tag.end, note.tag.end, block});
+    edits.push_back({tag.end, tag.end, block});
   }
 }
 
@@ -750,6 +770,7 @@ bool WriteBackMusicXml(const std::string& original, const std::string& source,
   // their stops are (one never stopped ending on its voice's last note), so the stop added to
   // one of them can turn their nesting about; stopping each where the import ended it keeps
   // them in the order the file lists them, which is the order they end in.
+  const TracedTags tags(original, trace.placed);
   const auto editTuplets = [&](const std::set<size_t>& stopSiblings) {
     edits.clear();
     restated.clear();
@@ -760,7 +781,7 @@ bool WriteBackMusicXml(const std::string& original, const std::string& source,
     for (const ImportedTuplet& tuplet : trace.tuplets) {
       if (!tuplet.start) continue;
       const TupletNotation*& last = lastStarts[tuplet.startNote];
-      if (last == nullptr || last->end < tuplet.start->end) last = &*tuplet.start;
+      if (last == nullptr || last->begin < tuplet.start->begin) last = &*tuplet.start;
     }
     // What is added, by note and by the <tuplet> it follows (null: first in the notations).
     std::map<std::pair<size_t, const TupletNotation*>, std::vector<AddedTuplet>> additions;
@@ -790,7 +811,8 @@ bool WriteBackMusicXml(const std::string& original, const std::string& source,
                   record.position2 != read.position2;
         // A tuplet the command saved states what its record says where its start says more.
         if (!changed && tuplet.start && saved.contains(tuplet.key)) {
-          changed = tuplet.startReadNearest || !OffsetsAsStated(original, tuplet.start->tag, stated.offsets);
+          changed = tuplet.startReadNearest ||
+                    !OffsetsAsStated(original, tags.StartTag(tuplet.start->begin), stated.offsets);
         }
       }
       std::string number;
@@ -826,8 +848,10 @@ bool WriteBackMusicXml(const std::string& original, const std::string& source,
       // its start, so that a reader meets the start first.
       std::pair<size_t, const TupletNotation*> startPlace{tuplet.startNote, nullptr};
       if (tuplet.start) {
-        Restate(original, tuplet.start->tag, stated, edits);
-        for (const TupletNotation& repeat : tuplet.startRepeats) Restate(original, repeat.tag, stated, edits);
+        Restate(original, tags.StartTag(tuplet.start->begin), stated, edits);
+        for (const TupletNotation& repeat : tuplet.startRepeats) {
+          Restate(original, tags.StartTag(repeat.begin), stated, edits);
+        }
         startPlace.second = &*tuplet.start;
       } else {
         const auto last = lastStarts.find(tuplet.startNote);
@@ -847,10 +871,18 @@ bool WriteBackMusicXml(const std::string& original, const std::string& source,
       std::reverse(std::find_if(added.begin(), added.end(),
                                 [](const AddedTuplet& tuplet) { return !tuplet.start; }),
                    added.end());
-      AddToNote(original, trace.notes[place.first], place.second, added, edits);
+      AddToNote(tags, original, trace.notes[place.first], place.second, added, edits);
     }
 };
-  editTuplets({});
+  try {
+    editTuplets({});
+  } catch (const SpanError& failure) {
+    // The parser placed every tag that is read here: a text that shows none there is not the
+    // one the import read.
+    error = source + ": byte " + std::to_string(failure.Offset()) + ": " + failure.what() +
+            "; the tuplets cannot be placed in the file's text";
+    return fail(WriteBackFailure::kOriginalUnread);
+  }
   // The definition, where the document's is not the one the file gives.
   const RecordBytes* definitionNow = document.records.Find(tags::kTupletPrefs, ItemKey(0));
   const bool definitionChanged = definitionNow != nullptr &&

@@ -4,7 +4,9 @@
 // an end tag) is found from them by what XML allows to stand there and nothing else: a value
 // ends at the next quote of its kind, text at the next '<', and between an element's last
 // child and its end tag there is only white space, comments and processing instructions
-// (neither of which the import's parse keeps as nodes).
+// (neither of which the import's parse keeps as nodes). The tags the write-back edits are read
+// from the text alone, once the tree is gone (StartTagAt, ElementEndAt): from the '<' the
+// parser placed, by XML's own rules for a tag and an element's content.
 #include "host/musicxml/xmlspans.h"
 
 #include <cstdint>
@@ -105,10 +107,14 @@ StartTagSpan XmlSpans::StartTag(const pugi::xml_node& element) const {
   return tag;
 }
 
-size_t XmlSpans::TagBegin(const pugi::xml_node& element) const {
-  bool selfClosing = false;
-  ScanStartTag(element, selfClosing, [](std::string_view, AttributeSpan&&) {});
-  return NodeBegin(element) - 1;
+size_t XmlSpans::ElementBegin(const pugi::xml_node& element) const {
+  const size_t nameBegin = NodeBegin(element);
+  const std::string_view name = element.name();
+  if (element.type() != pugi::node_element || nameBegin == 0 || text_[nameBegin - 1] != '<' ||
+      text_.compare(nameBegin, name.size(), name) != 0 || NameEnd(nameBegin) != nameBegin + name.size()) {
+    throw SpanError(nameBegin, "the parser's place for an element is not its tag");
+  }
+  return nameBegin - 1;
 }
 
 size_t XmlSpans::TagEnd(const pugi::xml_node& element, bool& selfClosing) const {
@@ -200,6 +206,101 @@ size_t XmlSpans::EndTagBegin(const pugi::xml_node& element) const {
   at = SkipUnparsed(at);
   EndTagEnd(element, at);  // the end tag is there
   return at;
+}
+
+size_t XmlSpans::NameEnd(size_t at) const {
+  while (at < text_.size() && !IsSpace(text_[at]) && text_[at] != '/' && text_[at] != '>' &&
+         text_[at] != '=') {
+    ++at;
+  }
+  return at;
+}
+
+template <typename TakeAttribute>
+size_t XmlSpans::ScanStartTagAt(size_t begin, size_t& nameEnd, bool& selfClosing,
+                                const TakeAttribute& take) const {
+  const auto fail = [&](size_t at) {
+    throw SpanError(at, "the text shows no start tag where the parser placed one");
+  };
+  if (begin >= text_.size() || text_[begin] != '<') fail(begin);
+  nameEnd = NameEnd(begin + 1);
+  if (nameEnd == begin + 1) fail(begin);
+  for (size_t at = nameEnd;;) {
+    const size_t spaceBegin = at;
+    at = SkipSpace(at);
+    if (at >= text_.size()) fail(at);
+    if (text_.compare(at, 2, "/>") == 0) {
+      selfClosing = true;
+      return at + 2;
+    }
+    if (text_[at] == '>') {
+      selfClosing = false;
+      return at + 1;
+    }
+    // An attribute: white space before it, its name, '=' and a value in quotes of one kind.
+    const size_t nameBegin = at;
+    at = NameEnd(at);
+    if (nameBegin == spaceBegin || at == nameBegin) fail(at);
+    const size_t equals = SkipSpace(at);
+    if (equals >= text_.size() || text_[equals] != '=') fail(equals);
+    const size_t quote = SkipSpace(equals + 1);
+    if (quote >= text_.size() || (text_[quote] != '"' && text_[quote] != '\'')) fail(quote);
+    const size_t valueEnd = text_.find(text_[quote], quote + 1);
+    if (valueEnd == std::string::npos) fail(quote);
+    take(std::string_view(text_).substr(nameBegin, at - nameBegin),
+         AttributeSpan{{}, spaceBegin, quote + 1, valueEnd});
+    at = valueEnd + 1;
+  }
+}
+
+StartTagSpan XmlSpans::StartTagAt(size_t begin) const {
+  StartTagSpan tag;
+  tag.begin = begin;
+  tag.end = ScanStartTagAt(begin, tag.nameEnd, tag.selfClosing,
+                           [&](std::string_view name, AttributeSpan&& attribute) {
+                             attribute.name = name;
+                             tag.attributes.push_back(std::move(attribute));
+                           });
+  return tag;
+}
+
+size_t XmlSpans::ElementEndAt(size_t begin) const {
+  const auto unclosed = [&](size_t at) {
+    throw SpanError(at, "an element, comment or section in the text is not closed");
+  };
+  const auto past = [&](size_t at, std::string_view close) {
+    const size_t found = text_.find(close, at);
+    if (found == std::string::npos) unclosed(at);
+    return found + close.size();
+  };
+  // Elements open from the one at `begin` down; what their content holds is stepped over.
+  size_t depth = 0;
+  for (size_t at = begin;;) {
+    // Text holds no '<' of its own: the next one starts a tag, a comment, a section or an
+    // instruction. (Neither does an attribute's value, which the tags are read past.)
+    if (at != begin) at = text_.find('<', at);
+    if (at == std::string::npos) unclosed(begin);
+    if (text_.compare(at, 4, "<!--") == 0) {
+      at = past(at + 4, "-->");
+    } else if (text_.compare(at, 9, "<![CDATA[") == 0) {
+      at = past(at + 9, "]]>");
+    } else if (text_.compare(at, 2, "<?") == 0) {
+      at = past(at + 2, "?>");
+    } else if (text_.compare(at, 2, "</") == 0) {
+      if (depth == 0) throw SpanError(at, "an end tag in the text closes no element");
+      at = past(at + 2, ">");
+      if (--depth == 0) return at;
+    } else {
+      size_t nameEnd = 0;
+      bool selfClosing = false;
+      at = ScanStartTagAt(at, nameEnd, selfClosing, [](std::string_view, AttributeSpan&&) {});
+      if (!selfClosing) {
+        ++depth;
+      } else if (depth == 0) {
+        return at;
+      }
+    }
+  }
 }
 
 }  // namespace finalehost

@@ -45,14 +45,23 @@ class XmlSpans {
   explicit XmlSpans(const std::string& text) : text_(text) {}
 
   StartTagSpan StartTag(const pugi::xml_node& element) const;
-  // The '<' of the element's start tag, checked as StartTag checks the whole tag.
-  size_t TagBegin(const pugi::xml_node& element) const;
+  // The '<' of the element's start tag, where the text shows the element's name after it.
+  size_t ElementBegin(const pugi::xml_node& element) const;
   // Past the element's start tag, checked as StartTag checks it; whether it closes itself.
   size_t TagEnd(const pugi::xml_node& element, bool& selfClosing) const;
   // Past the element's end tag, or past its start tag when that closes it.
   size_t ElementEnd(const pugi::xml_node& element) const;
   // The '<' of the element's end tag, or past its start tag when that closes it.
   size_t EndTagBegin(const pugi::xml_node& element) const;
+
+  // The same from the text alone, for an element whose start tag the parser placed at `begin`
+  // (its '<'): what XML allows to stand in a tag and in an element's content is all there is
+  // to find, so no tree is needed. The write-back reads the few tags it edits so, long after
+  // the tree is gone.
+  StartTagSpan StartTagAt(size_t begin) const;
+  // Past the element whose start tag is at `begin`: its content stepped over (elements, text,
+  // comments, CDATA sections, processing instructions) to its end tag.
+  size_t ElementEndAt(size_t begin) const;
 
  private:
   size_t NodeBegin(const pugi::xml_node& node) const;
@@ -61,6 +70,12 @@ class XmlSpans {
   template <typename TakeAttribute>
   size_t ScanStartTag(const pugi::xml_node& element, bool& selfClosing,
                       const TakeAttribute& take) const;
+  // The same from the text alone, for the tag at `begin`.
+  template <typename TakeAttribute>
+  size_t ScanStartTagAt(size_t begin, size_t& nameEnd, bool& selfClosing,
+                        const TakeAttribute& take) const;
+  // Past the name that starts at `at`.
+  size_t NameEnd(size_t at) const;
   // Past the end of a node that is no element: text or a CDATA section.
   size_t DataEnd(const pugi::xml_node& node) const;
   // From `at`, past white space, comments and processing instructions: what may stand between

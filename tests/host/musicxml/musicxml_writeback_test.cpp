@@ -21,6 +21,7 @@
 #include "host/documentfile.h"
 #include "host/file/mxlcontainer.h"
 #include "host/musicxml/importer.h"
+#include "host/musicxml/importtrace.h"
 #include "host/musicxml/writeback.h"
 #include "host/notation/tupletdisplay.h"
 #include "host/notation/tuplettext.h"
@@ -594,6 +595,44 @@ TEST_F(WriteBack, TheTraceOfTheReadingWritesWhatAFreshReadingWrites) {
       std::vector<std::string> unwritten;
       EXPECT_EQ(WrittenBack(file, "traced.xml", &unwritten), written);
       EXPECT_EQ(unwritten, notes);
+    }
+  }
+}
+
+// A file in UTF-16 reads as any other, but its tuplets have no places in its text: a command
+// that changes none writes it as it was, one that changes a tuplet writes nothing and says why.
+TEST_F(WriteBack, AFileInUtf16IsWrittenOnlyUnchanged) {
+  const std::string utf8 = ReadText(Fixture("one-note-tuplet-never-stopped.musicxml"));
+  std::string utf16 = "\xFF\xFE";  // little-endian, as its mark says
+  for (const char c : utf8) {
+    ASSERT_LT(static_cast<unsigned char>(c), 0x80u) << "the fixture is ASCII";
+    utf16 += c;
+    utf16 += '\0';
+  }
+  const std::string path = Write("wide.musicxml", utf16);
+  for (const uint32_t command : {kCompareCommand, kResetCommand}) {
+    SCOPED_TRACE(command);
+    DocumentFile file = Read(path);
+    ASSERT_NE(file.musicXmlTrace, nullptr);
+    EXPECT_FALSE(file.musicXmlTrace->placed);
+    Run(file, command, command == kResetCommand ? &kDistinctDefinition : nullptr);
+    std::string text;
+    bool changed = true;
+    std::vector<std::string> notes;
+    std::string error;
+    WriteBackFailure failure = WriteBackFailure::kNone;
+    const bool written = WriteBackMusicXml(file.original, path, file.document,
+                                           *file.musicXmlTrace, Document(), text, changed, notes,
+                                           error, &failure);
+    if (command == kCompareCommand) {
+      EXPECT_TRUE(written) << error;
+      EXPECT_FALSE(changed);
+    } else {
+      EXPECT_FALSE(written);
+      EXPECT_EQ(failure, WriteBackFailure::kNotUtf8);
+      EXPECT_NE(error.find("only a file in UTF-8 is written back with changed tuplets"),
+                std::string::npos)
+          << error;
     }
   }
 }
