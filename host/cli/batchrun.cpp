@@ -23,7 +23,6 @@ namespace finalehost::cli {
 
 namespace {
 
-
 // Past this many files the progress bar shows on a terminal.
 constexpr size_t kFilesWithoutProgress = 4;
 
