@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <thread>
 
@@ -23,8 +22,6 @@
 namespace finalehost::cli {
 
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 // Past this many files the progress bar shows on a terminal.
 constexpr size_t kFilesWithoutProgress = 4;
@@ -159,26 +156,71 @@ void PrintTable(const std::string& command, const std::vector<FileRow>& rows,
        std::to_string(totals.changed), OutcomesText(totals));
 }
 
-Json SummaryJson(const std::string& command, const std::vector<FileRow>& rows, const Totals& totals,
-                 const std::string& page) {
-  Json files = Json::array();
+// The object of the whole run; `error` where the page could not be written.
+CompactJson SummaryJson(const std::string& command, const std::vector<FileRow>& rows,
+                        const Totals& totals, const std::string& page, int exitCode,
+                        const std::string& error) {
+  const bool run = command == "run";
+  CompactJson json;
+  json.BeginObject();
+  json.Key("command");
+  json.String(command);
+  json.Key("summary");
+  json.Bool(true);
+  json.Key("files");
+  json.BeginArray();
   for (const FileRow& row : rows) {
-    Json file = {{"document", row.file},
-                 {"tuplets", row.summary.tuplets},
-                 {"different", row.summary.different}};
-    if (command == "run") file["changed"] = row.summary.changed;
-    file["outcome"] = row.summary.outcome;
-    file["reason"] = row.summary.reason;
-    file["exitCode"] = row.summary.exitCode;
-    files.push_back(std::move(file));
+    json.BeginObject();
+    json.Key("document");
+    json.String(row.file);
+    json.Key("tuplets");
+    json.Integer(row.summary.tuplets);
+    json.Key("different");
+    json.Integer(row.summary.different);
+    if (run) {
+      json.Key("changed");
+      json.Integer(row.summary.changed);
+    }
+    json.Key("outcome");
+    json.String(row.summary.outcome);
+    json.Key("reason");
+    json.String(row.summary.reason);
+    json.Key("exitCode");
+    json.Integer(row.summary.exitCode);
+    json.EndObject();
   }
-  Json json = {{"command", command}, {"summary", true}, {"files", std::move(files)}};
-  json["totals"] = {
-      {"files", rows.size()}, {"tuplets", totals.tuplets}, {"different", totals.different}};
-  if (command == "run") json["totals"]["changed"] = totals.changed;
-  json["totals"]["outcomes"] = totals.outcomes;
-  if (!page.empty()) json["report"] = page;
-  json["exitCode"] = totals.exitCode;
+  json.EndArray();
+  json.Key("totals");
+  json.BeginObject();
+  json.Key("files");
+  json.Integer(rows.size());
+  json.Key("tuplets");
+  json.Integer(totals.tuplets);
+  json.Key("different");
+  json.Integer(totals.different);
+  if (run) {
+    json.Key("changed");
+    json.Integer(totals.changed);
+  }
+  json.Key("outcomes");
+  json.BeginObject();
+  for (const auto& [outcome, count] : totals.outcomes) {
+    json.KeyFromData(outcome);
+    json.Integer(count);
+  }
+  json.EndObject();
+  json.EndObject();
+  if (!page.empty()) {
+    json.Key("report");
+    json.String(page);
+  }
+  json.Key("exitCode");
+  json.Integer(exitCode);
+  if (!error.empty()) {
+    json.Key("error");
+    json.String(error);
+  }
+  json.EndObject();
   return json;
 }
 
@@ -246,7 +288,7 @@ bool ClaimBatchPage(const std::string& page, bool force, const std::vector<std::
 
 int RefuseBatch(const std::string& command, bool json, const std::string& message) {
   const std::string said = PrintError(message);
-  if (json) PrintJson({{"command", command}, {"error", said}, {"exitCode", kExitInputError}});
+  if (json) PrintJson(ErrorJson(command, std::nullopt, said, kExitInputError));
   SetExitCode(kExitInputError);
   return kExitInputError;
 }
@@ -298,10 +340,8 @@ int RunBatch(const BatchRequest& request) {
       if (!request.json && printed > 0 && !outcome.output.empty()) std::fputs("\n", stdout);
       std::fwrite(outcome.output.data(), 1, outcome.output.size(), stdout);
       if (request.json && outcome.output.empty()) {
-        PrintJson({{"command", request.command},
-                   {"document", row.file},
-                   {"error", row.summary.reason},
-                   {"exitCode", row.summary.exitCode}});
+        PrintJson(
+            ErrorJson(request.command, row.file, row.summary.reason, row.summary.exitCode));
       }
       std::fflush(stdout);
       std::fwrite(outcome.errors.data(), 1, outcome.errors.size(), stderr);
@@ -330,10 +370,8 @@ int RunBatch(const BatchRequest& request) {
     code = kExitInputError;
   }
   if (request.json) {
-    Json summary = SummaryJson(request.command, rows, totals, error.empty() ? request.page : "");
-    summary["exitCode"] = code;
-    if (!error.empty()) summary["error"] = error;
-    PrintJson(summary);
+    PrintJson(SummaryJson(request.command, rows, totals, error.empty() ? request.page : "", code,
+                          error));
   } else {
     PrintTable(request.command, rows, totals);
     if (!request.page.empty() && error.empty()) std::printf("Report: %s\n", request.page.c_str());

@@ -1,8 +1,6 @@
 #include "host/cli/jsonreport.h"
 
 #include <cstdio>
-#include <nlohmann/json.hpp>
-#include <string>
 
 #include "host/cli/tupletplaces.h"
 #include "host/documentfile.h"
@@ -20,57 +18,120 @@ const char* DocumentFormatName(const DocumentFile& file) {
   return "score";
 }
 
-nlohmann::ordered_json PlaceJson(const TupletPlace& place) {
-  nlohmann::ordered_json json;
-  json["staff"] = place.staff;
-  json["slot"] = place.slot;
+void WritePlace(CompactJson& json, const TupletPlace& place) {
+  json.BeginObject();
+  json.Key("staff");
+  json.Integer(place.staff);
+  json.Key("slot");
+  json.Integer(place.slot);
   if (place.layer != 0) {
-    json["measure"] = place.measure;
-    if (!place.printedMeasure.empty()) json["printedMeasure"] = place.printedMeasure;
-    json["layer"] = place.layer;
+    json.Key("measure");
+    json.Integer(place.measure);
+    if (!place.printedMeasure.empty()) {
+      json.Key("printedMeasure");
+      json.String(place.printedMeasure);
+    }
+    json.Key("layer");
+    json.Integer(place.layer);
   }
-  json["entry"] = place.entry;
-  if (place.layer != 0) json["position"] = place.position;
-  json["incidence"] = place.incidence;
-  return json;
+  json.Key("entry");
+  json.Integer(place.entry);
+  if (place.layer != 0) {
+    json.Key("position");
+    json.Integer(place.position);
+  }
+  json.Key("incidence");
+  json.Integer(place.incidence);
+  json.EndObject();
 }
 
-nlohmann::ordered_json TupletJson(const EDTTuplet2005& tuplet, bool withRatio) {
-  nlohmann::ordered_json json;
+namespace {
+
+void WriteRatio(CompactJson& json, const TupletRatio& ratio) {
+  json.Key("actual");
+  json.Integer(ratio.actual);
+  json.Key("normal");
+  json.Integer(ratio.normal);
+}
+
+}  // namespace
+
+void WriteTuplet(CompactJson& json, const EDTTuplet2005& tuplet, bool withRatio) {
+  json.BeginObject();
   if (withRatio) {
     // The ratio shown (bytes 0-3), and the one played where bytes 4-7 hold another.
     const TupletRatio shown = ShownTupletRatio(tuplet);
-    json["ratio"] = {{"actual", shown.actual},
-                     {"normal", shown.normal},
-                     {"stored", StoredTupletRatio(tuplet).Held()}};
+    json.Key("ratio");
+    json.BeginObject();
+    WriteRatio(json, shown);
+    json.Key("stored");
+    json.Bool(StoredTupletRatio(tuplet).Held());
     if (const TupletRatio played = PlayedTupletRatio(tuplet); !(played == shown)) {
-      json["ratio"]["played"] = {{"actual", played.actual}, {"normal", played.normal}};
+      json.Key("played");
+      json.BeginObject();
+      WriteRatio(json, played);
+      json.EndObject();
     }
+    json.EndObject();
   }
   const TupletStyles styles = DecodeTupletStyles(tuplet);
-  json["placement"] = TupletValueName(TupletSetting::Placement, styles.placement);
-  json["numberStyle"] = TupletValueName(TupletSetting::NumberStyle, styles.numberStyle);
-  json["shapeStyle"] = TupletValueName(TupletSetting::Shape, styles.shapeStyle);
-  json["appearance"] = TupletValueName(TupletSetting::Appearance, styles.appearance);
-  const char* const switches[] = {"alwaysFlat", "bracketFullDuration", "centerUsingDuration",
-                                  "avoidStaff"};
-  for (int bit = 0; bit < 4; ++bit) json[switches[bit]] = ((tuplet.optionFlags >> bit) & 1) != 0;
-  nlohmann::ordered_json bits = nlohmann::ordered_json::array();
-  for (int bit : {7, 8, 9, 10, 11, 14}) {
-    if ((tuplet.styleFlags >> bit) & 1) bits.push_back(bit);
+  json.Key("placement");
+  json.String(TupletValueName(TupletSetting::Placement, styles.placement));
+  json.Key("numberStyle");
+  json.String(TupletValueName(TupletSetting::NumberStyle, styles.numberStyle));
+  json.Key("shapeStyle");
+  json.String(TupletValueName(TupletSetting::Shape, styles.shapeStyle));
+  json.Key("appearance");
+  json.String(TupletValueName(TupletSetting::Appearance, styles.appearance));
+  static constexpr FieldName kSwitches[] = {"alwaysFlat", "bracketFullDuration",
+                                            "centerUsingDuration", "avoidStaff"};
+  for (int bit = 0; bit < 4; ++bit) {
+    json.Key(kSwitches[bit]);
+    json.Bool(((tuplet.optionFlags >> bit) & 1) != 0);
   }
-  json["styleBits"] = bits;
+  json.Key("styleBits");
+  json.BeginArray();
+  for (int bit : {7, 8, 9, 10, 11, 14}) {
+    if ((tuplet.styleFlags >> bit) & 1) json.Integer(bit);
+  }
+  json.EndArray();
   // Fields of packed records are read as values (unary +), never bound to references.
-  json["position"] = {+tuplet.position1, +tuplet.position2};
-  json["settings"] = {+tuplet.setting1, +tuplet.setting2, +tuplet.setting3, +tuplet.setting4,
-                      +tuplet.setting5, +tuplet.setting6, +tuplet.setting7};
+  json.Key("position");
+  json.BeginArray();
+  json.Integer(+tuplet.position1);
+  json.Integer(+tuplet.position2);
+  json.EndArray();
+  json.Key("settings");
+  json.BeginArray();
+  for (const int32_t setting : {+tuplet.setting1, +tuplet.setting2, +tuplet.setting3,
+                                +tuplet.setting4, +tuplet.setting5, +tuplet.setting6,
+                                +tuplet.setting7}) {
+    json.Integer(setting);
+  }
+  json.EndArray();
+  json.EndObject();
+}
+
+CompactJson ErrorJson(std::string_view command, std::optional<std::string_view> document,
+                      std::string_view error, int exitCode) {
+  CompactJson json;
+  json.BeginObject();
+  json.Key("command");
+  json.String(command);
+  if (document) {
+    json.Key("document");
+    json.String(*document);
+  }
+  json.Key("error");
+  json.String(error);
+  json.Key("exitCode");
+  json.Integer(exitCode);
+  json.EndObject();
   return json;
 }
 
-void PrintJson(const nlohmann::ordered_json& object) {
-  const std::string text =
-      object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-  std::fputs(text.c_str(), stdout);
+void PrintJson(const CompactJson& object) {
+  std::fwrite(object.Text().data(), 1, object.Text().size(), stdout);
   std::fputs("\n", stdout);
 }
 

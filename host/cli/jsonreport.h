@@ -2,9 +2,11 @@
 // score file's field names with the style settings named, a place, a document's format.
 #pragma once
 
-#include <nlohmann/json_fwd.hpp>
+#include <optional>
+#include <string_view>
 
 #include "boundary/records.h"
+#include "host/cli/compactjson.h"
 
 namespace finalehost {
 struct DocumentFile;
@@ -17,14 +19,18 @@ struct TupletPlace;
 // The format of a document file as --json names it: "score", "musicxml", "compressed musicxml".
 const char* DocumentFormatName(const DocumentFile& file);
 
-// A place, and a tuplet's settings as this host interprets them; `withRatio` adds the ratio
-// the tuplet shows (bytes 0-3, else the triplet assumed), and the one it plays where that is
-// another (the Default Tuplet Definition has none).
-nlohmann::ordered_json PlaceJson(const TupletPlace& place);
-nlohmann::ordered_json TupletJson(const EDTTuplet2005& tuplet, bool withRatio);
+// A place, and a tuplet's settings as this host interprets them, each as one object; `withRatio`
+// adds the ratio the tuplet shows (bytes 0-3, else the triplet assumed), and the one it plays
+// where that is another (the Default Tuplet Definition has none).
+void WritePlace(CompactJson& json, const TupletPlace& place);
+void WriteTuplet(CompactJson& json, const EDTTuplet2005& tuplet, bool withRatio);
 
-// Writes one --json object on one line of standard output; text that is not UTF-8 is replaced,
-// not refused.
-void PrintJson(const nlohmann::ordered_json& object);
+// The object of a command that failed: {"command", "document" (where one is named), "error",
+// "exitCode"}.
+CompactJson ErrorJson(std::string_view command, std::optional<std::string_view> document,
+                      std::string_view error, int exitCode);
+
+// Prints one --json object on one line of standard output.
+void PrintJson(const CompactJson& object);
 
 }  // namespace finalehost::cli

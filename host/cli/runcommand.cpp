@@ -5,7 +5,6 @@
 // selection, load the plug-in and find the command, run it, report what it did (and draw it:
 // --report), write. Several documents, or folders of them, each run in a process of their own
 // (batchrun.h): find the files and where each goes, then run them.
-#include <nlohmann/json.hpp>
 
 #include <cctype>
 #include <filesystem>

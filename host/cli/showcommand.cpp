@@ -4,8 +4,6 @@
 // steps: read the document and the scope asked for, write the HTML page (--report), then print
 // it as text or as one JSON object. Several documents, or folders of them, are each shown by a
 // process of their own (batchrun.h): find the files, then run them.
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <utility>
 #include <cstdio>
@@ -42,8 +40,6 @@
 namespace finalehost::cli {
 
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 struct ShowOptions {
   std::vector<std::string> names;  // as given: the documents, or folders of them
@@ -249,44 +245,90 @@ void ShowText(std::FILE* out, const ShowOptions& options, const ShowInput& input
   }
 }
 
-Json RangeJson(int16_t first, int16_t last) {
-  return first == 0 ? Json(nullptr) : Json::array({first, last});
+void WriteRange(CompactJson& json, int16_t first, int16_t last) {
+  if (first == 0) {
+    json.Null();
+    return;
+  }
+  json.BeginArray();
+  json.Integer(first);
+  json.Integer(last);
+  json.EndArray();
 }
 
 void ShowJson(const ShowOptions& options, const ShowInput& input) {
   const Score& score = input.file.document.score;
-  Json json;
-  json["command"] = "show";
-  json["document"] = options.document;
-  json["format"] = DocumentFormatName(input.file);
-  Json slots = Json::array();
+  CompactJson json;
+  json.BeginObject();
+  json.Key("command");
+  json.String("show");
+  json.Key("document");
+  json.String(options.document);
+  json.Key("format");
+  json.String(DocumentFormatName(input.file));
+  json.Key("staves");
+  json.BeginArray();
   for (size_t slot = 0; slot < score.GlobalStaves().size(); ++slot) {
-    slots.push_back({{"slot", slot + 1}, {"staff", score.GlobalStaves()[slot]}});
+    json.BeginObject();
+    json.Key("slot");
+    json.Integer(slot + 1);
+    json.Key("staff");
+    json.Integer(score.GlobalStaves()[slot]);
+    json.EndObject();
   }
-  json["staves"] = slots;
-  json["measures"] = score.MeasureDurations();
-  json["printedMeasures"] = PrintedMeasureLabels(input.file.document);
-  json["staffNames"] = StaffNameLabels(input.file.document);
-  json["definition"] = input.definition ? TupletJson(*input.definition, false) : Json(nullptr);
+  json.EndArray();
+  json.Key("measures");
+  json.IntegerArray(score.MeasureDurations());
+  json.Key("printedMeasures");
+  json.StringArray(PrintedMeasureLabels(input.file.document));
+  json.Key("staffNames");
+  json.StringArray(StaffNameLabels(input.file.document));
+  json.Key("definition");
+  if (input.definition) {
+    WriteTuplet(json, *input.definition, false);
+  } else {
+    json.Null();
+  }
   const ShowScope& scope = input.scope;
-  json["scope"] = {{"measures", RangeJson(scope.firstMeasure, scope.lastMeasure)},
-                   {"staves", RangeJson(scope.firstSlot, scope.lastSlot)},
-                   {"differsOnly", options.differs}};
-  Json listed = Json::array();
+  json.Key("scope");
+  json.BeginObject();
+  json.Key("measures");
+  WriteRange(json, scope.firstMeasure, scope.lastMeasure);
+  json.Key("staves");
+  WriteRange(json, scope.firstSlot, scope.lastSlot);
+  json.Key("differsOnly");
+  json.Bool(options.differs);
+  json.EndObject();
+  json.Key("tuplets");
+  json.BeginArray();
   const TupletCounts counts = ListTuplets(
       options, input,
-      [&listed](const TupletPlace& place, const EDTTuplet2005& tuplet, const Verdict& verdict) {
-        listed.push_back({{"place", PlaceJson(place)},
-                          {"tuplet", TupletJson(tuplet, true)},
-                          {"verdict", verdict.name},
-                          {"differences", verdict.differences}});
+      [&json](const TupletPlace& place, const EDTTuplet2005& tuplet, const Verdict& verdict) {
+        json.BeginObject();
+        json.Key("place");
+        WritePlace(json, place);
+        json.Key("tuplet");
+        WriteTuplet(json, tuplet, true);
+        json.Key("verdict");
+        json.String(verdict.name);
+        json.Key("differences");
+        json.StringArray(verdict.differences);
+        json.EndObject();
       });
-  json["tuplets"] = std::move(listed);
-  json["counted"] = counts.counted;
-  json["different"] = counts.different;
-  json["warnings"] = input.file.warnings;
-  if (!options.report.empty()) json["report"] = options.report;
-  json["exitCode"] = kExitDone;
+  json.EndArray();
+  json.Key("counted");
+  json.Integer(counts.counted);
+  json.Key("different");
+  json.Integer(counts.different);
+  json.Key("warnings");
+  json.StringArray(input.file.warnings);
+  if (!options.report.empty()) {
+    json.Key("report");
+    json.String(options.report);
+  }
+  json.Key("exitCode");
+  json.Integer(kExitDone);
+  json.EndObject();
   PrintJson(json);
 }
 
@@ -296,10 +338,7 @@ int Fail(const ShowOptions& options, const std::string& message) {
   SummaryOfThisRun().reason = shortened;
   WriteSummaryOfThisRun(kExitInputError);
   if (options.json) {
-    PrintJson({{"command", "show"},
-               {"document", options.document},
-               {"error", shortened},
-               {"exitCode", kExitInputError}});
+    PrintJson(ErrorJson("show", options.document, shortened, kExitInputError));
   }
   SetExitCode(kExitInputError);
   return kExitInputError;
