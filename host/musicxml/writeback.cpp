@@ -28,6 +28,7 @@
 #include "host/musicxml/writeback.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
 #include <set>
@@ -139,19 +140,19 @@ struct StatedTuplet {
   TupletOffsetAttributes offsets;
 };
 
-std::vector<DisplayAttribute> DisplayAttributes(const StatedTuplet& stated) {
+std::array<DisplayAttribute, 9> DisplayAttributes(const StatedTuplet& stated) {
   // In the order MusicXML lists them. The default offsets are the record's to hold only as
   // part of its position: a restated start gives relative ones.
   const TupletAttributes& attributes = stated.display;
-  return {{"bracket", attributes.bracket},
-          {"show-number", attributes.showNumber},
-          {"show-type", attributes.showType},
-          {"line-shape", attributes.lineShape},
-          {"default-x", {}},
-          {"default-y", {}},
-          {"relative-x", stated.offsets.relativeX},
-          {"relative-y", stated.offsets.relativeY},
-          {"placement", attributes.placement}};
+  return {{{"bracket", attributes.bracket},
+           {"show-number", attributes.showNumber},
+           {"show-type", attributes.showType},
+           {"line-shape", attributes.lineShape},
+           {"default-x", {}},
+           {"default-y", {}},
+           {"relative-x", stated.offsets.relativeX},
+           {"relative-y", stated.offsets.relativeY},
+           {"placement", attributes.placement}}};
 }
 
 // The edits that give the start tag `tag` of `text` the display attributes and offsets of
@@ -162,10 +163,14 @@ void Restate(const std::string& text, const StartTagSpan& tag, const StatedTuple
   const char quote = present.empty() ? '"' : text[present.front().valueBegin - 1];
   std::string added;
   for (const DisplayAttribute& wanted : DisplayAttributes(stated)) {
+    const std::string_view name = wanted.name;
     const auto found = std::find_if(present.begin(), present.end(),
-                                    [&](const AttributeSpan& a) { return a.name == wanted.name; });
+                                    [&](const AttributeSpan& a) { return a.name == name; });
     if (found == present.end()) {
-      if (!wanted.value.empty()) added += std::string(" ") + wanted.name + "=" + quote + std::string(wanted.value) + quote;
+      if (!wanted.value.empty()) {
+        added.append(" ").append(name).append("=");
+        added.append(1, quote).append(wanted.value).append(1, quote);
+      }
     } else if (wanted.value.empty()) {
       edits.push_back({found->spaceBegin, found->valueEnd + 1, {}});
     } else if (text.compare(found->valueBegin, found->valueEnd - found->valueBegin, wanted.value) !=
