@@ -4,61 +4,75 @@
 
 namespace finalehost {
 
+std::string_view TrimmedText(const char* text) {
+  const auto white = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (white(*text)) ++text;
+  // One pass to the end, keeping where the last character that is no white space ends.
+  const char* end = text;
+  for (const char* at = text; *at != '\0'; ++at) {
+    if (!white(*at)) end = at + 1;
+  }
+  return {text, static_cast<size_t>(end - text)};
+}
+
 NoteElements::NoteElements(const pugi::xml_node& of) : note(of) {
   for (pugi::xml_node child = of.first_child(); child; child = child.next_sibling()) {
     if (child.type() != pugi::node_element) continue;
-    const std::string_view name = child.name();
+    const char* name = child.name();
     const auto take = [&child](pugi::xml_node& slot) {
       if (!slot) slot = child;
     };
     // By the first letter, then the whole name: most children are told apart by one compare.
-    switch (name.empty() ? '\0' : name[0]) {
+    switch (name[0]) {
       case 'b':
-        if (name == "beam") take(beam);
+        if (NameIs(name, "beam")) take(beam);
         break;
       case 'c':
-        if (name == "chord") {
+        if (NameIs(name, "chord")) {
           take(chord);
-        } else if (name == "cue") {
+        } else if (NameIs(name, "cue")) {
           take(cue);
         }
         break;
       case 'd':
-        if (name == "duration") {
+        if (NameIs(name, "duration")) {
           take(duration);
-        } else if (name == "dot") {
+        } else if (NameIs(name, "dot")) {
           ++dots;
         }
         break;
       case 'g':
-        if (name == "grace") take(grace);
+        if (NameIs(name, "grace")) take(grace);
         break;
       case 'n':
-        if (name == "notations") take(notations);
+        if (NameIs(name, "notations")) take(notations);
         break;
       case 'p':
-        if (name == "pitch") take(pitch);
+        if (NameIs(name, "pitch")) take(pitch);
         break;
       case 'r':
-        if (name == "rest") take(rest);
+        if (NameIs(name, "rest")) take(rest);
         break;
       case 's':
-        if (name == "staff") take(staff);
+        if (NameIs(name, "staff")) take(staff);
         break;
       case 't':
-        if (name == "type") {
+        if (NameIs(name, "type")) {
           take(type);
-        } else if (name == "time-modification") {
+        } else if (NameIs(name, "time-modification")) {
           take(timeModification);
-        } else if (name == "tie" && std::string_view(child.attribute("type").value()) == "start") {
+        } else if (NameIs(name, "tie") && NameIs(child.attribute("type").value(), "start")) {
           tieStart = true;
         }
         break;
       case 'u':
-        if (name == "unpitched") take(unpitched);
+        if (NameIs(name, "unpitched")) take(unpitched);
         break;
       case 'v':
-        if (name == "voice") take(voice);
+        if (NameIs(name, "voice") && !voice) {
+          voice = child;
+          voiceName = TrimmedText(child.child_value());
+        }
         break;
       default:
         break;
@@ -81,12 +95,6 @@ std::vector<NoteElements> NotesOfPart(const pugi::xml_node& part) {
   return notes;
 }
 
-std::string VoiceOfNote(const NoteElements& note) {
-  if (!note.voice) return "1";
-  const std::string_view value = note.voice.child_value();
-  const size_t first = value.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  return std::string(value.substr(first, value.find_last_not_of(" \t\r\n") + 1 - first));
-}
+std::string VoiceOfNote(const NoteElements& note) { return std::string(note.voiceName); }
 
 }  // namespace finalehost

@@ -3,8 +3,10 @@
 // rather than asking it for one child after another. For the MusicXML modules only.
 #pragma once
 
+#include <cstddef>
 #include <pugixml.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace finalehost {
@@ -16,6 +18,9 @@ struct NoteElements {
   pugi::xml_node timeModification, beam, notations;
   int dots = 0;           // how many <dot>
   bool tieStart = false;  // a <tie type="start">
+  // The voice it names, in the tree's text without the white space around it; "1" where it
+  // names none (VoiceOfNote).
+  std::string_view voiceName = "1";
   // Whether the element after the note is a note of its chord.
   bool chordFollows = false;
 
@@ -27,6 +32,19 @@ struct NoteElements {
     for (pugi::xml_node at = notations; at; at = at.next_sibling("notations")) visit(at);
   }
 };
+
+// Whether an element's name is `literal`, compared up to the first difference: no length is
+// measured first.
+template <size_t N>
+bool NameIs(const char* name, const char (&literal)[N]) {
+  for (size_t i = 0; i < N; ++i) {
+    if (name[i] != literal[i]) return false;
+  }
+  return true;
+}
+
+// The text without the white space around it (space, tab, line breaks), in place.
+std::string_view TrimmedText(const char* text);
 
 // The <note> elements of a <part>, measure after measure, each read once.
 std::vector<NoteElements> NotesOfPart(const pugi::xml_node& part);
