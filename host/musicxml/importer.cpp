@@ -128,15 +128,19 @@ constexpr double kSameTime = 0.5;
 
 std::string Trimmed(const char* text) { return std::string(TrimmedText(text)); }
 
-// A number of at most nine digits and nothing else, which every decimal reading gives
-// exactly: the most numbers of a file are such.
-bool ShortWholeNumber(std::string_view text, double& value) {
-  if (text.empty() || text.size() > 9) return false;
+// A text of one to nine digits and nothing else but white space around them, read in one pass
+// over it: the most numbers of a file are such, and every decimal reading gives them exactly.
+bool ShortWholeNumber(const char* text, uint32_t& value) {
+  while (IsWhiteSpace(*text)) ++text;
   uint32_t whole = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return false;
-    whole = whole * 10 + static_cast<uint32_t>(c - '0');
+  size_t digits = 0;
+  for (; *text >= '0' && *text <= '9'; ++text) {
+    if (++digits > 9) return false;
+    whole = whole * 10 + static_cast<uint32_t>(*text - '0');
   }
+  if (digits == 0) return false;
+  while (IsWhiteSpace(*text)) ++text;
+  if (*text != '\0') return false;
   value = whole;
   return true;
 }
@@ -146,7 +150,6 @@ bool ShortWholeNumber(std::string_view text, double& value) {
 // of a file in place; what it leaves (a sign '+', hexadecimal, a number out of range) goes to
 // strtod, so that every text reads as strtod reads it.
 bool ParsedNumber(std::string_view text, double& value) {
-  if (ShortWholeNumber(text, value)) return true;
   if (text.empty()) return false;
   const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
   // strtod says a subnormal result (and one that rounds to zero) is out of range.
@@ -194,59 +197,61 @@ void Open(VoiceTuplets& voice, OpenTuplet tuplet) {
 // The attributes of a <tuplet> the reading uses, in one pass over them.
 TupletElementAttributes AttributesOf(const pugi::xml_node& tuplet) {
   TupletElementAttributes found;
-  const auto take = [](pugi::xml_attribute& slot, const pugi::xml_attribute& attribute) {
-    if (!slot) slot = attribute;
-  };
   for (pugi::xml_attribute attribute = tuplet.first_attribute(); attribute;
        attribute = attribute.next_attribute()) {
     const char* name = attribute.name();
+    const char** slot = nullptr;
     switch (name[0]) {
       case 'b':
-        if (NameIs(name, "bracket")) take(found.bracket, attribute);
+        if (NameIs(name, "bracket")) slot = &found.bracket;
         break;
       case 'd':
         if (NameIs(name, "default-x")) {
-          take(found.offsets[0][0], attribute);
+          slot = &found.offsets[0][0];
         } else if (NameIs(name, "default-y")) {
-          take(found.offsets[1][0], attribute);
+          slot = &found.offsets[1][0];
         }
         break;
       case 'l':
-        if (NameIs(name, "line-shape")) take(found.lineShape, attribute);
+        if (NameIs(name, "line-shape")) slot = &found.lineShape;
         break;
       case 'n':
-        if (NameIs(name, "number")) take(found.number, attribute);
+        if (NameIs(name, "number")) slot = &found.number;
         break;
       case 'p':
-        if (NameIs(name, "placement")) take(found.placement, attribute);
+        if (NameIs(name, "placement")) slot = &found.placement;
         break;
       case 'r':
         if (NameIs(name, "relative-x")) {
-          take(found.offsets[0][1], attribute);
+          slot = &found.offsets[0][1];
         } else if (NameIs(name, "relative-y")) {
-          take(found.offsets[1][1], attribute);
+          slot = &found.offsets[1][1];
         }
         break;
       case 's':
         if (NameIs(name, "show-number")) {
-          take(found.showNumber, attribute);
+          slot = &found.showNumber;
         } else if (NameIs(name, "show-type")) {
-          take(found.showType, attribute);
+          slot = &found.showType;
         }
         break;
       case 't':
-        if (NameIs(name, "type")) take(found.type, attribute);
+        if (NameIs(name, "type")) slot = &found.type;
         break;
       default:
         break;
     }
+    if (slot != nullptr && *slot == nullptr) *slot = attribute.value();
   }
   return found;
 }
 
+// An attribute's value as attribute(name).value() gives it: "" where not given.
+std::string_view ValueOf(const char* value) { return value != nullptr ? value : ""; }
+
 // The number of a <tuplet>, in the tree's text without white space; "1" when it gives none.
 std::string_view TupletNumber(const TupletElementAttributes& attributes) {
-  return attributes.number ? TrimmedText(attributes.number.value()) : std::string_view("1");
+  return attributes.number != nullptr ? TrimmedText(attributes.number) : std::string_view("1");
 }
 
 // The tuplets of types start and stop a <note> gives, in order; others are not read.
@@ -257,7 +262,7 @@ void ForEachTupletOf(const NoteElements& note, const Visit& visit) {
          tuplet = tuplet.next_sibling()) {
       if (!NameIs(tuplet.name(), "tuplet")) continue;
       GivenTuplet given{tuplet, AttributesOf(tuplet), {}, {}, SIZE_MAX};
-      const char* type = given.attributes.type.value();
+      const char* type = given.attributes.type != nullptr ? given.attributes.type : "";
       const bool start = NameIs(type, "start");
       if (!start && !NameIs(type, "stop")) continue;
       given.number = TupletNumber(given.attributes);
@@ -454,7 +459,10 @@ EDTTuplet2005 MusicXmlReader::ReadDefinition(const pugi::xml_node& root) {
 }
 
 double MusicXmlReader::Number(const pugi::xml_node& node) const {
-  const std::string_view text = TrimmedText(node.child_value());
+  const char* raw = node.child_value();
+  uint32_t whole = 0;
+  if (ShortWholeNumber(raw, whole)) return whole;
+  const std::string_view text = TrimmedText(raw);
   double value = 0;
   if (!ParsedNumber(text, value) || !std::isfinite(value)) {
     Fail(node, "expected a number, found \"" + std::string(text) + "\"");
@@ -463,6 +471,11 @@ double MusicXmlReader::Number(const pugi::xml_node& node) const {
 }
 
 long MusicXmlReader::Integer(const pugi::xml_node& node, long low, long high) const {
+  uint32_t whole = 0;
+  if (ShortWholeNumber(node.child_value(), whole)) {
+    const auto value = static_cast<long>(whole);  // nine digits fit
+    if (value >= low && value <= high) return value;
+  }
   const double value = Number(node);
   if (value != std::floor(value) || value < static_cast<double>(low) ||
       value > static_cast<double>(high)) {
@@ -831,11 +844,12 @@ void MusicXmlReader::ReadNote(size_t noteIndex) {
   entry.position = static_cast<int32_t>(std::lround(measure_.cursor));
   if (!elements.rest) entry.flags = kEntryNote;
   layer.push_back(entry);
-  if (!elements.rest) AddNote(Entry(place), elements);
+  EXENTRY& added = layer.back();
+  if (!elements.rest) AddNote(added, elements);
   measure_.last = place;
   measure_.hasLast = true;
   measure_.lastSkipped = false;
-  ReadTuplets(place, noteIndex, modification, written);
+  ReadTuplets(place, added, noteIndex, modification, written);
   ++part_.noteOrder;
   Advance(note, duration);
 }
@@ -856,22 +870,28 @@ void MusicXmlReader::AddNote(EXENTRY& entry, const NoteElements& elements) {
   pugi::xml_node step;
   pugi::xml_node octave;
   pugi::xml_node alterNode;
+  bool stepFound = false;
+  bool octaveFound = false;
+  bool alterFound = false;
   for (pugi::xml_node child = pitch.first_child(); child; child = child.next_sibling()) {
     const char* name = child.name();
     if (unpitched ? NameIs(name, "display-step") : NameIs(name, "step")) {
-      if (!step) step = child;
+      if (!stepFound) step = child;
+      stepFound = true;
     } else if (unpitched ? NameIs(name, "display-octave") : NameIs(name, "octave")) {
-      if (!octave) octave = child;
+      if (!octaveFound) octave = child;
+      octaveFound = true;
     } else if (NameIs(name, "alter")) {
-      if (!alterNode) alterNode = child;
+      if (!alterFound) alterNode = child;
+      alterFound = true;
     }
   }
-  if (!step || !octave)
+  if (!stepFound || !octaveFound)
     Fail(pitch, std::string("needs <") + stepName + "> and <" + octaveName + ">");
   const int letter = StepLetter(TrimmedText(step.child_value()));
   if (letter < 0) Fail(step, "expected a step from A to G");
   const long octaveNumber = Integer(octave, 0, 9);
-  const long alter = alterNode ? Alteration(alterNode) : 0;
+  const long alter = alterFound ? Alteration(alterNode) : 0;
   const int index = entry.noteCount;
   EXNOTE made{};
   const NotePitch placed = PlacePitch(letter, alter, octaveNumber, NoteKey(note));
@@ -889,9 +909,22 @@ void MusicXmlReader::AddNote(EXENTRY& entry, const NoteElements& elements) {
 Ratio MusicXmlReader::Modification(const NoteElements& note) {
   const pugi::xml_node& modification = note.timeModification;
   if (!modification) return {};
-  const pugi::xml_node actual = modification.child("actual-notes");
-  const pugi::xml_node normal = modification.child("normal-notes");
-  if (!actual || !normal) {
+  // Each the first of its name, as child(name) finds it, in one pass.
+  pugi::xml_node actual;
+  pugi::xml_node normal;
+  bool actualFound = false;
+  bool normalFound = false;
+  for (pugi::xml_node child = modification.first_child(); child; child = child.next_sibling()) {
+    const char* name = child.name();
+    if (!actualFound && NameIs(name, "actual-notes")) {
+      actual = child;
+      actualFound = true;
+    } else if (!normalFound && NameIs(name, "normal-notes")) {
+      normal = child;
+      normalFound = true;
+    }
+  }
+  if (!actualFound || !normalFound) {
     Warn(modification, "needs <actual-notes> and <normal-notes>: not kept");
     return {};
   }
@@ -1068,7 +1101,7 @@ double MusicXmlReader::WrittenValue(const NoteElements& note, double duration,
 }
 
 // The tuplets of a note: `written` is its written value in units.
-void MusicXmlReader::ReadTuplets(const EntryPlace& place, size_t noteIndex,
+void MusicXmlReader::ReadTuplets(const EntryPlace& place, EXENTRY& entry, size_t noteIndex,
                                  const Ratio& modification, double written) {
   const NoteElements& elements = part_.notes[noteIndex];
   const pugi::xml_node& note = elements.note;
@@ -1093,16 +1126,16 @@ void MusicXmlReader::ReadTuplets(const EntryPlace& place, size_t noteIndex,
       CloseFrom(voice, voice.open.size() - 1);
     }
   }
-  if (!starts.empty()) CheckTupletCounts(place, note, starts.size());
+  if (!starts.empty()) CheckTupletCounts(place, entry, note, starts.size());
   for (size_t i = 0; i < starts.size(); ++i) {
-    StartTuplet(place, elements, voice, starts[i], modification, i + 1 == starts.size());
+    StartTuplet(place, entry, elements, voice, starts[i], modification, i + 1 == starts.size());
   }
   if (!continues) {
     const Ratio around = Product(voice.open, voice.open.size());
     if (elements.timeModification && !modification.Same(around)) {
-      CheckTupletCounts(place, note, 1);
+      CheckTupletCounts(place, entry, note, 1);
       const Ratio rest = around.IsOne() ? modification : modification.Over(around);
-      StartImplied(place, elements, voice, rest, modification,
+      StartImplied(place, entry, elements, voice, rest, modification,
                    ImpliedUnit(elements, written) * static_cast<double>(rest.actual));
     }
   }
@@ -1181,9 +1214,9 @@ bool MusicXmlReader::EndUnentered(VoiceTuplets& voice, std::string_view number) 
   return false;
 }
 
-void MusicXmlReader::CheckTupletCounts(const EntryPlace& place, const pugi::xml_node& note,
-                                       size_t starts) {
-  const uint32_t number = Entry(place).entryNumber;  // a packed field, read as a value
+void MusicXmlReader::CheckTupletCounts(const EntryPlace& place, const EXENTRY& entry,
+                                       const pugi::xml_node& note, size_t starts) {
+  const uint32_t number = entry.entryNumber;  // a packed field, read as a value
   const size_t entryTuplets = TupletsOn(number);
   if (entryTuplets + starts > kEntryTupletLimit) {
     Fail(note, std::to_string(entryTuplets + starts) +
@@ -1201,8 +1234,8 @@ void MusicXmlReader::CheckTupletCounts(const EntryPlace& place, const pugi::xml_
   }
 }
 
-void MusicXmlReader::StartTuplet(const EntryPlace& place, const NoteElements& elements,
-                                 VoiceTuplets& voice, const GivenTuplet& given,
+void MusicXmlReader::StartTuplet(const EntryPlace& place, EXENTRY& entry,
+                                 const NoteElements& elements, VoiceTuplets& voice, const GivenTuplet& given,
                                  const Ratio& modification, bool lastOnNote) {
   const pugi::xml_node& note = elements.note;
   const pugi::xml_node& element = given.element;
@@ -1230,11 +1263,11 @@ void MusicXmlReader::StartTuplet(const EntryPlace& place, const NoteElements& el
   if (shown.actual == 0) shown.actual = played.actual;
   if (shown.normal == 0) shown.normal = played.normal;
   TupletAttributes attributes;
-  attributes.placement = given.attributes.placement.value();
-  attributes.bracket = given.attributes.bracket.value();
-  attributes.showNumber = given.attributes.showNumber.value();
-  attributes.showType = given.attributes.showType.value();
-  attributes.lineShape = given.attributes.lineShape.value();
+  attributes.placement = ValueOf(given.attributes.placement);
+  attributes.bracket = ValueOf(given.attributes.bracket);
+  attributes.showNumber = ValueOf(given.attributes.showNumber);
+  attributes.showType = ValueOf(given.attributes.showType);
+  attributes.lineShape = ValueOf(given.attributes.lineShape);
   const bool beamed = static_cast<bool>(elements.beam);
   const TupletDisplayReading reading = ReadTupletDisplay(attributes, beamed);
   for (const std::string& said : reading.notes) Warn(element, said);
@@ -1243,7 +1276,7 @@ void MusicXmlReader::StartTuplet(const EntryPlace& place, const NoteElements& el
   }
   const std::array<int16_t, 2> position = Offsets(given);
   const size_t index =
-      AddTuplet(place, note, reading.styles, shown, played, modification, beamed, position);
+      AddTuplet(place, entry, note, reading.styles, shown, played, modification, beamed, position);
   FoundTuplet& found = tuplets_[index];
   found.startElement = element;
   found.startRepeats = given.repeats;
@@ -1251,14 +1284,14 @@ void MusicXmlReader::StartTuplet(const EntryPlace& place, const NoteElements& el
   Open(voice, {index, played.actual == 0 ? Ratio{} : played, false, given.number, 0, 0, {}});
 }
 
-void MusicXmlReader::StartImplied(const EntryPlace& place, const NoteElements& elements,
-                                  VoiceTuplets& voice, const Ratio& ratio,
+void MusicXmlReader::StartImplied(const EntryPlace& place, EXENTRY& entry,
+                                  const NoteElements& elements, VoiceTuplets& voice, const Ratio& ratio,
                                   const Ratio& modification, double span) {
   const pugi::xml_node& note = elements.note;
   if (!Fits16(ratio))
     Warn(note, "a ratio of more than " + std::to_string(UINT16_MAX) + " notes is not kept");
   const TupletStyles nothingShown{0, 0, 0, 0};
-  const size_t index = AddTuplet(place, note, nothingShown, ratio, ratio, modification,
+  const size_t index = AddTuplet(place, entry, note, nothingShown, ratio, ratio, modification,
                                  static_cast<bool>(elements.beam), {});
   Open(voice, {index, ratio, true, {}, 0, span, {}});
 }
@@ -1272,9 +1305,9 @@ std::array<int16_t, 2> MusicXmlReader::Offsets(const GivenTuplet& given) {
     double tenths = 0;
     for (size_t which = 0; which < 2; ++which) {
       const char* name = kNames[axis][which];
-      const pugi::xml_attribute& attribute = given.attributes.offsets[axis][which];
-      if (!attribute) continue;
-      const std::string_view text = TrimmedText(attribute.value());
+      const char* stated = given.attributes.offsets[axis][which];
+      if (stated == nullptr) continue;
+      const std::string_view text = TrimmedText(stated);
       double value = 0;
       if (!ParsedNumber(text, value) || !std::isfinite(value)) {
         Fail(element, std::string(name) + "=\"" + std::string(text) + "\" is no number of tenths");
@@ -1292,11 +1325,10 @@ std::array<int16_t, 2> MusicXmlReader::Offsets(const GivenTuplet& given) {
   return position;
 }
 
-size_t MusicXmlReader::AddTuplet(const EntryPlace& place, const pugi::xml_node& note,
+size_t MusicXmlReader::AddTuplet(const EntryPlace& place, EXENTRY& entry, const pugi::xml_node& note,
                                  const TupletStyles& styles, const Ratio& shown,
                                  const Ratio& played, const Ratio& modification, bool beamed,
                                  const std::array<int16_t, 2>& position) {
-  EXENTRY& entry = Entry(place);
   const uint32_t number = entry.entryNumber;  // a packed field, read as a value
   size_t& entryTuplets = TupletsOn(number);
   ++layerTupletCounts_[LayerKey(place)];

@@ -107,11 +107,17 @@ struct VoiceTuplets {
   size_t lastOrder = 0;
 };
 
-// The attributes of a <tuplet> that the reading uses, each the first of its name (as
-// attribute(name) finds it), found in one pass over them; null where not given.
+// The values of the attributes of a <tuplet> that the reading uses, each of the first of its
+// name (as attribute(name) finds it), found in one pass over them; null where not given.
 struct TupletElementAttributes {
-  pugi::xml_attribute type, number, placement, bracket, showNumber, showType, lineShape;
-  std::array<std::array<pugi::xml_attribute, 2>, 2> offsets;  // default-x, relative-x; -y
+  const char* type = nullptr;
+  const char* number = nullptr;
+  const char* placement = nullptr;
+  const char* bracket = nullptr;
+  const char* showNumber = nullptr;
+  const char* showType = nullptr;
+  const char* lineShape = nullptr;
+  std::array<std::array<const char*, 2>, 2> offsets{};  // default-x, relative-x; the same of y
 };
 
 // A <tuplet> of one entry, with the same one repeated on the entry's other notes.
@@ -211,8 +217,8 @@ class MusicXmlReader {
   void ReadBackupOrForward(const pugi::xml_node& item, bool backup);
   void ReadNote(size_t noteIndex);
   void AddNote(EXENTRY& entry, const NoteElements& elements);
-  void ReadTuplets(const EntryPlace& place, size_t noteIndex, const Ratio& modification,
-                   double written);
+  void ReadTuplets(const EntryPlace& place, EXENTRY& entry, size_t noteIndex,
+                   const Ratio& modification, double written);
   void ReadUnenteredTuplets(size_t noteIndex, const char* kind);
   EDTTuplet2005 ReadDefinition(const pugi::xml_node& root);
 
@@ -247,13 +253,18 @@ class MusicXmlReader {
   void EndTuplets(VoiceTuplets& voice, std::string_view voiceName,
                   std::span<const GivenTuplet> stops);
   bool EndUnentered(VoiceTuplets& voice, std::string_view number);
-  void CheckTupletCounts(const EntryPlace& place, const pugi::xml_node& note, size_t starts);
-  void StartTuplet(const EntryPlace& place, const NoteElements& elements, VoiceTuplets& voice,
+  // `entry` is the one at `place`.
+  void CheckTupletCounts(const EntryPlace& place, const EXENTRY& entry,
+                         const pugi::xml_node& note, size_t starts);
+  void StartTuplet(const EntryPlace& place, EXENTRY& entry, const NoteElements& elements,
+                   VoiceTuplets& voice,
                    const GivenTuplet& given, const Ratio& modification, bool lastOnNote);
-  void StartImplied(const EntryPlace& place, const NoteElements& elements, VoiceTuplets& voice,
+  void StartImplied(const EntryPlace& place, EXENTRY& entry, const NoteElements& elements,
+                    VoiceTuplets& voice,
                     const Ratio& ratio, const Ratio& modification, double span);
   std::array<int16_t, 2> Offsets(const GivenTuplet& given);
-  size_t AddTuplet(const EntryPlace& place, const pugi::xml_node& note, const TupletStyles& styles,
+  size_t AddTuplet(const EntryPlace& place, EXENTRY& entry, const pugi::xml_node& note,
+                   const TupletStyles& styles,
                    const Ratio& shown, const Ratio& played, const Ratio& modification, bool beamed,
                    const std::array<int16_t, 2>& position);
   void PutTuplet(uint32_t tag, const RecordKey& key, const EDTTuplet2005& tuplet);

@@ -5,12 +5,11 @@
 namespace finalehost {
 
 std::string_view TrimmedText(const char* text) {
-  const auto white = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (white(*text)) ++text;
+  while (IsWhiteSpace(*text)) ++text;
   // One pass to the end, keeping where the last character that is no white space ends.
   const char* end = text;
   for (const char* at = text; *at != '\0'; ++at) {
-    if (!white(*at)) end = at + 1;
+    if (!IsWhiteSpace(*at)) end = at + 1;
   }
   return {text, static_cast<size_t>(end - text)};
 }
@@ -84,7 +83,9 @@ std::vector<NoteElements> NotesOfPart(const pugi::xml_node& part) {
   std::vector<NoteElements> notes;
   for (pugi::xml_node measure : part.children("measure")) {
     const size_t first = notes.size();
-    for (pugi::xml_node note : measure.children("note")) notes.emplace_back(note);
+    for (pugi::xml_node child = measure.first_child(); child; child = child.next_sibling()) {
+      if (NameIs(child.name(), "note")) notes.emplace_back(child);
+    }
     for (size_t i = first; i + 1 < notes.size(); ++i) {
       if (!notes[i + 1].chord) continue;
       pugi::xml_node next = notes[i].note.next_sibling();

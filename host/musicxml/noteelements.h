@@ -43,7 +43,10 @@ bool NameIs(const char* name, const char (&literal)[N]) {
   return true;
 }
 
-// The text without the white space around it (space, tab, line breaks), in place.
+// White space as the MusicXML modules trim it: space, tab, line breaks.
+inline bool IsWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The text without the white space around it, in place.
 std::string_view TrimmedText(const char* text);
 
 // The <note> elements of a <part>, measure after measure, each read once.
