@@ -714,7 +714,7 @@ void MusicXmlReader::ReadTime(const pugi::xml_node& time) {
 void MusicXmlReader::AssignLayers(int staffCount) {
   std::vector<std::vector<std::string_view>> seen(static_cast<size_t>(staffCount));
   for (const NoteElements& note : part_.notes) {
-    if (note.chord || note.grace || note.cue) continue;
+    if (note.isChord || note.isGrace || note.isCue) continue;
     long staff = 1;
     if (note.staff) {
       char* end = nullptr;
@@ -785,8 +785,8 @@ EXENTRY& MusicXmlReader::Entry(const EntryPlace& place) {
 void MusicXmlReader::ReadNote(size_t noteIndex) {
   const NoteElements& elements = part_.notes[noteIndex];
   const pugi::xml_node& note = elements.note;
-  const bool chord = static_cast<bool>(elements.chord);
-  if (elements.grace) {
+  const bool chord = elements.isChord;
+  if (elements.isGrace) {
     Warn(note,
          "a grace note: the document holds no entry for it (an entry takes time of its "
          "own); a MusicXML file written back keeps it as it is");
@@ -795,7 +795,7 @@ void MusicXmlReader::ReadNote(size_t noteIndex) {
   }
   const pugi::xml_node& durationNode = elements.duration;
   const double duration = durationNode ? Units(durationNode, true) : 0.0;
-  if (elements.cue) {
+  if (elements.isCue) {
     Warn(note,
          "a cue note: the document holds no entry for it, though its time counts; a "
          "MusicXML file written back keeps it as it is");
@@ -825,8 +825,7 @@ void MusicXmlReader::ReadNote(size_t noteIndex) {
                    " entries, what a frame counts");
   }
   place.index = layer.size();
-  EXENTRY entry{};
-  entry.entryNumber = document_.score.TakeEntryNumber();
+  const uint32_t entryNumber = document_.score.TakeEntryNumber();
   // The host stores a note under a tuplet at its written value: a triplet eighth is 512.
   Ratio modification = Modification(elements);
   const double written = WrittenValue(elements, duration, modification);
@@ -840,12 +839,12 @@ void MusicXmlReader::ReadNote(size_t noteIndex) {
     Warn(durationNode, "shorter than a unit (1/1024 of a quarter): kept as one unit");
     units = 1;
   }
-  entry.duration = static_cast<int16_t>(units);
-  entry.position = static_cast<int32_t>(std::lround(measure_.cursor));
-  if (!elements.rest) entry.flags = kEntryNote;
-  layer.push_back(entry);
-  EXENTRY& added = layer.back();
-  if (!elements.rest) AddNote(added, elements);
+  EXENTRY& added = layer.emplace_back();  // all zero
+  added.entryNumber = entryNumber;
+  added.duration = static_cast<int16_t>(units);
+  added.position = static_cast<int32_t>(std::lround(measure_.cursor));
+  if (!elements.isRest) added.flags = kEntryNote;
+  if (!elements.isRest) AddNote(added, elements);
   measure_.last = place;
   measure_.hasLast = true;
   measure_.lastSkipped = false;
@@ -1017,7 +1016,7 @@ void MusicXmlReader::RankTupletEnds() {
   size_t rank = 0;
   for (size_t index = 0; index < part_.notes.size(); ++index) {
     const NoteElements& note = part_.notes[index];
-    if (note.chord || note.grace || note.cue) continue;
+    if (note.isChord || note.isGrace || note.isCue) continue;
     const uint32_t voice = part_.readings[index].voice;
     ++rank;
     lastOfVoice[voice] = rank;
@@ -1154,7 +1153,8 @@ void MusicXmlReader::ReadTuplets(const EntryPlace& place, EXENTRY& entry, size_t
 // of no tuplet of the document may end a tuplet of grace or cue notes.
 void MusicXmlReader::EndTuplets(VoiceTuplets& voice, std::string_view voiceName,
                                 std::span<const GivenTuplet> stops) {
-  std::vector<bool> matched(voice.open.size(), false);
+  std::vector<uint8_t>& matched = matchedStops_;
+  matched.assign(voice.open.size(), 0);
   size_t firstEnded = voice.open.size();
   for (const GivenTuplet& given : stops) {
     const pugi::xml_node& stop = given.element;
@@ -1173,7 +1173,7 @@ void MusicXmlReader::EndTuplets(VoiceTuplets& voice, std::string_view voiceName,
       unread_.push_back({part_.index, part_.noteOrder, part_.noteOrder, std::string(number)});
       continue;
     }
-    matched[found] = true;
+    matched[found] = 1;
     tuplets_[voice.open[found].tuplet].stopElement = stop;
     firstEnded = std::min(firstEnded, found);
   }

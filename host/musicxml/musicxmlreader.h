@@ -284,6 +284,7 @@ class MusicXmlReader {
   std::vector<FoundTuplet> tuplets_;
   std::vector<UnreadNotation> unread_;
   std::vector<GivenTuplet> stopsListed_;  // a note's stops while its starts are listed
+  std::vector<uint8_t> matchedStops_;     // by open tuplet, while a note's stops are matched
   std::vector<size_t> tupletCounts_;                        // by entry number
   std::unordered_map<uint64_t, size_t> layerTupletCounts_;  // by staff, measure and layer
   std::vector<MeasureFacts> measures_;

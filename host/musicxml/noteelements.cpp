@@ -1,5 +1,6 @@
 #include "host/musicxml/noteelements.h"
 
+#include <cstdint>
 #include <string_view>
 
 namespace finalehost {
@@ -15,61 +16,89 @@ std::string_view TrimmedText(const char* text) {
 }
 
 NoteElements::NoteElements(const pugi::xml_node& of) : note(of) {
+  // The children taken so far, a bit each, so that no node is asked whether it is null.
+  enum : uint32_t {
+    kBeam = 1u << 0,
+    kChord = 1u << 1,
+    kCue = 1u << 2,
+    kDuration = 1u << 3,
+    kGrace = 1u << 4,
+    kNotations = 1u << 5,
+    kPitch = 1u << 6,
+    kRest = 1u << 7,
+    kStaff = 1u << 8,
+    kType = 1u << 9,
+    kTimeModification = 1u << 10,
+    kUnpitched = 1u << 11,
+    kVoice = 1u << 12,
+  };
+  uint32_t taken = 0;
   for (pugi::xml_node child = of.first_child(); child; child = child.next_sibling()) {
     if (child.type() != pugi::node_element) continue;
     const char* name = child.name();
-    const auto take = [&child](pugi::xml_node& slot) {
-      if (!slot) slot = child;
+    // Keeps the first child of each name, as pugixml's child(name) finds it.
+    const auto take = [&child, &taken](pugi::xml_node& slot, uint32_t bit) {
+      if ((taken & bit) != 0) return false;
+      taken |= bit;
+      slot = child;
+      return true;
     };
     // By the first letter, then the whole name: most children are told apart by one compare.
     switch (name[0]) {
       case 'b':
-        if (NameIs(name, "beam")) take(beam);
+        if (NameIs(name, "beam")) take(beam, kBeam);
         break;
       case 'c':
         if (NameIs(name, "chord")) {
-          take(chord);
+          isChord = true;
+          take(chord, kChord);
         } else if (NameIs(name, "cue")) {
-          take(cue);
+          isCue = true;
+          take(cue, kCue);
         }
         break;
       case 'd':
         if (NameIs(name, "duration")) {
-          take(duration);
+          take(duration, kDuration);
         } else if (NameIs(name, "dot")) {
           ++dots;
         }
         break;
       case 'g':
-        if (NameIs(name, "grace")) take(grace);
+        if (NameIs(name, "grace")) {
+          isGrace = true;
+          take(grace, kGrace);
+        }
         break;
       case 'n':
-        if (NameIs(name, "notations")) take(notations);
+        if (NameIs(name, "notations")) take(notations, kNotations);
         break;
       case 'p':
-        if (NameIs(name, "pitch")) take(pitch);
+        if (NameIs(name, "pitch")) take(pitch, kPitch);
         break;
       case 'r':
-        if (NameIs(name, "rest")) take(rest);
+        if (NameIs(name, "rest")) {
+          isRest = true;
+          take(rest, kRest);
+        }
         break;
       case 's':
-        if (NameIs(name, "staff")) take(staff);
+        if (NameIs(name, "staff")) take(staff, kStaff);
         break;
       case 't':
         if (NameIs(name, "type")) {
-          take(type);
+          take(type, kType);
         } else if (NameIs(name, "time-modification")) {
-          take(timeModification);
+          take(timeModification, kTimeModification);
         } else if (NameIs(name, "tie") && NameIs(child.attribute("type").value(), "start")) {
           tieStart = true;
         }
         break;
       case 'u':
-        if (NameIs(name, "unpitched")) take(unpitched);
+        if (NameIs(name, "unpitched")) take(unpitched, kUnpitched);
         break;
       case 'v':
-        if (NameIs(name, "voice") && !voice) {
-          voice = child;
+        if (NameIs(name, "voice") && take(voice, kVoice)) {
           voiceName = TrimmedText(child.child_value());
         }
         break;

@@ -16,6 +16,9 @@ struct NoteElements {
   // The first child of each name, as pugixml's child(name) finds it; null where none is given.
   pugi::xml_node chord, grace, cue, rest, duration, staff, voice, pitch, unpitched, type;
   pugi::xml_node timeModification, beam, notations;
+  // Whether each of these is given, as the nodes above say, kept so that a reader need not ask
+  // the node (every question is a call into the parser's library).
+  bool isChord = false, isGrace = false, isCue = false, isRest = false;
   int dots = 0;           // how many <dot>
   bool tieStart = false;  // a <tie type="start">
   // The voice it names, in the tree's text without the white space around it; "1" where it
