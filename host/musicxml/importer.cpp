@@ -258,8 +258,7 @@ std::string_view TupletNumber(const TupletElementAttributes& attributes) {
 template <typename Visit>
 void ForEachTupletOf(const NoteElements& note, const Visit& visit) {
   note.ForEachNotations([&](const pugi::xml_node& notations) {
-    for (pugi::xml_node tuplet = notations.first_child(); tuplet;
-         tuplet = tuplet.next_sibling()) {
+    for (pugi::xml_node tuplet = notations.first_child(); tuplet; tuplet = tuplet.next_sibling()) {
       if (!NameIs(tuplet.name(), "tuplet")) continue;
       GivenTuplet given{tuplet, AttributesOf(tuplet), {}, {}, SIZE_MAX};
       const char* type = given.attributes.type != nullptr ? given.attributes.type : "";
@@ -528,9 +527,8 @@ void MusicXmlReader::ReadPart(const pugi::xml_node& part, int16_t firstStaff, in
   // The voices by name, as the warnings come.
   std::vector<uint32_t> byName(part_.voiceNames.size());
   std::iota(byName.begin(), byName.end(), 0);
-  std::sort(byName.begin(), byName.end(), [this](uint32_t a, uint32_t b) {
-    return part_.voiceNames[a] < part_.voiceNames[b];
-  });
+  std::sort(byName.begin(), byName.end(),
+            [this](uint32_t a, uint32_t b) { return part_.voiceNames[a] < part_.voiceNames[b]; });
   for (const uint32_t number : byName) {
     VoiceTuplets& voice = part_.voices[number];
     for (const OpenTuplet& open : voice.open) {
@@ -557,8 +555,8 @@ void MusicXmlReader::NumberVoices() {
   for (size_t i = 0; i < part_.notes.size(); ++i) {
     const std::string_view name = part_.notes[i].voiceName;
     if (lastNumber == UINT32_MAX || name != last) {
-      const auto [found, added] = part_.voiceNumbers.try_emplace(
-          name, static_cast<uint32_t>(part_.voiceNames.size()));
+      const auto [found, added] =
+          part_.voiceNumbers.try_emplace(name, static_cast<uint32_t>(part_.voiceNames.size()));
       if (added) part_.voiceNames.push_back(name);
       last = name;
       lastNumber = found->second;
@@ -1111,9 +1109,8 @@ void MusicXmlReader::ReadTuplets(const EntryPlace& place, EXENTRY& entry, size_t
   const std::span<const GivenTuplet> stops = Stops(reading);
   // Outer ones first: the one that ends last, then as the file lists them.
   if (starts.size() > 1) {
-    std::stable_sort(starts.begin(), starts.end(), [](const GivenTuplet& a, const GivenTuplet& b) {
-      return a.end > b.end;
-    });
+    std::stable_sort(starts.begin(), starts.end(),
+                     [](const GivenTuplet& a, const GivenTuplet& b) { return a.end > b.end; });
   }
   // An implied tuplet the note does not continue ended on the note before.
   bool continues = false;
@@ -1235,8 +1232,9 @@ void MusicXmlReader::CheckTupletCounts(const EntryPlace& place, const EXENTRY& e
 }
 
 void MusicXmlReader::StartTuplet(const EntryPlace& place, EXENTRY& entry,
-                                 const NoteElements& elements, VoiceTuplets& voice, const GivenTuplet& given,
-                                 const Ratio& modification, bool lastOnNote) {
+                                 const NoteElements& elements, VoiceTuplets& voice,
+                                 const GivenTuplet& given, const Ratio& modification,
+                                 bool lastOnNote) {
   const pugi::xml_node& note = elements.note;
   const pugi::xml_node& element = given.element;
   // Most <tuplet> elements have no children: then neither part of the ratio shown is given.
@@ -1285,8 +1283,8 @@ void MusicXmlReader::StartTuplet(const EntryPlace& place, EXENTRY& entry,
 }
 
 void MusicXmlReader::StartImplied(const EntryPlace& place, EXENTRY& entry,
-                                  const NoteElements& elements, VoiceTuplets& voice, const Ratio& ratio,
-                                  const Ratio& modification, double span) {
+                                  const NoteElements& elements, VoiceTuplets& voice,
+                                  const Ratio& ratio, const Ratio& modification, double span) {
   const pugi::xml_node& note = elements.note;
   if (!Fits16(ratio))
     Warn(note, "a ratio of more than " + std::to_string(UINT16_MAX) + " notes is not kept");
@@ -1325,10 +1323,10 @@ std::array<int16_t, 2> MusicXmlReader::Offsets(const GivenTuplet& given) {
   return position;
 }
 
-size_t MusicXmlReader::AddTuplet(const EntryPlace& place, EXENTRY& entry, const pugi::xml_node& note,
-                                 const TupletStyles& styles, const Ratio& shown,
-                                 const Ratio& played, const Ratio& modification, bool beamed,
-                                 const std::array<int16_t, 2>& position) {
+size_t MusicXmlReader::AddTuplet(const EntryPlace& place, EXENTRY& entry,
+                                 const pugi::xml_node& note, const TupletStyles& styles,
+                                 const Ratio& shown, const Ratio& played, const Ratio& modification,
+                                 bool beamed, const std::array<int16_t, 2>& position) {
   const uint32_t number = entry.entryNumber;  // a packed field, read as a value
   size_t& entryTuplets = TupletsOn(number);
   ++layerTupletCounts_[LayerKey(place)];

@@ -163,8 +163,8 @@ struct PartState {
   double divisions = 1;
   uint16_t key = 0;  // the key value in effect
   size_t warnedKeyMeasure = SIZE_MAX;
-  int32_t measureLength = 0;        // what its time signature gives
-  std::vector<NoteElements> notes;  // every <note>, in file order
+  int32_t measureLength = 0;          // what its time signature gives
+  std::vector<NoteElements> notes;    // every <note>, in file order
   std::vector<NoteReading> readings;  // of each note
   std::vector<GivenTuplet> given;     // the <tuplet> elements of the entries, as listed
   // The voices the notes name, numbered in the order first named, and what each holds open.
@@ -254,19 +254,18 @@ class MusicXmlReader {
                   std::span<const GivenTuplet> stops);
   bool EndUnentered(VoiceTuplets& voice, std::string_view number);
   // `entry` is the one at `place`.
-  void CheckTupletCounts(const EntryPlace& place, const EXENTRY& entry,
-                         const pugi::xml_node& note, size_t starts);
+  void CheckTupletCounts(const EntryPlace& place, const EXENTRY& entry, const pugi::xml_node& note,
+                         size_t starts);
   void StartTuplet(const EntryPlace& place, EXENTRY& entry, const NoteElements& elements,
-                   VoiceTuplets& voice,
-                   const GivenTuplet& given, const Ratio& modification, bool lastOnNote);
+                   VoiceTuplets& voice, const GivenTuplet& given, const Ratio& modification,
+                   bool lastOnNote);
   void StartImplied(const EntryPlace& place, EXENTRY& entry, const NoteElements& elements,
-                    VoiceTuplets& voice,
-                    const Ratio& ratio, const Ratio& modification, double span);
+                    VoiceTuplets& voice, const Ratio& ratio, const Ratio& modification,
+                    double span);
   std::array<int16_t, 2> Offsets(const GivenTuplet& given);
   size_t AddTuplet(const EntryPlace& place, EXENTRY& entry, const pugi::xml_node& note,
-                   const TupletStyles& styles,
-                   const Ratio& shown, const Ratio& played, const Ratio& modification, bool beamed,
-                   const std::array<int16_t, 2>& position);
+                   const TupletStyles& styles, const Ratio& shown, const Ratio& played,
+                   const Ratio& modification, bool beamed, const std::array<int16_t, 2>& position);
   void PutTuplet(uint32_t tag, const RecordKey& key, const EDTTuplet2005& tuplet);
   // Counted in tables that take constant time, so that the import takes time in proportion to
   // the file: by entry number (numbered from 1 on), and by staff, measure and layer.
@@ -285,7 +284,7 @@ class MusicXmlReader {
   std::vector<UnreadNotation> unread_;
   std::vector<GivenTuplet> stopsListed_;  // a note's stops while its starts are listed
   std::vector<uint8_t> matchedStops_;     // by open tuplet, while a note's stops are matched
-  std::vector<size_t> tupletCounts_;                        // by entry number
+  std::vector<size_t> tupletCounts_;      // by entry number
   std::unordered_map<uint64_t, size_t> layerTupletCounts_;  // by staff, measure and layer
   std::vector<MeasureFacts> measures_;
   PartState part_;
