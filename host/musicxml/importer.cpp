@@ -302,6 +302,7 @@ class ChordTuplets {
 
 // The value a note's <type> and dots write, in units; 0 when it has no known type.
 double TypedValue(const NoteElements& note) {
+  if (!note.Has(NoteElements::kType)) return 0;
   const double typed = NoteTypeUnits(TrimmedText(note.type.child_value()));
   if (typed <= 0) return 0;
   return DottedUnits(typed, note.dots);
@@ -712,9 +713,12 @@ void MusicXmlReader::ReadTime(const pugi::xml_node& time) {
 void MusicXmlReader::AssignLayers(int staffCount) {
   std::vector<std::vector<std::string_view>> seen(static_cast<size_t>(staffCount));
   for (const NoteElements& note : part_.notes) {
-    if (note.isChord || note.isGrace || note.isCue) continue;
+    if (note.Has(NoteElements::kChord) || note.Has(NoteElements::kGrace) ||
+        note.Has(NoteElements::kCue)) {
+      continue;
+    }
     long staff = 1;
-    if (note.staff) {
+    if (note.Has(NoteElements::kStaff)) {
       char* end = nullptr;
       const std::string text = Trimmed(note.staff.child_value());
       staff = std::strtol(text.c_str(), &end, 10);
@@ -755,23 +759,25 @@ void MusicXmlReader::AssignLayers(int staffCount) {
       taken[static_cast<size_t>((value - 1) % kHostLayers)] = true;
     }
     auto& layers = part_.layers[staff];
-    layers.assign(byNumber ? kHostLayers : voices.size(), std::string_view());
+    layers.assign(byNumber ? kHostLayers : voices.size(), kNoVoice);
     for (size_t i = 0; i < voices.size(); ++i) {
-      layers[byNumber ? static_cast<size_t>((number(voices[i]) - 1) % kHostLayers) : i] = voices[i];
+      layers[byNumber ? static_cast<size_t>((number(voices[i]) - 1) % kHostLayers) : i] =
+          part_.voiceNumbers.at(voices[i]);
     }
   }
 }
 
-int MusicXmlReader::LayerOf(const pugi::xml_node& note, int staffIndex, std::string_view voice) {
+int MusicXmlReader::LayerOf(const pugi::xml_node& note, int staffIndex, uint32_t voiceNumber) {
   const auto& layers = part_.layers[static_cast<size_t>(staffIndex)];
-  const auto found = std::find(layers.begin(), layers.end(), voice);
+  const auto found = std::find(layers.begin(), layers.end(), voiceNumber);
+  const std::string_view voice = part_.voiceNames[voiceNumber];
   // Every kept note's voice was read ahead; nothing else reaches here.
   const auto rank = static_cast<int>(found - layers.begin());
   if (rank >= kHostLayers && part_.warnedVoices.insert({staffIndex, std::string(voice)}).second) {
     Warn(note, "voice " + std::string(voice) + " is the staff's voice number " +
                    std::to_string(rank + 1) + ": a staff has " + std::to_string(kHostLayers) +
                    " layers, so it shares layer " + std::to_string(kHostLayers) + " with voice " +
-                   std::string(layers[kHostLayers - 1]));
+                   std::string(part_.voiceNames[layers[kHostLayers - 1]]));
   }
   return std::min(rank, kHostLayers - 1);
 }
@@ -783,8 +789,8 @@ EXENTRY& MusicXmlReader::Entry(const EntryPlace& place) {
 void MusicXmlReader::ReadNote(size_t noteIndex) {
   const NoteElements& elements = part_.notes[noteIndex];
   const pugi::xml_node& note = elements.note;
-  const bool chord = elements.isChord;
-  if (elements.isGrace) {
+  const bool chord = elements.Has(NoteElements::kChord);
+  if (elements.Has(NoteElements::kGrace)) {
     Warn(note,
          "a grace note: the document holds no entry for it (an entry takes time of its "
          "own); a MusicXML file written back keeps it as it is");
@@ -792,8 +798,8 @@ void MusicXmlReader::ReadNote(size_t noteIndex) {
     return;
   }
   const pugi::xml_node& durationNode = elements.duration;
-  const double duration = durationNode ? Units(durationNode, true) : 0.0;
-  if (elements.isCue) {
+  const double duration = elements.Has(NoteElements::kDuration) ? Units(durationNode, true) : 0.0;
+  if (elements.Has(NoteElements::kCue)) {
     Warn(note,
          "a cue note: the document holds no entry for it, though its time counts; a "
          "MusicXML file written back keeps it as it is");
@@ -810,13 +816,12 @@ void MusicXmlReader::ReadNote(size_t noteIndex) {
     return;
   }
   int staffIndex = 0;
-  if (elements.staff)
+  if (elements.Has(NoteElements::kStaff))
     staffIndex = static_cast<int>(Integer(elements.staff, 1, part_.staffCount)) - 1;
-  const std::string_view voice = elements.voiceName;
   EntryPlace place;
   place.staff = static_cast<int16_t>(part_.firstStaff + staffIndex);
   place.measure = measure_.number;
-  place.layer = LayerOf(note, staffIndex, voice);
+  place.layer = LayerOf(note, staffIndex, part_.readings[noteIndex].voice);
   auto& layer = document_.score.Layer(place.staff, place.measure, place.layer);
   if (layer.size() >= kFrameCapacity) {
     Fail(note, "a layer of a measure holds at most " + std::to_string(kFrameCapacity) +
@@ -841,8 +846,9 @@ void MusicXmlReader::ReadNote(size_t noteIndex) {
   added.entryNumber = entryNumber;
   added.duration = static_cast<int16_t>(units);
   added.position = static_cast<int32_t>(std::lround(measure_.cursor));
-  if (!elements.isRest) added.flags = kEntryNote;
-  if (!elements.isRest) AddNote(added, elements);
+  const bool rest = elements.Has(NoteElements::kRest);
+  if (!rest) added.flags = kEntryNote;
+  if (!rest) AddNote(added, elements);
   measure_.last = place;
   measure_.hasLast = true;
   measure_.lastSkipped = false;
@@ -858,9 +864,9 @@ void MusicXmlReader::AddNote(EXENTRY& entry, const NoteElements& elements) {
                    " notes: this one is not kept");
     return;
   }
-  const bool unpitched = !elements.pitch;
+  const bool unpitched = !elements.Has(NoteElements::kPitch);
+  if (unpitched && !elements.Has(NoteElements::kUnpitched)) return;
   const pugi::xml_node& pitch = unpitched ? elements.unpitched : elements.pitch;
-  if (!pitch) return;
   const char* stepName = unpitched ? "display-step" : "step";
   const char* octaveName = unpitched ? "display-octave" : "octave";
   // Each the first child of its name, as child(name) finds it, in one pass.
@@ -904,8 +910,8 @@ void MusicXmlReader::AddNote(EXENTRY& entry, const NoteElements& elements) {
 // ---- Tuplets ------------------------------------------------------------------------------
 // The <time-modification> of a note; one (1:1) when it has none or one that plays nothing.
 Ratio MusicXmlReader::Modification(const NoteElements& note) {
+  if (!note.Has(NoteElements::kTimeModification)) return {};
   const pugi::xml_node& modification = note.timeModification;
-  if (!modification) return {};
   // Each the first of its name, as child(name) finds it, in one pass.
   pugi::xml_node actual;
   pugi::xml_node normal;
@@ -1014,11 +1020,14 @@ void MusicXmlReader::RankTupletEnds() {
   size_t rank = 0;
   for (size_t index = 0; index < part_.notes.size(); ++index) {
     const NoteElements& note = part_.notes[index];
-    if (note.isChord || note.isGrace || note.isCue) continue;
+    if (note.Has(NoteElements::kChord) || note.Has(NoteElements::kGrace) ||
+        note.Has(NoteElements::kCue)) {
+      continue;
+    }
     const uint32_t voice = part_.readings[index].voice;
     ++rank;
     lastOfVoice[voice] = rank;
-    if (!note.notations && !note.chordFollows) continue;  // no tuplet to list
+    if (!note.Has(NoteElements::kNotations) && !note.chordFollows) continue;  // none to list
     const NoteReading& reading = TupletElements(index);
     for (size_t i = reading.first; i < reading.first + reading.starts; ++i) {
       pending[{voice, part_.given[i].number}].push_back(i);
@@ -1073,9 +1082,10 @@ double MusicXmlReader::WrittenValue(const NoteElements& note, double duration,
                                     Ratio& modification) {
   const double scale =
       static_cast<double>(modification.actual) / static_cast<double>(modification.normal);
+  if (!note.Has(NoteElements::kTimeModification)) return duration * scale;
   const pugi::xml_node& given = note.timeModification;
   const double typed = TypedValue(note);
-  if (!given || typed <= 0 || duration <= 0) return duration * scale;
+  if (typed <= 0 || duration <= 0) return duration * scale;
   // Files round tuplet durations in many ways: a ratio stated is kept unless it is off by
   // more than a division and a twentieth of the note.
   if (Plays(modification, typed, duration,
@@ -1128,7 +1138,7 @@ void MusicXmlReader::ReadTuplets(const EntryPlace& place, EXENTRY& entry, size_t
   }
   if (!continues) {
     const Ratio around = Product(voice.open, voice.open.size());
-    if (elements.timeModification && !modification.Same(around)) {
+    if (elements.Has(NoteElements::kTimeModification) && !modification.Same(around)) {
       CheckTupletCounts(place, entry, note, 1);
       const Ratio rest = around.IsOne() ? modification : modification.Over(around);
       StartImplied(place, entry, elements, voice, rest, modification,
@@ -1247,7 +1257,7 @@ void MusicXmlReader::StartTuplet(const EntryPlace& place, EXENTRY& entry,
   Ratio played;
   if (shownGiven && !lastOnNote) {
     played = shown;
-  } else if (modification.IsOne() && !elements.timeModification) {
+  } else if (modification.IsOne() && !elements.Has(NoteElements::kTimeModification)) {
     Warn(element, "its note has no <time-modification>: it plays the ratio it shows");
     played = shownGiven ? shown : Ratio{0, 0};
   } else {
@@ -1266,7 +1276,7 @@ void MusicXmlReader::StartTuplet(const EntryPlace& place, EXENTRY& entry,
   attributes.showNumber = ValueOf(given.attributes.showNumber);
   attributes.showType = ValueOf(given.attributes.showType);
   attributes.lineShape = ValueOf(given.attributes.lineShape);
-  const bool beamed = static_cast<bool>(elements.beam);
+  const bool beamed = elements.Has(NoteElements::kBeam);
   const TupletDisplayReading reading = ReadTupletDisplay(attributes, beamed);
   for (const std::string& said : reading.notes) Warn(element, said);
   if (!Fits16(shown) || (played.actual != 0 && !Fits16(played))) {
@@ -1290,7 +1300,7 @@ void MusicXmlReader::StartImplied(const EntryPlace& place, EXENTRY& entry,
     Warn(note, "a ratio of more than " + std::to_string(UINT16_MAX) + " notes is not kept");
   const TupletStyles nothingShown{0, 0, 0, 0};
   const size_t index = AddTuplet(place, entry, note, nothingShown, ratio, ratio, modification,
-                                 static_cast<bool>(elements.beam), {});
+                                 elements.Has(NoteElements::kBeam), {});
   Open(voice, {index, ratio, true, {}, 0, span, {}});
 }
 

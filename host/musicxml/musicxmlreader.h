@@ -131,6 +131,9 @@ struct GivenTuplet {
   size_t end = SIZE_MAX;
 };
 
+// The number of no voice, for a layer no voice takes.
+inline constexpr uint32_t kNoVoice = UINT32_MAX;
+
 // What the part's read-ahead keeps of one note: its voice, and where its entry's <tuplet>
 // elements are in PartState::given (listed once, when first asked for).
 struct NoteReading {
@@ -171,9 +174,9 @@ struct PartState {
   std::vector<std::string_view> voiceNames;
   std::unordered_map<std::string_view, uint32_t> voiceNumbers;
   std::vector<VoiceTuplets> voices;
-  // Per staff, its voices by layer ("" for a layer no voice takes), then those that share
-  // layer 4; and the staff and voice of each warning of such a sharing.
-  std::vector<std::vector<std::string_view>> layers;
+  // Per staff, its voices by layer (kNoVoice for a layer no voice takes), then those that
+  // share layer 4; and the staff and voice of each warning of such a sharing.
+  std::vector<std::vector<uint32_t>> layers;
   std::set<std::pair<int, std::string>> warnedVoices;
   size_t noteOrder = 0;  // of the note being read, among the entries of the part
 };
@@ -232,7 +235,7 @@ class MusicXmlReader {
   // The part read ahead: its voices' layers and where its tuplets end.
   void NumberVoices();
   void AssignLayers(int staffCount);
-  int LayerOf(const pugi::xml_node& note, int staffIndex, std::string_view voice);
+  int LayerOf(const pugi::xml_node& note, int staffIndex, uint32_t voiceNumber);
   void RankTupletEnds();
 
   // Time, entries and pitches.

@@ -1,6 +1,5 @@
 #include "host/musicxml/noteelements.h"
 
-#include <cstdint>
 #include <string_view>
 
 namespace finalehost {
@@ -16,30 +15,13 @@ std::string_view TrimmedText(const char* text) {
 }
 
 NoteElements::NoteElements(const pugi::xml_node& of) : note(of) {
-  // The children taken so far, a bit each, so that no node is asked whether it is null.
-  enum : uint32_t {
-    kBeam = 1u << 0,
-    kChord = 1u << 1,
-    kCue = 1u << 2,
-    kDuration = 1u << 3,
-    kGrace = 1u << 4,
-    kNotations = 1u << 5,
-    kPitch = 1u << 6,
-    kRest = 1u << 7,
-    kStaff = 1u << 8,
-    kType = 1u << 9,
-    kTimeModification = 1u << 10,
-    kUnpitched = 1u << 11,
-    kVoice = 1u << 12,
-  };
-  uint32_t taken = 0;
   for (pugi::xml_node child = of.first_child(); child; child = child.next_sibling()) {
     if (child.type() != pugi::node_element) continue;
     const char* name = child.name();
     // Keeps the first child of each name, as pugixml's child(name) finds it.
-    const auto take = [&child, &taken](pugi::xml_node& slot, uint32_t bit) {
-      if ((taken & bit) != 0) return false;
-      taken |= bit;
+    const auto take = [this, &child](pugi::xml_node& slot, Child bit) {
+      if (Has(bit)) return false;
+      given |= bit;
       slot = child;
       return true;
     };
@@ -50,10 +32,8 @@ NoteElements::NoteElements(const pugi::xml_node& of) : note(of) {
         break;
       case 'c':
         if (NameIs(name, "chord")) {
-          isChord = true;
           take(chord, kChord);
         } else if (NameIs(name, "cue")) {
-          isCue = true;
           take(cue, kCue);
         }
         break;
@@ -66,7 +46,6 @@ NoteElements::NoteElements(const pugi::xml_node& of) : note(of) {
         break;
       case 'g':
         if (NameIs(name, "grace")) {
-          isGrace = true;
           take(grace, kGrace);
         }
         break;
@@ -78,7 +57,6 @@ NoteElements::NoteElements(const pugi::xml_node& of) : note(of) {
         break;
       case 'r':
         if (NameIs(name, "rest")) {
-          isRest = true;
           take(rest, kRest);
         }
         break;

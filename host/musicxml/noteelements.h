@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <pugixml.hpp>
 #include <string>
 #include <string_view>
@@ -16,9 +17,25 @@ struct NoteElements {
   // The first child of each name, as pugixml's child(name) finds it; null where none is given.
   pugi::xml_node chord, grace, cue, rest, duration, staff, voice, pitch, unpitched, type;
   pugi::xml_node timeModification, beam, notations;
-  // Whether each of these is given, as the nodes above say, kept so that a reader need not ask
-  // the node (every question is a call into the parser's library).
-  bool isChord = false, isGrace = false, isCue = false, isRest = false;
+  // Which of the children above are given, a bit each, so that a reader need not ask a node
+  // whether it is null (every question is a call into the parser's library).
+  enum Child : uint32_t {
+    kChord = 1u << 0,
+    kGrace = 1u << 1,
+    kCue = 1u << 2,
+    kRest = 1u << 3,
+    kDuration = 1u << 4,
+    kStaff = 1u << 5,
+    kVoice = 1u << 6,
+    kPitch = 1u << 7,
+    kUnpitched = 1u << 8,
+    kType = 1u << 9,
+    kTimeModification = 1u << 10,
+    kBeam = 1u << 11,
+    kNotations = 1u << 12,
+  };
+  uint32_t given = 0;
+  bool Has(Child child) const { return (given & child) != 0; }
   int dots = 0;           // how many <dot>
   bool tieStart = false;  // a <tie type="start">
   // The voice it names, in the tree's text without the white space around it; "1" where it
@@ -32,6 +49,7 @@ struct NoteElements {
   // Calls `visit` with every <notations> of the note, in order.
   template <typename Visit>
   void ForEachNotations(const Visit& visit) const {
+    if (!Has(kNotations)) return;
     for (pugi::xml_node at = notations; at; at = at.next_sibling("notations")) visit(at);
   }
 };
