@@ -45,9 +45,7 @@ NoteElements::NoteElements(const pugi::xml_node& of) : note(of) {
         }
         break;
       case 'g':
-        if (NameIs(name, "grace")) {
-          take(grace, kGrace);
-        }
+        if (NameIs(name, "grace")) take(grace, kGrace);
         break;
       case 'n':
         if (NameIs(name, "notations")) take(notations, kNotations);
@@ -56,9 +54,7 @@ NoteElements::NoteElements(const pugi::xml_node& of) : note(of) {
         if (NameIs(name, "pitch")) take(pitch, kPitch);
         break;
       case 'r':
-        if (NameIs(name, "rest")) {
-          take(rest, kRest);
-        }
+        if (NameIs(name, "rest")) take(rest, kRest);
         break;
       case 's':
         if (NameIs(name, "staff")) take(staff, kStaff);
