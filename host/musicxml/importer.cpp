@@ -782,8 +782,18 @@ int MusicXmlReader::LayerOf(const pugi::xml_node& note, int staffIndex, uint32_t
   return std::min(rank, kHostLayers - 1);
 }
 
-EXENTRY& MusicXmlReader::Entry(const EntryPlace& place) {
-  return document_.score.Layer(place.staff, place.measure, place.layer)[place.index];
+EXENTRY& MusicXmlReader::Entry(const EntryPlace& place) { return LayerAt(place)[place.index]; }
+
+// The notes of a layer mostly follow one another: the last layer asked for is kept. A cell
+// stays where the score made it (its map never moves a node), so the pointer stays good.
+std::vector<EXENTRY>& MusicXmlReader::LayerAt(const EntryPlace& place) {
+  LastLayer& last = lastLayer_;
+  if (last.entries == nullptr || last.staff != place.staff || last.measure != place.measure ||
+      last.layer != place.layer) {
+    last = {place.staff, place.measure, place.layer,
+            &document_.score.Layer(place.staff, place.measure, place.layer)};
+  }
+  return *last.entries;
 }
 
 void MusicXmlReader::ReadNote(size_t noteIndex) {
@@ -822,7 +832,7 @@ void MusicXmlReader::ReadNote(size_t noteIndex) {
   place.staff = static_cast<int16_t>(part_.firstStaff + staffIndex);
   place.measure = measure_.number;
   place.layer = LayerOf(note, staffIndex, part_.readings[noteIndex].voice);
-  auto& layer = document_.score.Layer(place.staff, place.measure, place.layer);
+  auto& layer = LayerAt(place);
   if (layer.size() >= kFrameCapacity) {
     Fail(note, "a layer of a measure holds at most " + std::to_string(kFrameCapacity) +
                    " entries, what a frame counts");

@@ -241,6 +241,7 @@ class MusicXmlReader {
   void Advance(const pugi::xml_node& node, double by);
   const KeySignature& NoteKey(const pugi::xml_node& note);
   EXENTRY& Entry(const EntryPlace& place);
+  std::vector<EXENTRY>& LayerAt(const EntryPlace& place);  // of the staff, measure and layer
   Ratio Modification(const NoteElements& note);
   double ImpliedUnit(const NoteElements& note, double written);
   bool Plays(const Ratio& ratio, double written, double sounding, double divisions = 0.5) const;
@@ -286,7 +287,14 @@ class MusicXmlReader {
   std::vector<UnreadNotation> unread_;
   std::vector<GivenTuplet> stopsListed_;  // a note's stops while its starts are listed
   std::vector<uint8_t> matchedStops_;     // by open tuplet, while a note's stops are matched
-  std::vector<size_t> tupletCounts_;      // by entry number
+  // The layer LayerAt found last.
+  struct LastLayer {
+    int16_t staff = 0;
+    int16_t measure = 0;
+    int layer = 0;
+    std::vector<EXENTRY>* entries = nullptr;
+  } lastLayer_;
+  std::vector<size_t> tupletCounts_;                        // by entry number
   std::unordered_map<uint64_t, size_t> layerTupletCounts_;  // by staff, measure and layer
   std::vector<MeasureFacts> measures_;
   PartState part_;
