@@ -126,14 +126,24 @@ constexpr long kAlterLimit = 16383;
 // Half a unit: closer than that, two times are the same.
 constexpr double kSameTime = 0.5;
 
-// The text without the white space around it, in place.
-std::string_view TrimmedView(std::string_view value) {
-  const auto first = value.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  return value.substr(first, value.find_last_not_of(" \t\r\n") - first + 1);
-}
+std::string Trimmed(const char* text) { return std::string(TrimmedText(text)); }
 
-std::string Trimmed(const char* text) { return std::string(TrimmedView(text)); }
+// A text of one to nine digits and nothing else but white space around them, read in one pass
+// over it: the most numbers of a file are such, and every decimal reading gives them exactly.
+bool ShortWholeNumber(const char* text, uint32_t& value) {
+  while (IsWhiteSpace(*text)) ++text;
+  uint32_t whole = 0;
+  size_t digits = 0;
+  for (; *text >= '0' && *text <= '9'; ++text) {
+    if (++digits > 9) return false;
+    whole = whole * 10 + static_cast<uint32_t>(*text - '0');
+  }
+  if (digits == 0) return false;
+  while (IsWhiteSpace(*text)) ++text;
+  if (*text != '\0') return false;
+  value = whole;
+  return true;
+}
 
 // A number as strtod reads the whole of `text` (white space trimmed before): false for what it
 // does not read to the end, or reads out of range. std::from_chars reads the decimal numbers
@@ -174,9 +184,6 @@ pugi::xml_node DefinitionFieldOf(const pugi::xml_node& root) {
   return {};
 }
 
-// The voice of a note as the file names it ("1" when it names none).
-std::string VoiceOf(const NoteElements& note) { return VoiceOfNote(note); }
-
 // What the first `count` open tuplets play together.
 Ratio Product(const std::vector<OpenTuplet>& open, size_t count) {
   return count == 0 ? Ratio{} : open[count - 1].together;
@@ -187,14 +194,116 @@ void Open(VoiceTuplets& voice, OpenTuplet tuplet) {
   voice.open.push_back(std::move(tuplet));
 }
 
-std::string TupletNumber(const pugi::xml_node& tuplet) {
-  const pugi::xml_attribute number = tuplet.attribute("number");
-  return number ? Trimmed(number.value()) : "1";
+// The attributes of a <tuplet> the reading uses, in one pass over them.
+TupletElementAttributes AttributesOf(const pugi::xml_node& tuplet) {
+  TupletElementAttributes found;
+  for (pugi::xml_attribute attribute = tuplet.first_attribute(); attribute;
+       attribute = attribute.next_attribute()) {
+    const char* name = attribute.name();
+    const char** slot = nullptr;
+    switch (name[0]) {
+      case 'b':
+        if (NameIs(name, "bracket")) slot = &found.bracket;
+        break;
+      case 'd':
+        if (NameIs(name, "default-x")) {
+          slot = &found.offsets[0][0];
+        } else if (NameIs(name, "default-y")) {
+          slot = &found.offsets[1][0];
+        }
+        break;
+      case 'l':
+        if (NameIs(name, "line-shape")) slot = &found.lineShape;
+        break;
+      case 'n':
+        if (NameIs(name, "number")) slot = &found.number;
+        break;
+      case 'p':
+        if (NameIs(name, "placement")) slot = &found.placement;
+        break;
+      case 'r':
+        if (NameIs(name, "relative-x")) {
+          slot = &found.offsets[0][1];
+        } else if (NameIs(name, "relative-y")) {
+          slot = &found.offsets[1][1];
+        }
+        break;
+      case 's':
+        if (NameIs(name, "show-number")) {
+          slot = &found.showNumber;
+        } else if (NameIs(name, "show-type")) {
+          slot = &found.showType;
+        }
+        break;
+      case 't':
+        if (NameIs(name, "type")) slot = &found.type;
+        break;
+      default:
+        break;
+    }
+    if (slot != nullptr && *slot == nullptr) *slot = attribute.value();
+  }
+  return found;
 }
+
+// An attribute's value as attribute(name).value() gives it: "" where not given.
+std::string_view ValueOf(const char* value) { return value != nullptr ? value : ""; }
+
+// The number of a <tuplet>, in the tree's text without white space; "1" when it gives none.
+std::string_view TupletNumber(const TupletElementAttributes& attributes) {
+  return attributes.number != nullptr ? TrimmedText(attributes.number) : std::string_view("1");
+}
+
+// The tuplets of types start and stop a <note> gives, in order; others are not read.
+template <typename Visit>
+void ForEachTupletOf(const NoteElements& note, const Visit& visit) {
+  note.ForEachNotations([&](const pugi::xml_node& notations) {
+    for (pugi::xml_node tuplet = notations.first_child(); tuplet; tuplet = tuplet.next_sibling()) {
+      if (!NameIs(tuplet.name(), "tuplet")) continue;
+      GivenTuplet given{tuplet, AttributesOf(tuplet), {}, {}, SIZE_MAX};
+      const char* type = given.attributes.type != nullptr ? given.attributes.type : "";
+      const bool start = NameIs(type, "start");
+      if (!start && !NameIs(type, "stop")) continue;
+      given.number = TupletNumber(given.attributes);
+      visit(std::move(given), start);
+    }
+  });
+}
+
+// The tuplets of one type that the notes of a chord give after its first: a number a note
+// gives that the chord gave before repeats that tuplet (the n-th of a number on a note
+// repeats the n-th of the chord's), any other is one more tuplet of the chord.
+class ChordTuplets {
+ public:
+  // `list` holds from `first` on the tuplets of the chord's first note.
+  ChordTuplets(std::vector<GivenTuplet>& list, size_t first) : list_(list) {
+    for (size_t i = first; i < list.size(); ++i) byNumber_[list[i].number].push_back(i);
+  }
+
+  void NextNote() { onThisNote_.clear(); }
+
+  void Add(GivenTuplet&& tuplet) {
+    std::vector<size_t>& given = byNumber_[tuplet.number];
+    size_t& seen = onThisNote_[tuplet.number];
+    if (seen < given.size()) {
+      list_[given[seen]].repeats.push_back(tuplet.element);
+    } else {
+      given.push_back(list_.size());
+      list_.push_back(std::move(tuplet));
+    }
+    ++seen;
+  }
+
+ private:
+  std::vector<GivenTuplet>& list_;
+  std::map<std::string_view, std::vector<size_t>> byNumber_;  // indices in `list_`
+  std::map<std::string_view, size_t> onThisNote_;
+};
 
 // The value a note's <type> and dots write, in units; 0 when it has no known type.
 double TypedValue(const NoteElements& note) {
-  const double typed = NoteTypeUnits(TrimmedView(note.type.child_value()));
+  if (!note.Has(NoteElements::kType)) return 0;
+  const double typed = NoteTypeUnits(TrimmedText(note.type.child_value()));
   if (typed <= 0) return 0;
   return DottedUnits(typed, note.dots);
 }
@@ -287,9 +396,13 @@ Document MusicXmlReader::Read(const pugi::xml_node& root) {
   for (const auto& [cell, music] : document_.score.Cells()) {
     for (int layer = 0; layer < kHostLayers; ++layer) {
       auto& entries = document_.score.Layer(cell.first, cell.second, layer);
-      std::stable_sort(entries.begin(), entries.end(), [](const EXENTRY& a, const EXENTRY& b) {
+      const auto earlier = [](const EXENTRY& a, const EXENTRY& b) {
         return +a.position < +b.position;
-      });
+      };
+      // Most layers come in time order already, which a stable sort keeps as it is.
+      if (!std::is_sorted(entries.begin(), entries.end(), earlier)) {
+        std::stable_sort(entries.begin(), entries.end(), earlier);
+      }
     }
   }
   PutTuplet(tags::kTupletPrefs, ItemKey(0), ReadDefinition(root));
@@ -346,7 +459,10 @@ EDTTuplet2005 MusicXmlReader::ReadDefinition(const pugi::xml_node& root) {
 }
 
 double MusicXmlReader::Number(const pugi::xml_node& node) const {
-  const std::string_view text = TrimmedView(node.child_value());
+  const char* raw = node.child_value();
+  uint32_t whole = 0;
+  if (ShortWholeNumber(raw, whole)) return whole;
+  const std::string_view text = TrimmedText(raw);
   double value = 0;
   if (!ParsedNumber(text, value) || !std::isfinite(value)) {
     Fail(node, "expected a number, found \"" + std::string(text) + "\"");
@@ -355,6 +471,11 @@ double MusicXmlReader::Number(const pugi::xml_node& node) const {
 }
 
 long MusicXmlReader::Integer(const pugi::xml_node& node, long low, long high) const {
+  uint32_t whole = 0;
+  if (ShortWholeNumber(node.child_value(), whole)) {
+    const auto value = static_cast<long>(whole);  // nine digits fit
+    if (value >= low && value <= high) return value;
+  }
   const double value = Number(node);
   if (value != std::floor(value) || value < static_cast<double>(low) ||
       value > static_cast<double>(high)) {
@@ -396,14 +517,21 @@ void MusicXmlReader::ReadPart(const pugi::xml_node& part, int16_t firstStaff, in
   part_.measureLength = kWholeUnits;
   part_.notes = NotesOfPart(part);
   if (unbalanced_ != nullptr) unbalanced_->push_back(UnbalancedTupletNotations(part_.notes));
+  NumberVoices();
   AssignLayers(staffCount);
+  part_.given.clear();
   RankTupletEnds();
-  part_.voices.clear();
   part_.noteOrder = 0;
   size_t index = 0;
   size_t noteIndex = 0;
   for (pugi::xml_node measure : part.children("measure")) ReadMeasure(measure, index++, noteIndex);
-  for (auto& [name, voice] : part_.voices) {
+  // The voices by name, as the warnings come.
+  std::vector<uint32_t> byName(part_.voiceNames.size());
+  std::iota(byName.begin(), byName.end(), 0);
+  std::sort(byName.begin(), byName.end(),
+            [this](uint32_t a, uint32_t b) { return part_.voiceNames[a] < part_.voiceNames[b]; });
+  for (const uint32_t number : byName) {
+    VoiceTuplets& voice = part_.voices[number];
     for (const OpenTuplet& open : voice.open) {
       if (!open.implied) {
         Warn(tuplets_[open.tuplet].startElement,
@@ -413,6 +541,30 @@ void MusicXmlReader::ReadPart(const pugi::xml_node& part, int16_t firstStaff, in
     if (!voice.open.empty()) CloseFrom(voice, 0);
   }
   std::vector<NoteElements>().swap(part_.notes);
+  std::vector<NoteReading>().swap(part_.readings);
+  std::vector<GivenTuplet>().swap(part_.given);
+}
+
+// Numbers the voices the part's notes name, in the order first named, each with what it
+// holds open.
+void MusicXmlReader::NumberVoices() {
+  part_.voiceNames.clear();
+  part_.voiceNumbers.clear();
+  part_.readings.assign(part_.notes.size(), {});
+  std::string_view last;
+  uint32_t lastNumber = UINT32_MAX;
+  for (size_t i = 0; i < part_.notes.size(); ++i) {
+    const std::string_view name = part_.notes[i].voiceName;
+    if (lastNumber == UINT32_MAX || name != last) {
+      const auto [found, added] =
+          part_.voiceNumbers.try_emplace(name, static_cast<uint32_t>(part_.voiceNames.size()));
+      if (added) part_.voiceNames.push_back(name);
+      last = name;
+      lastNumber = found->second;
+    }
+    part_.readings[i].voice = lastNumber;
+  }
+  part_.voices.assign(part_.voiceNames.size(), {});
 }
 
 // The measure at `index` of the part; `noteIndex` counts the part's notes read.
@@ -427,18 +579,20 @@ void MusicXmlReader::ReadMeasure(const pugi::xml_node& measure, size_t index, si
     const pugi::xml_attribute number = measure.attribute("number");
     facts.printed = number ? std::string(number.value()) : std::to_string(index + 1);
   }
-  for (pugi::xml_node item : measure.children()) {
-    const std::string_view name = item.name();
-    if (name == "attributes") {
-      ReadAttributes(item);
-    } else if (name == "note") {
+  for (pugi::xml_node item = measure.first_child(); item; item = item.next_sibling()) {
+    const char* name = item.name();
+    if (NameIs(name, "note")) {
       ReadNote(noteIndex++);
-    } else if (name == "backup" || name == "forward") {
-      ReadBackupOrForward(item, name == "backup");
+    } else if (NameIs(name, "attributes")) {
+      ReadAttributes(item);
+    } else if (NameIs(name, "backup")) {
+      ReadBackupOrForward(item, true);
+    } else if (NameIs(name, "forward")) {
+      ReadBackupOrForward(item, false);
     }
   }
   // Implied tuplets end with the measure.
-  for (auto& [name, voice] : part_.voices) {
+  for (VoiceTuplets& voice : part_.voices) {
     while (!voice.open.empty() && voice.open.back().implied)
       CloseFrom(voice, voice.open.size() - 1);
   }
@@ -557,42 +711,46 @@ void MusicXmlReader::ReadTime(const pugi::xml_node& time) {
 // Fills part_.layers with the layer order of each staff's voices, read ahead over the whole part.
 // A <staff> that is no staff of the part is skipped here: reading the note reports it.
 void MusicXmlReader::AssignLayers(int staffCount) {
-  std::vector<std::vector<std::string>> seen(static_cast<size_t>(staffCount));
+  std::vector<std::vector<std::string_view>> seen(static_cast<size_t>(staffCount));
   for (const NoteElements& note : part_.notes) {
-    if (note.chord || note.grace || note.cue) continue;
+    if (note.Has(NoteElements::kChord) || note.Has(NoteElements::kGrace) ||
+        note.Has(NoteElements::kCue)) {
+      continue;
+    }
     long staff = 1;
-    if (note.staff) {
+    if (note.Has(NoteElements::kStaff)) {
       char* end = nullptr;
       const std::string text = Trimmed(note.staff.child_value());
       staff = std::strtol(text.c_str(), &end, 10);
       if (text.empty() || *end != '\0' || staff < 1 || staff > staffCount) continue;
     }
     auto& voices = seen[static_cast<size_t>(staff - 1)];
-    const std::string voice = VoiceOf(note);
+    const std::string_view voice = note.voiceName;
     if (std::find(voices.begin(), voices.end(), voice) == voices.end()) voices.push_back(voice);
   }
   part_.layers.assign(static_cast<size_t>(staffCount), {});
   part_.warnedVoices.clear();
   for (size_t staff = 0; staff < seen.size(); ++staff) {
-    std::vector<std::string>& voices = seen[staff];
+    std::vector<std::string_view>& voices = seen[staff];
     // Numbered voices first, by number; the others keep the order they came in.
-    const auto number = [](const std::string& voice) -> long {
+    const auto number = [](std::string_view voice) -> long {
       if (voice.empty() || voice.size() > 4 ||
           !std::all_of(voice.begin(), voice.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         return -1;
       }
-      const long value = std::strtol(voice.c_str(), nullptr, 10);
+      long value = 0;
+      std::from_chars(voice.data(), voice.data() + voice.size(), value);
       return value >= 1 ? value : -1;
     };
     std::stable_sort(voices.begin(), voices.end(),
-                     [&number](const std::string& a, const std::string& b) {
+                     [&number](std::string_view a, std::string_view b) {
                        const long x = number(a);
                        const long y = number(b);
                        return x >= 0 && (y < 0 || x < y);
                      });
     std::array<bool, kHostLayers> taken{};
     bool byNumber = true;
-    for (const std::string& voice : voices) {
+    for (const std::string_view voice : voices) {
       const long value = number(voice);
       if (value < 0 || taken[static_cast<size_t>((value - 1) % kHostLayers)]) {
         byNumber = false;
@@ -601,35 +759,48 @@ void MusicXmlReader::AssignLayers(int staffCount) {
       taken[static_cast<size_t>((value - 1) % kHostLayers)] = true;
     }
     auto& layers = part_.layers[staff];
-    layers.assign(byNumber ? kHostLayers : voices.size(), std::string());
+    layers.assign(byNumber ? kHostLayers : voices.size(), kNoVoice);
     for (size_t i = 0; i < voices.size(); ++i) {
-      layers[byNumber ? static_cast<size_t>((number(voices[i]) - 1) % kHostLayers) : i] = voices[i];
+      layers[byNumber ? static_cast<size_t>((number(voices[i]) - 1) % kHostLayers) : i] =
+          part_.voiceNumbers.at(voices[i]);
     }
   }
 }
 
-int MusicXmlReader::LayerOf(const pugi::xml_node& note, int staffIndex, const std::string& voice) {
+int MusicXmlReader::LayerOf(const pugi::xml_node& note, int staffIndex, uint32_t voiceNumber) {
   const auto& layers = part_.layers[static_cast<size_t>(staffIndex)];
-  const auto found = std::find(layers.begin(), layers.end(), voice);
+  const auto found = std::find(layers.begin(), layers.end(), voiceNumber);
+  const std::string_view voice = part_.voiceNames[voiceNumber];
   // Every kept note's voice was read ahead; nothing else reaches here.
   const auto rank = static_cast<int>(found - layers.begin());
-  if (rank >= kHostLayers && part_.warnedVoices.insert({staffIndex, voice}).second) {
-    Warn(note, "voice " + voice + " is the staff's voice number " + std::to_string(rank + 1) +
-                   ": a staff has " + std::to_string(kHostLayers) + " layers, so it shares layer " +
-                   std::to_string(kHostLayers) + " with voice " + layers[kHostLayers - 1]);
+  if (rank >= kHostLayers && part_.warnedVoices.insert({staffIndex, std::string(voice)}).second) {
+    Warn(note, "voice " + std::string(voice) + " is the staff's voice number " +
+                   std::to_string(rank + 1) + ": a staff has " + std::to_string(kHostLayers) +
+                   " layers, so it shares layer " + std::to_string(kHostLayers) + " with voice " +
+                   std::string(part_.voiceNames[layers[kHostLayers - 1]]));
   }
   return std::min(rank, kHostLayers - 1);
 }
 
-EXENTRY& MusicXmlReader::Entry(const EntryPlace& place) {
-  return document_.score.Layer(place.staff, place.measure, place.layer)[place.index];
+EXENTRY& MusicXmlReader::Entry(const EntryPlace& place) { return LayerAt(place)[place.index]; }
+
+// The notes of a layer mostly follow one another: the last layer asked for is kept. A cell
+// stays where the score made it (its map never moves a node), so the pointer stays good.
+std::vector<EXENTRY>& MusicXmlReader::LayerAt(const EntryPlace& place) {
+  LastLayer& last = lastLayer_;
+  if (last.entries == nullptr || last.staff != place.staff || last.measure != place.measure ||
+      last.layer != place.layer) {
+    last = {place.staff, place.measure, place.layer,
+            &document_.score.Layer(place.staff, place.measure, place.layer)};
+  }
+  return *last.entries;
 }
 
 void MusicXmlReader::ReadNote(size_t noteIndex) {
   const NoteElements& elements = part_.notes[noteIndex];
   const pugi::xml_node& note = elements.note;
-  const bool chord = static_cast<bool>(elements.chord);
-  if (elements.grace) {
+  const bool chord = elements.Has(NoteElements::kChord);
+  if (elements.Has(NoteElements::kGrace)) {
     Warn(note,
          "a grace note: the document holds no entry for it (an entry takes time of its "
          "own); a MusicXML file written back keeps it as it is");
@@ -637,8 +808,8 @@ void MusicXmlReader::ReadNote(size_t noteIndex) {
     return;
   }
   const pugi::xml_node& durationNode = elements.duration;
-  const double duration = durationNode ? Units(durationNode, true) : 0.0;
-  if (elements.cue) {
+  const double duration = elements.Has(NoteElements::kDuration) ? Units(durationNode, true) : 0.0;
+  if (elements.Has(NoteElements::kCue)) {
     Warn(note,
          "a cue note: the document holds no entry for it, though its time counts; a "
          "MusicXML file written back keeps it as it is");
@@ -655,21 +826,19 @@ void MusicXmlReader::ReadNote(size_t noteIndex) {
     return;
   }
   int staffIndex = 0;
-  if (elements.staff)
+  if (elements.Has(NoteElements::kStaff))
     staffIndex = static_cast<int>(Integer(elements.staff, 1, part_.staffCount)) - 1;
-  const std::string voice = VoiceOf(elements);
   EntryPlace place;
   place.staff = static_cast<int16_t>(part_.firstStaff + staffIndex);
   place.measure = measure_.number;
-  place.layer = LayerOf(note, staffIndex, voice);
-  auto& layer = document_.score.Layer(place.staff, place.measure, place.layer);
+  place.layer = LayerOf(note, staffIndex, part_.readings[noteIndex].voice);
+  auto& layer = LayerAt(place);
   if (layer.size() >= kFrameCapacity) {
     Fail(note, "a layer of a measure holds at most " + std::to_string(kFrameCapacity) +
                    " entries, what a frame counts");
   }
   place.index = layer.size();
-  EXENTRY entry{};
-  entry.entryNumber = document_.score.TakeEntryNumber();
+  const uint32_t entryNumber = document_.score.TakeEntryNumber();
   // The host stores a note under a tuplet at its written value: a triplet eighth is 512.
   Ratio modification = Modification(elements);
   const double written = WrittenValue(elements, duration, modification);
@@ -683,15 +852,17 @@ void MusicXmlReader::ReadNote(size_t noteIndex) {
     Warn(durationNode, "shorter than a unit (1/1024 of a quarter): kept as one unit");
     units = 1;
   }
-  entry.duration = static_cast<int16_t>(units);
-  entry.position = static_cast<int32_t>(std::lround(measure_.cursor));
-  if (!elements.rest) entry.flags = kEntryNote;
-  layer.push_back(entry);
-  if (!elements.rest) AddNote(Entry(place), elements);
+  EXENTRY& added = layer.emplace_back();  // all zero
+  added.entryNumber = entryNumber;
+  added.duration = static_cast<int16_t>(units);
+  added.position = static_cast<int32_t>(std::lround(measure_.cursor));
+  const bool rest = elements.Has(NoteElements::kRest);
+  if (!rest) added.flags = kEntryNote;
+  if (!rest) AddNote(added, elements);
   measure_.last = place;
   measure_.hasLast = true;
   measure_.lastSkipped = false;
-  ReadTuplets(place, noteIndex, voice, modification, written);
+  ReadTuplets(place, added, noteIndex, modification, written);
   ++part_.noteOrder;
   Advance(note, duration);
 }
@@ -703,23 +874,37 @@ void MusicXmlReader::AddNote(EXENTRY& entry, const NoteElements& elements) {
                    " notes: this one is not kept");
     return;
   }
-  pugi::xml_node pitch = elements.pitch;
-  const char* stepName = "step";
-  const char* octaveName = "octave";
-  if (!pitch) {
-    pitch = elements.unpitched;
-    stepName = "display-step";
-    octaveName = "display-octave";
+  const bool unpitched = !elements.Has(NoteElements::kPitch);
+  if (unpitched && !elements.Has(NoteElements::kUnpitched)) return;
+  const pugi::xml_node& pitch = unpitched ? elements.unpitched : elements.pitch;
+  const char* stepName = unpitched ? "display-step" : "step";
+  const char* octaveName = unpitched ? "display-octave" : "octave";
+  // Each the first child of its name, as child(name) finds it, in one pass.
+  pugi::xml_node step;
+  pugi::xml_node octave;
+  pugi::xml_node alterNode;
+  bool stepFound = false;
+  bool octaveFound = false;
+  bool alterFound = false;
+  for (pugi::xml_node child = pitch.first_child(); child; child = child.next_sibling()) {
+    const char* name = child.name();
+    if (unpitched ? NameIs(name, "display-step") : NameIs(name, "step")) {
+      if (!stepFound) step = child;
+      stepFound = true;
+    } else if (unpitched ? NameIs(name, "display-octave") : NameIs(name, "octave")) {
+      if (!octaveFound) octave = child;
+      octaveFound = true;
+    } else if (NameIs(name, "alter")) {
+      if (!alterFound) alterNode = child;
+      alterFound = true;
+    }
   }
-  if (!pitch) return;
-  pugi::xml_node step = pitch.child(stepName);
-  pugi::xml_node octave = pitch.child(octaveName);
-  if (!step || !octave)
+  if (!stepFound || !octaveFound)
     Fail(pitch, std::string("needs <") + stepName + "> and <" + octaveName + ">");
-  const int letter = StepLetter(Trimmed(step.child_value()));
+  const int letter = StepLetter(TrimmedText(step.child_value()));
   if (letter < 0) Fail(step, "expected a step from A to G");
   const long octaveNumber = Integer(octave, 0, 9);
-  const long alter = pitch.child("alter") ? Alteration(pitch.child("alter")) : 0;
+  const long alter = alterFound ? Alteration(alterNode) : 0;
   const int index = entry.noteCount;
   EXNOTE made{};
   const NotePitch placed = PlacePitch(letter, alter, octaveNumber, NoteKey(note));
@@ -735,11 +920,24 @@ void MusicXmlReader::AddNote(EXENTRY& entry, const NoteElements& elements) {
 // ---- Tuplets ------------------------------------------------------------------------------
 // The <time-modification> of a note; one (1:1) when it has none or one that plays nothing.
 Ratio MusicXmlReader::Modification(const NoteElements& note) {
+  if (!note.Has(NoteElements::kTimeModification)) return {};
   const pugi::xml_node& modification = note.timeModification;
-  if (!modification) return {};
-  const pugi::xml_node actual = modification.child("actual-notes");
-  const pugi::xml_node normal = modification.child("normal-notes");
-  if (!actual || !normal) {
+  // Each the first of its name, as child(name) finds it, in one pass.
+  pugi::xml_node actual;
+  pugi::xml_node normal;
+  bool actualFound = false;
+  bool normalFound = false;
+  for (pugi::xml_node child = modification.first_child(); child; child = child.next_sibling()) {
+    const char* name = child.name();
+    if (!actualFound && NameIs(name, "actual-notes")) {
+      actual = child;
+      actualFound = true;
+    } else if (!normalFound && NameIs(name, "normal-notes")) {
+      normal = child;
+      normalFound = true;
+    }
+  }
+  if (!actualFound || !normalFound) {
     Warn(modification, "needs <actual-notes> and <normal-notes>: not kept");
     return {};
   }
@@ -756,13 +954,13 @@ Ratio MusicXmlReader::Modification(const NoteElements& note) {
 double MusicXmlReader::ImpliedUnit(const NoteElements& note, double written) {
   const pugi::xml_node& modification = note.timeModification;
   if (pugi::xml_node normalType = modification.child("normal-type")) {
-    const double units = NoteTypeUnits(Trimmed(normalType.child_value()));
+    const double units = NoteTypeUnits(TrimmedText(normalType.child_value()));
     const int dots = static_cast<int>(std::distance(modification.children("normal-dot").begin(),
                                                     modification.children("normal-dot").end()));
     if (units > 0) return DottedUnits(units, dots);
   }
   if (note.type) {
-    const double units = NoteTypeUnits(TrimmedView(note.type.child_value()));
+    const double units = NoteTypeUnits(TrimmedText(note.type.child_value()));
     if (units > 0) return DottedUnits(units, note.dots);
   }
   return written;
@@ -778,45 +976,46 @@ void MusicXmlReader::CloseFrom(VoiceTuplets& voice, size_t first) {
   voice.open.erase(voice.open.begin() + static_cast<ptrdiff_t>(first), voice.open.end());
 }
 
-// The <tuplet> elements of the note at `noteIndex` and of the chord notes that follow it, of
-// one type. A chord note that gives a number its chord gave before repeats that tuplet (the
-// n-th of a number on it repeats the n-th of the chord's): one tuplet, as editors that write
-// the notations of every note of a chord mean it. Several of one number on one note stay
-// several.
-std::vector<MusicXmlReader::GivenTuplet> MusicXmlReader::TupletElements(
-    size_t noteIndex, std::string_view type) const {
-  std::vector<GivenTuplet> found;
-  const auto forEachTuplet = [&](size_t at, const auto& visit) {
-    part_.notes[at].ForEachNotations([&](const pugi::xml_node& notations) {
-      for (pugi::xml_node tuplet : notations.children("tuplet")) {
-        if (std::string_view(tuplet.attribute("type").value()) == type) visit(tuplet);
-      }
-    });
-  };
-  forEachTuplet(noteIndex, [&](const pugi::xml_node& tuplet) {
-    found.push_back({tuplet, {}, TupletNumber(tuplet)});
+// The <tuplet> elements of the note at `noteIndex` and of the chord notes that follow it, the
+// starts and the stops, listed once (ChordTuplets says which of a chord's are one). Several of
+// one number on one note stay several.
+const NoteReading& MusicXmlReader::TupletElements(size_t noteIndex) {
+  NoteReading& reading = part_.readings[noteIndex];
+  if (reading.listed) return reading;
+  std::vector<GivenTuplet>& given = part_.given;
+  const size_t first = given.size();
+  stopsListed_.clear();
+  ForEachTupletOf(part_.notes[noteIndex], [&](GivenTuplet&& tuplet, bool start) {
+    (start ? given : stopsListed_).push_back(std::move(tuplet));
   });
   // Most entries are single notes: the numbers are looked up only for a chord's.
-  if (!part_.notes[noteIndex].chordFollows) return found;
-  std::map<std::string, std::vector<size_t>> byNumber;  // indices in `found`
-  for (size_t i = 0; i < found.size(); ++i) byNumber[found[i].number].push_back(i);
-  for (size_t at = noteIndex + 1; at < part_.notes.size(); ++at) {
-    std::map<std::string, size_t> onThisNote;
-    forEachTuplet(at, [&](const pugi::xml_node& tuplet) {
-      std::string number = TupletNumber(tuplet);
-      std::vector<size_t>& given = byNumber[number];
-      size_t& seen = onThisNote[number];
-      if (seen < given.size()) {
-        found[given[seen]].repeats.push_back(tuplet);
-      } else {
-        given.push_back(found.size());
-        found.push_back({tuplet, {}, std::move(number)});
-      }
-      ++seen;
-    });
-    if (!part_.notes[at].chordFollows) break;
+  if (part_.notes[noteIndex].chordFollows) {
+    ChordTuplets starts(given, first);
+    ChordTuplets stops(stopsListed_, 0);
+    for (size_t at = noteIndex + 1; at < part_.notes.size(); ++at) {
+      starts.NextNote();
+      stops.NextNote();
+      ForEachTupletOf(part_.notes[at], [&](GivenTuplet&& tuplet, bool start) {
+        (start ? starts : stops).Add(std::move(tuplet));
+      });
+      if (!part_.notes[at].chordFollows) break;
+    }
   }
-  return found;
+  reading.listed = true;
+  reading.first = static_cast<uint32_t>(first);
+  reading.starts = static_cast<uint32_t>(given.size() - first);
+  reading.stops = static_cast<uint32_t>(stopsListed_.size());
+  given.insert(given.end(), std::make_move_iterator(stopsListed_.begin()),
+               std::make_move_iterator(stopsListed_.end()));
+  return reading;
+}
+
+std::span<GivenTuplet> MusicXmlReader::Starts(const NoteReading& reading) {
+  return std::span<GivenTuplet>(part_.given).subspan(reading.first, reading.starts);
+}
+
+std::span<GivenTuplet> MusicXmlReader::Stops(const NoteReading& reading) {
+  return std::span<GivenTuplet>(part_.given).subspan(reading.first + reading.starts, reading.stops);
 }
 
 // Where in the part each <tuplet type="start"> ends, as a rank of the notes that follow: the
@@ -824,35 +1023,35 @@ std::vector<MusicXmlReader::GivenTuplet> MusicXmlReader::TupletElements(
 // last note, where it ends and where a write-back states its stop. Tuplets that start on one
 // note nest by it, the one that ends last outermost, whatever order the file lists them in.
 void MusicXmlReader::RankTupletEnds() {
-  part_.tupletEnds.clear();
-  std::map<std::pair<std::string, std::string>, std::vector<const void*>> pending;
-  std::map<std::string, size_t> lastOfVoice;
+  // By voice and number, the starts not yet stopped (in part_.given); by voice, the rank of its
+  // last note.
+  std::map<std::pair<uint32_t, std::string_view>, std::vector<size_t>> pending;
+  std::vector<size_t> lastOfVoice(part_.voiceNames.size(), 0);
   size_t rank = 0;
   for (size_t index = 0; index < part_.notes.size(); ++index) {
     const NoteElements& note = part_.notes[index];
-    if (note.chord || note.grace || note.cue) continue;
-    const std::string voice = VoiceOf(note);
+    if (note.Has(NoteElements::kChord) || note.Has(NoteElements::kGrace) ||
+        note.Has(NoteElements::kCue)) {
+      continue;
+    }
+    const uint32_t voice = part_.readings[index].voice;
     ++rank;
     lastOfVoice[voice] = rank;
-    for (const GivenTuplet& start : TupletElements(index, "start")) {
-      pending[{voice, start.number}].push_back(start.element.internal_object());
+    if (!note.Has(NoteElements::kNotations) && !note.chordFollows) continue;  // none to list
+    const NoteReading& reading = TupletElements(index);
+    for (size_t i = reading.first; i < reading.first + reading.starts; ++i) {
+      pending[{voice, part_.given[i].number}].push_back(i);
     }
-    for (const GivenTuplet& stop : TupletElements(index, "stop")) {
-      auto& open = pending[{voice, stop.number}];
+    for (const GivenTuplet& stop : Stops(reading)) {
+      std::vector<size_t>& open = pending[{voice, stop.number}];
       if (open.empty()) continue;
-      part_.tupletEnds[open.back()] = rank;
+      part_.given[open.back()].end = rank;
       open.pop_back();
     }
   }
   for (const auto& [numbered, open] : pending) {
-    for (const void* start : open) part_.tupletEnds[start] = lastOfVoice[numbered.first];
+    for (const size_t start : open) part_.given[start].end = lastOfVoice[numbered.first];
   }
-}
-
-// The rank RankTupletEnds gave a start; past every note for one it did not see.
-size_t MusicXmlReader::EndOf(const pugi::xml_node& start) const {
-  const auto found = part_.tupletEnds.find(start.internal_object());
-  return found == part_.tupletEnds.end() ? SIZE_MAX : found->second;
 }
 
 // A number of <tuplet-actual> or <tuplet-normal>; 0 when not given.
@@ -893,9 +1092,10 @@ double MusicXmlReader::WrittenValue(const NoteElements& note, double duration,
                                     Ratio& modification) {
   const double scale =
       static_cast<double>(modification.actual) / static_cast<double>(modification.normal);
+  if (!note.Has(NoteElements::kTimeModification)) return duration * scale;
   const pugi::xml_node& given = note.timeModification;
   const double typed = TypedValue(note);
-  if (!given || typed <= 0 || duration <= 0) return duration * scale;
+  if (typed <= 0 || duration <= 0) return duration * scale;
   // Files round tuplet durations in many ways: a ratio stated is kept unless it is off by
   // more than a division and a twentieth of the note.
   if (Plays(modification, typed, duration,
@@ -918,19 +1118,20 @@ double MusicXmlReader::WrittenValue(const NoteElements& note, double duration,
 }
 
 // The tuplets of a note: `written` is its written value in units.
-void MusicXmlReader::ReadTuplets(const EntryPlace& place, size_t noteIndex,
-                                 const std::string& voiceName, const Ratio& modification,
-                                 double written) {
+void MusicXmlReader::ReadTuplets(const EntryPlace& place, EXENTRY& entry, size_t noteIndex,
+                                 const Ratio& modification, double written) {
   const NoteElements& elements = part_.notes[noteIndex];
   const pugi::xml_node& note = elements.note;
-  VoiceTuplets& voice = part_.voices[voiceName];
-  std::vector<GivenTuplet> starts = TupletElements(noteIndex, "start");
-  const std::vector<GivenTuplet> stops = TupletElements(noteIndex, "stop");
+  const NoteReading& reading = TupletElements(noteIndex);
+  const std::string_view voiceName = part_.voiceNames[reading.voice];
+  VoiceTuplets& voice = part_.voices[reading.voice];
+  const std::span<GivenTuplet> starts = Starts(reading);
+  const std::span<const GivenTuplet> stops = Stops(reading);
   // Outer ones first: the one that ends last, then as the file lists them.
-  std::stable_sort(starts.begin(), starts.end(),
-                   [this](const GivenTuplet& a, const GivenTuplet& b) {
-                     return EndOf(a.element) > EndOf(b.element);
-                   });
+  if (starts.size() > 1) {
+    std::stable_sort(starts.begin(), starts.end(),
+                     [](const GivenTuplet& a, const GivenTuplet& b) { return a.end > b.end; });
+  }
   // An implied tuplet the note does not continue ended on the note before.
   bool continues = false;
   if (!voice.open.empty() && voice.open.back().implied) {
@@ -941,16 +1142,16 @@ void MusicXmlReader::ReadTuplets(const EntryPlace& place, size_t noteIndex,
       CloseFrom(voice, voice.open.size() - 1);
     }
   }
-  if (!starts.empty()) CheckTupletCounts(place, note, starts.size());
+  if (!starts.empty()) CheckTupletCounts(place, entry, note, starts.size());
   for (size_t i = 0; i < starts.size(); ++i) {
-    StartTuplet(place, elements, voice, starts[i], modification, i + 1 == starts.size());
+    StartTuplet(place, entry, elements, voice, starts[i], modification, i + 1 == starts.size());
   }
   if (!continues) {
     const Ratio around = Product(voice.open, voice.open.size());
-    if (elements.timeModification && !modification.Same(around)) {
-      CheckTupletCounts(place, note, 1);
+    if (elements.Has(NoteElements::kTimeModification) && !modification.Same(around)) {
+      CheckTupletCounts(place, entry, note, 1);
       const Ratio rest = around.IsOne() ? modification : modification.Over(around);
-      StartImplied(place, elements, voice, rest, modification,
+      StartImplied(place, entry, elements, voice, rest, modification,
                    ImpliedUnit(elements, written) * static_cast<double>(rest.actual));
     }
   }
@@ -967,13 +1168,14 @@ void MusicXmlReader::ReadTuplets(const EntryPlace& place, size_t noteIndex,
 
 // The stops of one note may come outer first: all are matched before any tuplet ends. A stop
 // of no tuplet of the document may end a tuplet of grace or cue notes.
-void MusicXmlReader::EndTuplets(VoiceTuplets& voice, const std::string& voiceName,
-                                const std::vector<GivenTuplet>& stops) {
-  std::vector<bool> matched(voice.open.size(), false);
+void MusicXmlReader::EndTuplets(VoiceTuplets& voice, std::string_view voiceName,
+                                std::span<const GivenTuplet> stops) {
+  std::vector<uint8_t>& matched = matchedStops_;
+  matched.assign(voice.open.size(), 0);
   size_t firstEnded = voice.open.size();
   for (const GivenTuplet& given : stops) {
     const pugi::xml_node& stop = given.element;
-    const std::string& number = given.number;
+    const std::string_view number = given.number;
     size_t found = voice.open.size();
     for (size_t i = voice.open.size(); i-- > 0;) {
       if (!matched[i] && !voice.open[i].implied && voice.open[i].number == number) {
@@ -983,11 +1185,12 @@ void MusicXmlReader::EndTuplets(VoiceTuplets& voice, const std::string& voiceNam
     }
     if (found == voice.open.size()) {
       if (EndUnentered(voice, number)) continue;
-      Warn(stop, "stops no tuplet: none of number " + number + " is open in voice " + voiceName);
-      unread_.push_back({part_.index, part_.noteOrder, part_.noteOrder, number});
+      Warn(stop, "stops no tuplet: none of number " + std::string(number) + " is open in voice " +
+                     std::string(voiceName));
+      unread_.push_back({part_.index, part_.noteOrder, part_.noteOrder, std::string(number)});
       continue;
     }
-    matched[found] = true;
+    matched[found] = 1;
     tuplets_[voice.open[found].tuplet].stopElement = stop;
     firstEnded = std::min(firstEnded, found);
   }
@@ -999,25 +1202,26 @@ void MusicXmlReader::EndTuplets(VoiceTuplets& voice, const std::string& voiceNam
 // the file as written, one warning each. A stop that ends none of them ends a tuplet of the
 // document as any stop does.
 void MusicXmlReader::ReadUnenteredTuplets(size_t noteIndex, const char* kind) {
-  const std::string voiceName = VoiceOf(part_.notes[noteIndex]);
-  VoiceTuplets& voice = part_.voices[voiceName];
-  for (const GivenTuplet& start : TupletElements(noteIndex, "start")) {
+  const NoteReading& reading = TupletElements(noteIndex);
+  const std::string_view voiceName = part_.voiceNames[reading.voice];
+  VoiceTuplets& voice = part_.voices[reading.voice];
+  for (const GivenTuplet& start : Starts(reading)) {
     Warn(start.element, std::string("a tuplet on ") + kind +
                             " notes: the document holds no "
                             "tuplet for it; a MusicXML file written back keeps it as written");
     voice.unentered.push_back({start.number, unread_.size()});
-    unread_.push_back({part_.index, part_.noteOrder, SIZE_MAX, start.number});
+    unread_.push_back({part_.index, part_.noteOrder, SIZE_MAX, std::string(start.number)});
   }
   std::vector<GivenTuplet> others;
-  for (GivenTuplet& stop : TupletElements(noteIndex, "stop")) {
-    if (!EndUnentered(voice, stop.number)) others.push_back(std::move(stop));
+  for (const GivenTuplet& stop : Stops(reading)) {
+    if (!EndUnentered(voice, stop.number)) others.push_back(stop);
   }
   if (!others.empty()) EndTuplets(voice, voiceName, others);
 }
 
 // Ends the latest tuplet of grace or cue notes of `number` open in the voice, at the note to
 // come; false when none is open.
-bool MusicXmlReader::EndUnentered(VoiceTuplets& voice, const std::string& number) {
+bool MusicXmlReader::EndUnentered(VoiceTuplets& voice, std::string_view number) {
   for (size_t i = voice.unentered.size(); i-- > 0;) {
     if (voice.unentered[i].number != number) continue;
     unread_[voice.unentered[i].unread].last = part_.noteOrder;
@@ -1027,9 +1231,9 @@ bool MusicXmlReader::EndUnentered(VoiceTuplets& voice, const std::string& number
   return false;
 }
 
-void MusicXmlReader::CheckTupletCounts(const EntryPlace& place, const pugi::xml_node& note,
-                                       size_t starts) {
-  const uint32_t number = Entry(place).entryNumber;  // a packed field, read as a value
+void MusicXmlReader::CheckTupletCounts(const EntryPlace& place, const EXENTRY& entry,
+                                       const pugi::xml_node& note, size_t starts) {
+  const uint32_t number = entry.entryNumber;  // a packed field, read as a value
   const size_t entryTuplets = TupletsOn(number);
   if (entryTuplets + starts > kEntryTupletLimit) {
     Fail(note, std::to_string(entryTuplets + starts) +
@@ -1047,18 +1251,23 @@ void MusicXmlReader::CheckTupletCounts(const EntryPlace& place, const pugi::xml_
   }
 }
 
-void MusicXmlReader::StartTuplet(const EntryPlace& place, const NoteElements& elements,
-                                 VoiceTuplets& voice, const GivenTuplet& given,
-                                 const Ratio& modification, bool lastOnNote) {
+void MusicXmlReader::StartTuplet(const EntryPlace& place, EXENTRY& entry,
+                                 const NoteElements& elements, VoiceTuplets& voice,
+                                 const GivenTuplet& given, const Ratio& modification,
+                                 bool lastOnNote) {
   const pugi::xml_node& note = elements.note;
   const pugi::xml_node& element = given.element;
-  Ratio shown{ShownPart(element, "tuplet-actual"), ShownPart(element, "tuplet-normal")};
+  // Most <tuplet> elements have no children: then neither part of the ratio shown is given.
+  Ratio shown{0, 0};
+  if (element.first_child()) {
+    shown = {ShownPart(element, "tuplet-actual"), ShownPart(element, "tuplet-normal")};
+  }
   const bool shownGiven = shown.actual != 0 && shown.normal != 0;
   const Ratio around = Product(voice.open, voice.open.size());
   Ratio played;
   if (shownGiven && !lastOnNote) {
     played = shown;
-  } else if (modification.IsOne() && !elements.timeModification) {
+  } else if (modification.IsOne() && !elements.Has(NoteElements::kTimeModification)) {
     Warn(element, "its note has no <time-modification>: it plays the ratio it shows");
     played = shownGiven ? shown : Ratio{0, 0};
   } else {
@@ -1072,20 +1281,20 @@ void MusicXmlReader::StartTuplet(const EntryPlace& place, const NoteElements& el
   if (shown.actual == 0) shown.actual = played.actual;
   if (shown.normal == 0) shown.normal = played.normal;
   TupletAttributes attributes;
-  attributes.placement = element.attribute("placement").value();
-  attributes.bracket = element.attribute("bracket").value();
-  attributes.showNumber = element.attribute("show-number").value();
-  attributes.showType = element.attribute("show-type").value();
-  attributes.lineShape = element.attribute("line-shape").value();
-  const bool beamed = static_cast<bool>(elements.beam);
+  attributes.placement = ValueOf(given.attributes.placement);
+  attributes.bracket = ValueOf(given.attributes.bracket);
+  attributes.showNumber = ValueOf(given.attributes.showNumber);
+  attributes.showType = ValueOf(given.attributes.showType);
+  attributes.lineShape = ValueOf(given.attributes.lineShape);
+  const bool beamed = elements.Has(NoteElements::kBeam);
   const TupletDisplayReading reading = ReadTupletDisplay(attributes, beamed);
   for (const std::string& said : reading.notes) Warn(element, said);
   if (!Fits16(shown) || (played.actual != 0 && !Fits16(played))) {
     Warn(element, "a ratio of more than " + std::to_string(UINT16_MAX) + " notes is not kept");
   }
-  const std::array<int16_t, 2> position = Offsets(element);
+  const std::array<int16_t, 2> position = Offsets(given);
   const size_t index =
-      AddTuplet(place, note, reading.styles, shown, played, modification, beamed, position);
+      AddTuplet(place, entry, note, reading.styles, shown, played, modification, beamed, position);
   FoundTuplet& found = tuplets_[index];
   found.startElement = element;
   found.startRepeats = given.repeats;
@@ -1093,28 +1302,30 @@ void MusicXmlReader::StartTuplet(const EntryPlace& place, const NoteElements& el
   Open(voice, {index, played.actual == 0 ? Ratio{} : played, false, given.number, 0, 0, {}});
 }
 
-void MusicXmlReader::StartImplied(const EntryPlace& place, const NoteElements& elements,
-                                  VoiceTuplets& voice, const Ratio& ratio,
-                                  const Ratio& modification, double span) {
+void MusicXmlReader::StartImplied(const EntryPlace& place, EXENTRY& entry,
+                                  const NoteElements& elements, VoiceTuplets& voice,
+                                  const Ratio& ratio, const Ratio& modification, double span) {
   const pugi::xml_node& note = elements.note;
   if (!Fits16(ratio))
     Warn(note, "a ratio of more than " + std::to_string(UINT16_MAX) + " notes is not kept");
   const TupletStyles nothingShown{0, 0, 0, 0};
-  const size_t index = AddTuplet(place, note, nothingShown, ratio, ratio, modification,
-                                 static_cast<bool>(elements.beam), {});
+  const size_t index = AddTuplet(place, entry, note, nothingShown, ratio, ratio, modification,
+                                 elements.Has(NoteElements::kBeam), {});
   Open(voice, {index, ratio, true, {}, 0, span, {}});
 }
 
-std::array<int16_t, 2> MusicXmlReader::Offsets(const pugi::xml_node& element) {
+std::array<int16_t, 2> MusicXmlReader::Offsets(const GivenTuplet& given) {
+  const pugi::xml_node& element = given.element;
   std::array<int16_t, 2> position{};
   static constexpr std::array<std::array<const char*, 2>, 2> kNames = {
       {{"default-x", "relative-x"}, {"default-y", "relative-y"}}};
   for (size_t axis = 0; axis < 2; ++axis) {
     double tenths = 0;
-    for (const char* name : kNames[axis]) {
-      const pugi::xml_attribute attribute = element.attribute(name);
-      if (!attribute) continue;
-      const std::string_view text = TrimmedView(attribute.value());
+    for (size_t which = 0; which < 2; ++which) {
+      const char* name = kNames[axis][which];
+      const char* stated = given.attributes.offsets[axis][which];
+      if (stated == nullptr) continue;
+      const std::string_view text = TrimmedText(stated);
       double value = 0;
       if (!ParsedNumber(text, value) || !std::isfinite(value)) {
         Fail(element, std::string(name) + "=\"" + std::string(text) + "\" is no number of tenths");
@@ -1132,11 +1343,10 @@ std::array<int16_t, 2> MusicXmlReader::Offsets(const pugi::xml_node& element) {
   return position;
 }
 
-size_t MusicXmlReader::AddTuplet(const EntryPlace& place, const pugi::xml_node& note,
-                                 const TupletStyles& styles, const Ratio& shown,
-                                 const Ratio& played, const Ratio& modification, bool beamed,
-                                 const std::array<int16_t, 2>& position) {
-  EXENTRY& entry = Entry(place);
+size_t MusicXmlReader::AddTuplet(const EntryPlace& place, EXENTRY& entry,
+                                 const pugi::xml_node& note, const TupletStyles& styles,
+                                 const Ratio& shown, const Ratio& played, const Ratio& modification,
+                                 bool beamed, const std::array<int16_t, 2>& position) {
   const uint32_t number = entry.entryNumber;  // a packed field, read as a value
   size_t& entryTuplets = TupletsOn(number);
   ++layerTupletCounts_[LayerKey(place)];

@@ -9,10 +9,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <numeric>
 #include <pugixml.hpp>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -64,7 +64,7 @@ struct OpenTuplet {
   size_t tuplet = 0;  // index in the tuplets found
   Ratio played;
   bool implied = false;
-  std::string number;  // of a <tuplet>; matches its stop
+  std::string_view number;  // of a <tuplet>, in the tree's text; matches its stop
   // An implied tuplet ends when its notes' written values reach `span`.
   double written = 0;
   double span = 0;
@@ -93,7 +93,7 @@ struct FoundTuplet {
 // A tuplet of grace or cue notes that has started and not yet ended: a number, and its
 // notation in the unread ones.
 struct OpenUnentered {
-  std::string number;
+  std::string_view number;
   size_t unread = 0;
 };
 
@@ -104,6 +104,43 @@ struct VoiceTuplets {
   // Its last note so far, and that note's place in the part's order.
   pugi::xml_node lastNote;
   size_t lastOrder = 0;
+};
+
+// The values of the attributes of a <tuplet> that the reading uses, each of the first of its
+// name (as attribute(name) finds it), found in one pass over them; null where not given.
+struct TupletElementAttributes {
+  const char* type = nullptr;
+  const char* number = nullptr;
+  const char* placement = nullptr;
+  const char* bracket = nullptr;
+  const char* showNumber = nullptr;
+  const char* showType = nullptr;
+  const char* lineShape = nullptr;
+  std::array<std::array<const char*, 2>, 2> offsets{};  // default-x, relative-x; the same of y
+};
+
+// A <tuplet> of one entry, with the same one repeated on the entry's other notes.
+struct GivenTuplet {
+  pugi::xml_node element;
+  TupletElementAttributes attributes;
+  std::vector<pugi::xml_node> repeats;
+  std::string_view number;  // TupletNumber, in the tree's text
+  // Of a start: where it ends, as a rank of the notes (RankTupletEnds); past every note for
+  // one the ranking did not see.
+  size_t end = SIZE_MAX;
+};
+
+// The number of no voice, for a layer no voice takes.
+inline constexpr uint32_t kNoVoice = UINT32_MAX;
+
+// What the part's read-ahead keeps of one note: its voice, and where its entry's <tuplet>
+// elements are in PartState::given (listed once, when first asked for).
+struct NoteReading {
+  uint32_t voice = 0;  // in PartState::voiceNames
+  bool listed = false;
+  uint32_t first = 0;   // the starts, then the stops
+  uint32_t starts = 0;  // how many
+  uint32_t stops = 0;
 };
 
 // One measure of the score, as the parts read so far give it.
@@ -128,15 +165,18 @@ struct PartState {
   double divisions = 1;
   uint16_t key = 0;  // the key value in effect
   size_t warnedKeyMeasure = SIZE_MAX;
-  int32_t measureLength = 0;        // what its time signature gives
-  std::vector<NoteElements> notes;  // every <note>, in file order
-  // Per staff, its voices by layer ("" for a layer no voice takes), then those that share
-  // layer 4; and the staff and voice of each warning of such a sharing.
-  std::vector<std::vector<std::string>> layers;
+  int32_t measureLength = 0;          // what its time signature gives
+  std::vector<NoteElements> notes;    // every <note>, in file order
+  std::vector<NoteReading> readings;  // of each note
+  std::vector<GivenTuplet> given;     // the <tuplet> elements of the entries, as listed
+  // The voices the notes name, numbered in the order first named, and what each holds open.
+  std::vector<std::string_view> voiceNames;
+  std::unordered_map<std::string_view, uint32_t> voiceNumbers;
+  std::vector<VoiceTuplets> voices;
+  // Per staff, its voices by layer (kNoVoice for a layer no voice takes), then those that
+  // share layer 4; and the staff and voice of each warning of such a sharing.
+  std::vector<std::vector<uint32_t>> layers;
   std::set<std::pair<int, std::string>> warnedVoices;
-  std::map<std::string, VoiceTuplets> voices;  // by the voice's name
-  // Where each <tuplet type="start"> ends, as a rank of the notes (RankTupletEnds).
-  std::unordered_map<const void*, size_t> tupletEnds;
   size_t noteOrder = 0;  // of the note being read, among the entries of the part
 };
 
@@ -170,13 +210,6 @@ class MusicXmlReader {
   std::vector<UnreadNotation> TakeUnread() { return std::move(unread_); }
 
  private:
-  // A <tuplet> of one entry, with the same one repeated on the entry's other notes.
-  struct GivenTuplet {
-    pugi::xml_node element;
-    std::vector<pugi::xml_node> repeats;
-    std::string number;  // TupletNumber
-  };
-
   // The readers of the elements, in the order the tree nests them.
   void ReadPart(const pugi::xml_node& part, int16_t firstStaff, int staffCount);
   void ReadMeasure(const pugi::xml_node& measure, size_t index, size_t& noteIndex);
@@ -186,7 +219,7 @@ class MusicXmlReader {
   void ReadBackupOrForward(const pugi::xml_node& item, bool backup);
   void ReadNote(size_t noteIndex);
   void AddNote(EXENTRY& entry, const NoteElements& elements);
-  void ReadTuplets(const EntryPlace& place, size_t noteIndex, const std::string& voiceName,
+  void ReadTuplets(const EntryPlace& place, EXENTRY& entry, size_t noteIndex,
                    const Ratio& modification, double written);
   void ReadUnenteredTuplets(size_t noteIndex, const char* kind);
   EDTTuplet2005 ReadDefinition(const pugi::xml_node& root);
@@ -199,15 +232,16 @@ class MusicXmlReader {
   uint64_t ShownPart(const pugi::xml_node& tuplet, const char* child);
 
   // The part read ahead: its voices' layers and where its tuplets end.
+  void NumberVoices();
   void AssignLayers(int staffCount);
-  int LayerOf(const pugi::xml_node& note, int staffIndex, const std::string& voice);
+  int LayerOf(const pugi::xml_node& note, int staffIndex, uint32_t voiceNumber);
   void RankTupletEnds();
-  size_t EndOf(const pugi::xml_node& start) const;
 
   // Time, entries and pitches.
   void Advance(const pugi::xml_node& node, double by);
   const KeySignature& NoteKey(const pugi::xml_node& note);
   EXENTRY& Entry(const EntryPlace& place);
+  std::vector<EXENTRY>& LayerAt(const EntryPlace& place);  // of the staff, measure and layer
   Ratio Modification(const NoteElements& note);
   double ImpliedUnit(const NoteElements& note, double written);
   bool Plays(const Ratio& ratio, double written, double sounding, double divisions = 0.5) const;
@@ -215,20 +249,26 @@ class MusicXmlReader {
   double WrittenValue(const NoteElements& note, double duration, Ratio& modification);
 
   // The tuplets each voice holds open.
-  std::vector<GivenTuplet> TupletElements(size_t noteIndex, std::string_view type) const;
+  const NoteReading& TupletElements(size_t noteIndex);
+  std::span<GivenTuplet> Starts(const NoteReading& reading);
+  std::span<GivenTuplet> Stops(const NoteReading& reading);
   void CloseFrom(VoiceTuplets& voice, size_t first);
-  void EndTuplets(VoiceTuplets& voice, const std::string& voiceName,
-                  const std::vector<GivenTuplet>& stops);
-  bool EndUnentered(VoiceTuplets& voice, const std::string& number);
-  void CheckTupletCounts(const EntryPlace& place, const pugi::xml_node& note, size_t starts);
-  void StartTuplet(const EntryPlace& place, const NoteElements& elements, VoiceTuplets& voice,
-                   const GivenTuplet& given, const Ratio& modification, bool lastOnNote);
-  void StartImplied(const EntryPlace& place, const NoteElements& elements, VoiceTuplets& voice,
-                    const Ratio& ratio, const Ratio& modification, double span);
-  std::array<int16_t, 2> Offsets(const pugi::xml_node& element);
-  size_t AddTuplet(const EntryPlace& place, const pugi::xml_node& note, const TupletStyles& styles,
-                   const Ratio& shown, const Ratio& played, const Ratio& modification, bool beamed,
-                   const std::array<int16_t, 2>& position);
+  void EndTuplets(VoiceTuplets& voice, std::string_view voiceName,
+                  std::span<const GivenTuplet> stops);
+  bool EndUnentered(VoiceTuplets& voice, std::string_view number);
+  // `entry` is the one at `place`.
+  void CheckTupletCounts(const EntryPlace& place, const EXENTRY& entry, const pugi::xml_node& note,
+                         size_t starts);
+  void StartTuplet(const EntryPlace& place, EXENTRY& entry, const NoteElements& elements,
+                   VoiceTuplets& voice, const GivenTuplet& given, const Ratio& modification,
+                   bool lastOnNote);
+  void StartImplied(const EntryPlace& place, EXENTRY& entry, const NoteElements& elements,
+                    VoiceTuplets& voice, const Ratio& ratio, const Ratio& modification,
+                    double span);
+  std::array<int16_t, 2> Offsets(const GivenTuplet& given);
+  size_t AddTuplet(const EntryPlace& place, EXENTRY& entry, const pugi::xml_node& note,
+                   const TupletStyles& styles, const Ratio& shown, const Ratio& played,
+                   const Ratio& modification, bool beamed, const std::array<int16_t, 2>& position);
   void PutTuplet(uint32_t tag, const RecordKey& key, const EDTTuplet2005& tuplet);
   // Counted in tables that take constant time, so that the import takes time in proportion to
   // the file: by entry number (numbered from 1 on), and by staff, measure and layer.
@@ -245,6 +285,15 @@ class MusicXmlReader {
   std::vector<std::string> warnings_;
   std::vector<FoundTuplet> tuplets_;
   std::vector<UnreadNotation> unread_;
+  std::vector<GivenTuplet> stopsListed_;  // a note's stops while its starts are listed
+  std::vector<uint8_t> matchedStops_;     // by open tuplet, while a note's stops are matched
+  // The layer LayerAt found last.
+  struct LastLayer {
+    int16_t staff = 0;
+    int16_t measure = 0;
+    int layer = 0;
+    std::vector<EXENTRY>* entries = nullptr;
+  } lastLayer_;
   std::vector<size_t> tupletCounts_;                        // by entry number
   std::unordered_map<uint64_t, size_t> layerTupletCounts_;  // by staff, measure and layer
   std::vector<MeasureFacts> measures_;

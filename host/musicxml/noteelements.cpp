@@ -4,61 +4,77 @@
 
 namespace finalehost {
 
+std::string_view TrimmedText(const char* text) {
+  while (IsWhiteSpace(*text)) ++text;
+  // One pass to the end, keeping where the last character that is no white space ends.
+  const char* end = text;
+  for (const char* at = text; *at != '\0'; ++at) {
+    if (!IsWhiteSpace(*at)) end = at + 1;
+  }
+  return {text, static_cast<size_t>(end - text)};
+}
+
 NoteElements::NoteElements(const pugi::xml_node& of) : note(of) {
   for (pugi::xml_node child = of.first_child(); child; child = child.next_sibling()) {
     if (child.type() != pugi::node_element) continue;
-    const std::string_view name = child.name();
-    const auto take = [&child](pugi::xml_node& slot) {
-      if (!slot) slot = child;
+    const char* name = child.name();
+    // Keeps the first child of each name, as pugixml's child(name) finds it.
+    const auto take = [this, &child](pugi::xml_node& slot, Child bit) {
+      if (Has(bit)) return false;
+      given |= bit;
+      slot = child;
+      return true;
     };
     // By the first letter, then the whole name: most children are told apart by one compare.
-    switch (name.empty() ? '\0' : name[0]) {
+    switch (name[0]) {
       case 'b':
-        if (name == "beam") take(beam);
+        if (NameIs(name, "beam")) take(beam, kBeam);
         break;
       case 'c':
-        if (name == "chord") {
-          take(chord);
-        } else if (name == "cue") {
-          take(cue);
+        if (NameIs(name, "chord")) {
+          take(chord, kChord);
+        } else if (NameIs(name, "cue")) {
+          take(cue, kCue);
         }
         break;
       case 'd':
-        if (name == "duration") {
-          take(duration);
-        } else if (name == "dot") {
+        if (NameIs(name, "duration")) {
+          take(duration, kDuration);
+        } else if (NameIs(name, "dot")) {
           ++dots;
         }
         break;
       case 'g':
-        if (name == "grace") take(grace);
+        if (NameIs(name, "grace")) take(grace, kGrace);
         break;
       case 'n':
-        if (name == "notations") take(notations);
+        if (NameIs(name, "notations")) take(notations, kNotations);
         break;
       case 'p':
-        if (name == "pitch") take(pitch);
+        if (NameIs(name, "pitch")) take(pitch, kPitch);
         break;
       case 'r':
-        if (name == "rest") take(rest);
+        if (NameIs(name, "rest")) take(rest, kRest);
         break;
       case 's':
-        if (name == "staff") take(staff);
+        if (NameIs(name, "staff")) take(staff, kStaff);
         break;
       case 't':
-        if (name == "type") {
-          take(type);
-        } else if (name == "time-modification") {
-          take(timeModification);
-        } else if (name == "tie" && std::string_view(child.attribute("type").value()) == "start") {
+        if (NameIs(name, "type")) {
+          take(type, kType);
+        } else if (NameIs(name, "time-modification")) {
+          take(timeModification, kTimeModification);
+        } else if (NameIs(name, "tie") && NameIs(child.attribute("type").value(), "start")) {
           tieStart = true;
         }
         break;
       case 'u':
-        if (name == "unpitched") take(unpitched);
+        if (NameIs(name, "unpitched")) take(unpitched, kUnpitched);
         break;
       case 'v':
-        if (name == "voice") take(voice);
+        if (NameIs(name, "voice") && take(voice, kVoice)) {
+          voiceName = TrimmedText(child.child_value());
+        }
         break;
       default:
         break;
@@ -70,7 +86,9 @@ std::vector<NoteElements> NotesOfPart(const pugi::xml_node& part) {
   std::vector<NoteElements> notes;
   for (pugi::xml_node measure : part.children("measure")) {
     const size_t first = notes.size();
-    for (pugi::xml_node note : measure.children("note")) notes.emplace_back(note);
+    for (pugi::xml_node child = measure.first_child(); child; child = child.next_sibling()) {
+      if (NameIs(child.name(), "note")) notes.emplace_back(child);
+    }
     for (size_t i = first; i + 1 < notes.size(); ++i) {
       if (!notes[i + 1].chord) continue;
       pugi::xml_node next = notes[i].note.next_sibling();
@@ -81,12 +99,6 @@ std::vector<NoteElements> NotesOfPart(const pugi::xml_node& part) {
   return notes;
 }
 
-std::string VoiceOfNote(const NoteElements& note) {
-  if (!note.voice) return "1";
-  const std::string_view value = note.voice.child_value();
-  const size_t first = value.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  return std::string(value.substr(first, value.find_last_not_of(" \t\r\n") + 1 - first));
-}
+std::string VoiceOfNote(const NoteElements& note) { return std::string(note.voiceName); }
 
 }  // namespace finalehost
