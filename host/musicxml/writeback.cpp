@@ -506,60 +506,68 @@ void WriteDefinition(const std::string& text, const DefinitionPlace& place,
 
 // ---- Balance -------------------------------------------------------------------------------
 
-// White space trimmed off both ends, as the import compares a value.
-std::string_view TrimmedView(std::string_view value) {
-  const size_t first = value.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  return value.substr(first, value.find_last_not_of(" \t\r\n") + 1 - first);
-}
-
 // A <tuplet> number and how often a note gives it. The numbers are views into the parsed tree.
 struct NumberCount {
   std::string_view number;
   size_t count;
 };
 
-// The <tuplet> numbers of type `type` that one entry gives, into `most`: the note at `first`
+// The <tuplet> numbers one entry starts and stops, each with how often: the note at `first`
 // and the chord notes after it, each number as often as the note that gives it most often (a
-// chord's notes repeat one tuplet), as the import reads them. `here` is room for one note's.
-// Buffers passed in rather than maps made per entry: this runs on every entry of a part.
-void EntryTuplets(const std::vector<NoteElements>& notes, size_t first, std::string_view type,
-                  std::vector<NumberCount>& most, std::vector<NumberCount>& here) {
-  most.clear();
-  const auto find = [](std::vector<NumberCount>& counts, std::string_view number) {
-    return std::find_if(counts.begin(), counts.end(),
-                        [&](const NumberCount& given) { return given.number == number; });
-  };
-  for (size_t at = first; at < notes.size(); ++at) {
-    here.clear();
-    notes[at].ForEachNotations([&](const pugi::xml_node& notations) {
-      for (pugi::xml_node tuplet : notations.children("tuplet")) {
-        if (std::string_view(tuplet.attribute("type").value()) != type) continue;
-        const pugi::xml_attribute number = tuplet.attribute("number");
-        const std::string_view given = number ? TrimmedView(number.value()) : "1";
-        const auto found = find(here, given);
-        if (found == here.end()) {
-          here.push_back({given, 1});
-        } else {
-          ++found->count;
-        }
-      }
-    });
-    for (const NumberCount& given : here) {
-      const auto found = find(most, given.number);
-      if (found == most.end()) {
-        most.push_back(given);
-      } else {
-        found->count = std::max(found->count, given.count);
-      }
-    }
-    if (!notes[at].chordFollows) break;
+// chord's notes repeat one tuplet), as the import reads them. Buffers passed in rather than
+// maps made per entry, one walk of the notations for both: this runs on every entry of a part.
+struct EntryNumbers {
+  std::vector<NumberCount> starts, stops;  // the entry's
+  std::vector<NumberCount> noteStarts, noteStops;  // room for one note's
+};
+
+void AddOnce(std::vector<NumberCount>& counts, std::string_view number, size_t count,
+             bool most) {
+  const auto found = std::find_if(counts.begin(), counts.end(),
+                                  [&](const NumberCount& given) { return given.number == number; });
+  if (found == counts.end()) {
+    counts.push_back({number, count});
+  } else {
+    found->count = most ? std::max(found->count, count) : found->count + count;
   }
 }
 
-// The voice a note names, as VoiceOfNote says it, as a view into the parsed tree.
-std::string_view VoiceView(const NoteElements& note) {
-  return note.voice ? TrimmedView(note.voice.child_value()) : std::string_view("1");
+void EntryTuplets(const std::vector<NoteElements>& notes, size_t first, EntryNumbers& numbers) {
+  numbers.starts.clear();
+  numbers.stops.clear();
+  for (size_t at = first; at < notes.size(); ++at) {
+    numbers.noteStarts.clear();
+    numbers.noteStops.clear();
+    notes[at].ForEachNotations([&](const pugi::xml_node& notations) {
+      for (pugi::xml_node tuplet = notations.first_child(); tuplet; tuplet = tuplet.next_sibling()) {
+        if (tuplet.type() != pugi::node_element || !NameIs(tuplet.name(), "tuplet")) continue;
+        // The first attribute of each name counts, as the parser's attribute(name) finds it.
+        const char* type = nullptr;
+        const char* number = nullptr;
+        for (pugi::xml_attribute attribute = tuplet.first_attribute(); attribute;
+             attribute = attribute.next_attribute()) {
+          const char* name = attribute.name();
+          if (type == nullptr && NameIs(name, "type")) {
+            type = attribute.value();
+          } else if (number == nullptr && NameIs(name, "number")) {
+            number = attribute.value();
+          }
+        }
+        if (type == nullptr) continue;
+        const bool start = NameIs(type, "start");
+        if (!start && !NameIs(type, "stop")) continue;
+        const std::string_view given = number != nullptr ? TrimmedText(number) : "1";
+        AddOnce(start ? numbers.noteStarts : numbers.noteStops, given, 1, false);
+      }
+    });
+    for (const NumberCount& given : numbers.noteStarts) {
+      AddOnce(numbers.starts, given.number, given.count, true);
+    }
+    for (const NumberCount& given : numbers.noteStops) {
+      AddOnce(numbers.stops, given.number, given.count, true);
+    }
+    if (!notes[at].chordFollows) break;
+  }
 }
 
 }  // namespace
@@ -569,8 +577,7 @@ size_t UnbalancedTupletNotations(const std::vector<NoteElements>& notes) {
   // The numbers open in each voice, in the order they opened. Each count pairs a stop with the
   // latest start of its number, whatever other numbers are open: numbers never meet.
   std::unordered_map<std::string_view, std::vector<std::string_view>> open;
-  std::vector<NumberCount> given;
-  std::vector<NumberCount> note;
+  EntryNumbers numbers;
   // As the import reads them, a <chord/> note that follows no entry of its measure is an entry
   // of its own (unless the note before was a cue note, whose chord is skipped with it).
   pugi::xml_node measure;
@@ -582,11 +589,13 @@ size_t UnbalancedTupletNotations(const std::vector<NoteElements>& notes) {
       measure = entry.note.parent();
       entryBefore = false;
     }
+    const bool grace = entry.Has(NoteElements::kGrace);
+    const bool cue = entry.Has(NoteElements::kCue);
     const bool ownEntry =
-        !entry.chord || (!entry.grace && !entry.cue && !entryBefore && !lastSkipped);
-    if (entry.cue) {
+        !entry.Has(NoteElements::kChord) || (!grace && !cue && !entryBefore && !lastSkipped);
+    if (cue) {
       lastSkipped = true;
-    } else if (!entry.grace && ownEntry) {
+    } else if (!grace && ownEntry) {
       entryBefore = true;
       lastSkipped = false;
     }
@@ -594,20 +603,19 @@ size_t UnbalancedTupletNotations(const std::vector<NoteElements>& notes) {
     // An entry with no notations gives no tuplet.
     bool notated = false;
     for (size_t at = index; !notated && at < notes.size(); ++at) {
-      notated = static_cast<bool>(notes[at].notations);
+      notated = notes[at].Has(NoteElements::kNotations);
       if (!notes[at].chordFollows) break;
     }
     if (!notated) continue;
-    std::vector<std::string_view>& voice = open[VoiceView(entry)];
-    EntryTuplets(notes, index, "start", given, note);
-    for (const auto& [number, count] : given) {
+    std::vector<std::string_view>& voice = open[entry.voiceName];
+    EntryTuplets(notes, index, numbers);
+    for (const auto& [number, count] : numbers.starts) {
       for (size_t i = 0; i < count; ++i) {
         if (std::find(voice.begin(), voice.end(), number) != voice.end()) ++unbalanced;
         voice.push_back(number);
       }
     }
-    EntryTuplets(notes, index, "stop", given, note);
-    for (const auto& [number, count] : given) {
+    for (const auto& [number, count] : numbers.stops) {
       for (size_t i = 0; i < count; ++i) {
         const auto found = std::find(voice.rbegin(), voice.rend(), number);
         if (found == voice.rend()) {
