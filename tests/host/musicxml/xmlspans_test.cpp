@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/file/mxlcontainer.h"
 #include "host/musicxml/importtrace.h"
 #include "tests/support/files.h"
 
@@ -97,6 +98,27 @@ TEST(XmlSpans, TheTextAloneGivesTheWriteBacksFixturesPlaces) {
     if (file.path().extension() != ".musicxml") continue;
     SCOPED_TRACE(file.path().filename().string());
     ExpectTheTextAloneGivesTheTreesPlaces(testsupport::ReadText(file.path().string()));
+    ++files;
+  }
+  EXPECT_GT(files, 0u);
+}
+
+// Real scores, as editors wrote them: the shared score folder and its corpus (archives opened).
+TEST(XmlSpans, TheTextAloneGivesTheDataScoresPlaces) {
+  if (!fs::is_directory(MUSICXML_DIR)) GTEST_SKIP() << "no " << MUSICXML_DIR;
+  size_t files = 0;
+  for (const fs::directory_entry& file : fs::recursive_directory_iterator(MUSICXML_DIR)) {
+    const std::string extension = file.path().extension().string();
+    if (extension != ".xml" && extension != ".mxl") continue;
+    SCOPED_TRACE(file.path().filename().string());
+    std::string text = testsupport::ReadText(file.path().string());
+    if (extension == ".mxl") {
+      const std::string archive = std::move(text);
+      std::string name;
+      std::string error;
+      ASSERT_TRUE(ReadMxlScore(archive, file.path().string(), name, text, error)) << error;
+    }
+    ExpectTheTextAloneGivesTheTreesPlaces(text);
     ++files;
   }
   EXPECT_GT(files, 0u);
