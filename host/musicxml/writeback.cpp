@@ -777,14 +777,18 @@ bool WriteBackMusicXml(const std::string& original, const std::string& source,
   std::vector<Restated> restated;
   // The start notes on which a tuplet that the file gives a start and no stop gets its stop.
   std::set<size_t> stoppedStarts;
-  // The edits of the tuplets, in one of two ways. First as the records ask alone. Second, where
+  // The edits of the tuplets, in one of three ways. First as the records ask alone. Second, where
   // the first does not read back, also with a stop for every other tuplet that the file starts
   // on such a note and never stops: a reader nests the tuplets that start on one note by where
   // their stops are (one never stopped ending on its voice's last note), so the stop added to
   // one of them can turn their nesting about; stopping each where the import ended it keeps
-  // them in the order the file lists them, which is the order they end in.
+  // them in the order the file lists them, which is the order they end in. Third, where neither
+  // reads back, with no stop added for a tuplet the file starts: the file may stop it later
+  // than the import ends it (a stop the import pairs with nothing), and a stop added where the
+  // import ended it leaves that one to pair with nothing in any reader. Its start restated, the
+  // tuplet then reads as it did.
   const TracedTags tags(original, trace.placed);
-  const auto editTuplets = [&](const std::set<size_t>& stopSiblings) {
+  const auto editTuplets = [&](const std::set<size_t>& stopSiblings, bool stopStarted = true) {
     edits.clear();
     restated.clear();
     stoppedStarts.clear();
@@ -871,7 +875,7 @@ bool WriteBackMusicXml(const std::string& original, const std::string& source,
         if (last != lastStarts.end()) startPlace.second = last->second;
         additions[startPlace].push_back({&tuplet, true, number, stated});
       }
-      if (tuplet.stop) continue;
+      if (tuplet.stop || (tuplet.start && !stopStarted)) continue;
       if (tuplet.start) stoppedStarts.insert(tuplet.startNote);
       const auto stopPlace =
           tuplet.stopNote == tuplet.startNote ? startPlace : std::pair{tuplet.stopNote, nullptr};
@@ -941,6 +945,9 @@ bool WriteBackMusicXml(const std::string& original, const std::string& source,
   if (!stoppedStarts.empty()) {
     const std::set<size_t> stopSiblings = stoppedStarts;
     editTuplets(stopSiblings);
+    editDefinition();
+    if (Applied(original, edits, text, clash) && provenInPlace()) return true;
+    editTuplets({}, false);
     editDefinition();
     if (Applied(original, edits, text, clash) && provenInPlace()) return true;
     // The reason is the first way's.
