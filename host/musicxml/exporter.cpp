@@ -336,6 +336,15 @@ PlannedLayer PlanLayer(int layerIndex, const std::vector<EXENTRY>& stored,
         if (gap > 0 && std::abs(gap - sounding) < 1) planned.duration = gap;
       }
     }
+    // The import stores a note at its written value, which a tuplet of sounding durations
+    // makes longer than the duration written.
+    if (std::lround(planned.written) > kLongestEntry && plan.refusal.empty()) {
+      plan.refusal = "entry " + std::to_string(planned.entry->entryNumber) + " is written " +
+                     std::to_string(std::lround(planned.written)) +
+                     " units long at its tuplets' ratio, longer than a note holds (" +
+                     std::to_string(kLongestEntry) + ", a quarter being " +
+                     std::to_string(kQuarterUnits) + ")";
+    }
     if (planned.duration > kLongestEntry && plan.refusal.empty()) {
       plan.refusal = "entry " + std::to_string(planned.entry->entryNumber) + " sounds " +
                      std::to_string(planned.duration) +

@@ -414,8 +414,8 @@ TEST_F(ExportTest, ExportsTheDocumentGivenWhateverTheHostHolds) {
 }
 
 // The export writes only what the import reads back: tuplets that play together more than a
-// <time-modification> of 65535 notes a side holds, or an entry that sounds longer than a note
-// holds, are refused with the layer and the tuplet or entry named; a product that fits once
+// <time-modification> of 65535 notes a side holds, or an entry that sounds or is written longer
+// than a note holds, are refused with the layer and the tuplet or entry named; a product that fits once
 // reduced is written reduced.
 TEST_F(ExportTest, WritesOnlyWhatTheImportReadsBack) {
   const struct {
@@ -442,6 +442,15 @@ TEST_F(ExportTest, WritesOnlyWhatTheImportReadsBack) {
        30000,
        "staff 1, measure 1, layer 1: entry 1 sounds 60000 units under its tuplets, longer than a "
        "note holds (32767, a quarter being 1024)",
+       nullptr},
+      // Its entries stored at their sounding durations (the next one starts where it ends):
+      // written at 120:1, the first is far longer than a note holds.
+      {"an entry written longer than a note holds",
+       {120, 1},
+       {},
+       16384,
+       "staff 1, measure 1, layer 1: entry 1 is written 1966080 units long at its tuplets' "
+       "ratio, longer than a note holds (32767, a quarter being 1024)",
        nullptr},
   };
   for (const auto& c : cases) {
