@@ -15,16 +15,18 @@
 #include <string_view>
 #include <utility>
 
+#include "host/file/jsonwriter.h"
+
 namespace finalehost::cli {
 
 namespace compactjson {
 
-// The bytes a string cannot hold as they are: the control characters, '"' and '\\' (escaped),
-// and those past ASCII (checked as UTF-8).
+// The bytes a string cannot hold as they are: those JSON escapes, and those past ASCII
+// (checked as UTF-8).
 inline constexpr auto kLooked = [] {
   std::array<bool, 256> looked{};
   for (size_t byte = 0; byte < looked.size(); ++byte) {
-    looked[byte] = byte < 0x20 || byte == '"' || byte == '\\' || byte >= 0x80;
+    looked[byte] = JsonEscapes(static_cast<unsigned char>(byte)) || byte >= 0x80;
   }
   return looked;
 }();
@@ -195,20 +197,7 @@ inline void CompactJson::Quote(std::string_view text) {
       continue;
     }
     text_.append(text, plain, at - plain);
-    switch (c) {
-      case '"': text_ += "\\\""; break;
-      case '\\': text_ += "\\\\"; break;
-      case '\b': text_ += "\\b"; break;
-      case '\t': text_ += "\\t"; break;
-      case '\n': text_ += "\\n"; break;
-      case '\f': text_ += "\\f"; break;
-      case '\r': text_ += "\\r"; break;
-      default: {
-        static constexpr char kDigits[] = "0123456789abcdef";
-        const char escape[] = {'\\', 'u', '0', '0', kDigits[c >> 4], kDigits[c & 0xF]};
-        text_.append(escape, sizeof escape);
-      }
-    }
+    text_ += JsonEscapeOf(c).View();
     ++at;
     plain = at;
   }

@@ -128,37 +128,10 @@ void JsonWriter::Quoted(std::string_view text) {
   size_t plain = 0;  // the start of the characters not yet appended
   for (size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    if (!JsonEscapes(c)) continue;
     Append(text.substr(plain, i - plain));
     plain = i + 1;
-    switch (c) {
-      case '"':
-        Append("\\\"");
-        break;
-      case '\\':
-        Append("\\\\");
-        break;
-      case '\b':
-        Append("\\b");
-        break;
-      case '\t':
-        Append("\\t");
-        break;
-      case '\n':
-        Append("\\n");
-        break;
-      case '\f':
-        Append("\\f");
-        break;
-      case '\r':
-        Append("\\r");
-        break;
-      default: {
-        static constexpr char kDigits[] = "0123456789abcdef";
-        const char escape[] = {'\\', 'u', '0', '0', kDigits[c >> 4], kDigits[c & 0xF]};
-        Append(std::string_view(escape, sizeof escape));
-      }
-    }
+    Append(JsonEscapeOf(c).View());
   }
   Append(text.substr(plain));
   Append("\"");

@@ -12,6 +12,33 @@
 
 namespace finalehost {
 
+// Whether JSON escapes the byte `c` inside a string: '"', '\\' and the control characters.
+constexpr bool JsonEscapes(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
+
+// The escape of such a byte as the JSON library writes it: the short forms \" \\ \b \t \n \f \r,
+// else \u00xx in lower case. Both of the host's writers (this one, and the command line's
+// one-line writer) escape through it.
+struct JsonEscape {
+  char text[6];
+  size_t size;
+  std::string_view View() const { return {text, size}; }
+};
+constexpr JsonEscape JsonEscapeOf(unsigned char c) {
+  switch (c) {
+    case '"': return {{'\\', '"'}, 2};
+    case '\\': return {{'\\', '\\'}, 2};
+    case '\b': return {{'\\', 'b'}, 2};
+    case '\t': return {{'\\', 't'}, 2};
+    case '\n': return {{'\\', 'n'}, 2};
+    case '\f': return {{'\\', 'f'}, 2};
+    case '\r': return {{'\\', 'r'}, 2};
+    default: {
+      constexpr char kDigits[] = "0123456789abcdef";
+      return {{'\\', 'u', '0', '0', kDigits[c >> 4], kDigits[c & 0xF]}, 6};
+    }
+  }
+}
+
 class JsonWriter {
  public:
   // Takes each piece of the text in order; the pieces together are the text.
