@@ -99,6 +99,4 @@ std::vector<NoteElements> NotesOfPart(const pugi::xml_node& part) {
   return notes;
 }
 
-std::string VoiceOfNote(const NoteElements& note) { return std::string(note.voiceName); }
-
 }  // namespace finalehost

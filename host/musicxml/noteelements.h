@@ -39,7 +39,7 @@ struct NoteElements {
   int dots = 0;           // how many <dot>
   bool tieStart = false;  // a <tie type="start">
   // The voice it names, in the tree's text without the white space around it; "1" where it
-  // names none (VoiceOfNote).
+  // names none.
   std::string_view voiceName = "1";
   // Whether the element after the note is a note of its chord.
   bool chordFollows = false;
@@ -72,8 +72,5 @@ std::string_view TrimmedText(const char* text);
 
 // The <note> elements of a <part>, measure after measure, each read once.
 std::vector<NoteElements> NotesOfPart(const pugi::xml_node& part);
-
-// The voice a note names, without the white space around it; "1" where it names none.
-std::string VoiceOfNote(const NoteElements& note);
 
 }  // namespace finalehost
